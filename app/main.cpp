@@ -1,0 +1,190 @@
+// cockpit: runs the gauge module in the simulator stand-in.
+//   cockpit render [SCENARIO.json] --out DIR [--gauge NAME]... [--scale F] [--frames N] [--ops]
+//   cockpit run SCRIPT.json --out DIR [--scale F] [--ops]
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "draw/canvas.h"
+#include "module/gauges.h"
+#include "sim/host.h"
+#include "sim/output.h"
+#include "sim/scenario.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr double kFrameTime = 1.0 / 18;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void make_dirs(const std::string& dir) {
+    std::string path;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = dir.find('/', pos + 1);
+        path = dir.substr(0, pos);
+        if (path.empty()) continue;
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            throw std::runtime_error(path + ": cannot create directory: " + std::strerror(errno));
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(dir + ": not a directory");
+}
+
+std::string placement_file(const sim::Host& host, int index, const char* suffix) {
+    const sim::Placement& p = host.placements()[index];
+    std::string name = module::kGaugeInfo[p.gauge].name;
+    if (host.first_placement(p.gauge) != index) name += "-" + std::to_string(index);
+    return name + suffix;
+}
+
+void write_pictures(const sim::Host& host, const std::string& dir, const std::set<int>& gauges, bool ops,
+                    std::vector<std::string>& written) {
+    for (size_t i = 0; i < host.placements().size(); ++i) {
+        const sim::Placement& p = host.placements()[i];
+        if (!gauges.empty() && !gauges.count(p.gauge)) continue;
+        const std::string png = dir + "/" + placement_file(host, static_cast<int>(i), ".png");
+        sim::write_file(png, sim::placement_png(p));
+        written.push_back(png);
+        if (ops) {
+            const std::string js = dir + "/" + placement_file(host, static_cast<int>(i), ".ops.json");
+            sim::write_file(js, sim::ops_json(host, static_cast<int>(i)).dump(1) + "\n");
+            written.push_back(js);
+        }
+    }
+    const std::string panel = dir + "/cockpit.png";
+    sim::write_file(panel, sim::panel_png(host));
+    written.push_back(panel);
+}
+
+void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
+    draw::init_fonts();
+    host.set_recording(ops);
+    sim::apply_setup(host, s, scale);
+    host.load();
+    sim::apply_published(host, s);
+}
+
+void check_scale(double scale) {
+    if (!(scale >= 0.1 && scale <= 8.0))
+        throw UsageError("--scale: expected a factor from 0.1 to 8, got " + std::to_string(scale));
+}
+
+int render(const std::string& file, const std::string& out, const std::vector<std::string>& names,
+           double scale, int frames, bool ops) {
+    check_scale(scale);
+    if (frames < 1 || frames > 100000)
+        throw UsageError("--frames: expected 1 to 100000 frames, got " + std::to_string(frames));
+    std::set<int> gauges;
+    for (const auto& n : names) {
+        const int g = sim::gauge_by_name(n);
+        if (g < 0) throw UsageError("--gauge: unknown gauge \"" + n + "\" (EIC, EIC_SEL, AP, RADIO, MCP, PFD, MFD)");
+        gauges.insert(g);
+    }
+    const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+    make_dirs(out);
+    sim::Host host;
+    start(host, s, scale, ops);
+    for (int i = 0; i < frames; ++i) host.frame(kFrameTime);
+    std::vector<std::string> written;
+    write_pictures(host, out, gauges, ops, written);
+    for (const auto& w : written) std::cout << w << "\n";
+    return 0;
+}
+
+int run(const std::string& file, const std::string& out, double scale, bool ops) {
+    check_scale(scale);
+    const sim::Scenario s = sim::load_scenario(file);
+    make_dirs(out);
+    sim::Host host;
+    start(host, s, scale, ops);
+    for (const sim::Step& step : s.steps) {
+        switch (step.kind) {
+            case sim::Step::Frames:
+                for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
+                break;
+            case sim::Step::Click:
+                host.click(host.first_placement(sim::gauge_by_name(step.gauge)), step.x, step.y, step.hold,
+                           kFrameTime);
+                break;
+            case sim::Step::Set:
+                sim::apply_set(host, step.set, s.file);
+                break;
+        }
+    }
+    std::vector<std::string> written;
+    const std::string events = out + "/events.json";
+    sim::write_file(events, sim::events_json(host).dump(1) + "\n");
+    written.push_back(events);
+    const std::string state = out + "/state.json";
+    sim::write_file(state, sim::state_json(host).dump(1) + "\n");
+    written.push_back(state);
+    write_pictures(host, out, {}, ops, written);
+    for (const auto& w : written) std::cout << w << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Runs the cockpit gauge module in the simulator stand-in."};
+    app.require_subcommand(1);
+
+    std::string render_file, render_out;
+    std::vector<std::string> render_gauges;
+    double render_scale = 1.0;
+    int render_frames = 2;
+    bool render_ops = false;
+    CLI::App* r = app.add_subcommand("render", "Render a scenario (the built-in cruise when none is given) to PNG.");
+    r->add_option("scenario", render_file, "scenario JSON file");
+    r->add_option("--out", render_out, "output directory")->required();
+    r->add_option("--gauge", render_gauges, "gauge to write (repeatable; default all)");
+    r->add_option("--scale", render_scale, "draw every canvas at this multiple of its design size");
+    r->add_option("--frames", render_frames, "frames to run before writing (default 2)");
+    r->add_flag("--ops", render_ops, "also write each gauge's drawing operations as JSON");
+
+    std::string run_file, run_out;
+    double run_scale = 1.0;
+    bool run_ops = false;
+    CLI::App* u = app.add_subcommand("run", "Run a script: a scenario with steps of frames, clicks and settings.");
+    u->add_option("script", run_file, "script JSON file")->required();
+    u->add_option("--out", run_out, "output directory")->required();
+    u->add_option("--scale", run_scale, "draw every canvas at this multiple of its design size");
+    u->add_flag("--ops", run_ops, "also write the drawing operations of the last frame");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    }
+    try {
+        if (*r) return render(render_file, render_out, render_gauges, render_scale, render_frames, render_ops);
+        if (*u) return run(run_file, run_out, run_scale, run_ops);
+    } catch (const sim::ScenarioError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    } catch (const UsageError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    } catch (const std::exception& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+// Host side of the drawing services: the device contexts the stand-in
+// attaches to canvas elements. Gauge code never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+
+namespace draw {
+
+// One recorded drawing operation, in device pixels (after the world
+// transform). Boxes, ellipses and arcs carry the four corners of their box
+// after the transform (top-left, top-right, bottom-right, bottom-left).
+struct Op {
+    std::string op;  // clear line lines polygon fill_polygon rect fill_rect ellipse
+                     // fill_ellipse arc path fill_path text
+    uint32_t color = 0;   // 0xRRGGBB
+    float width = 0;      // pen width (pens only)
+    int dash = 0;         // pen dash style
+    bool aa = true;       // smoothing on when drawn
+    std::vector<PointF> p;
+    float start = 0, sweep = 0;  // arcs
+    struct Figure {
+        std::vector<PointF> p;  // arcs flattened to points
+        bool closed = false;
+    };
+    std::vector<Figure> figures;  // paths
+    // text
+    std::string text;   // UTF-8
+    std::string kind;   // "gdi" or "vector"
+    uint32_t bg = 0;    // GDI box colour 0xRRGGBB
+    float x = 0, y = 0, w = 0, h = 0;  // device top-left and measured size
+    float font_size = 0;  // vector: pixels
+    int font_style = 0;   // vector: 0 regular, 1 bold
+    int font_height = 0, font_width = 0, font_weight = 0;  // gdi
+};
+
+// Throws std::runtime_error naming what is missing when the Liberation Sans
+// faces cannot be found through fontconfig. Called once by the host.
+void init_fonts();
+
+// A device context backed by a W x H raster (premultiplied 32-bit ARGB) that
+// can also record every operation.
+class Canvas {
+public:
+    Canvas(int width, int height, bool record);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    Device* device();
+    int width() const;
+    int height() const;
+
+    // Raster access: row-major, stride in bytes, each pixel 0xAARRGGBB
+    // premultiplied (opaque for everything the gauges draw).
+    const uint8_t* data() const;
+    int stride() const;
+
+    bool recording() const;
+    void set_recording(bool on);
+    const std::vector<Op>& ops() const;
+    void clear_ops();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A device that only records (no raster), for tests.
+class Recorder {
+public:
+    Recorder(int width, int height);
+    ~Recorder();
+    Device* device();
+    const std::vector<Op>& ops() const;
+    void clear();
+
+private:
+    std::unique_ptr<Canvas> canvas_;
+};
+
+// "#RRGGBB"
+std::string hex_color(uint32_t rgb);
+
+// Serialises ops as a JSON array (the --ops format).
+std::string ops_to_json(const std::vector<Op>& ops);
+
+// Encodes a premultiplied ARGB32 raster as PNG bytes.
+std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride);
+
+}  // namespace draw

@@ -1,0 +1,42 @@
+// The module's only way to the host: the panel-services table that the host
+// wrote into ImportTable. Every call reads the table afresh from there; with
+// no table yet (module loaded but not installed) calls do nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "host/panel.h"
+
+namespace host {
+
+inline constexpr const char* SOUND_FIRM = "sound\\QV_sw2.wav";
+inline constexpr const char* SOUND_MUFFLED = "sound\\QV_sw_sordo.wav";
+
+inline constexpr uint32_t KEY_TOGGLE_POPUP = 66506;
+
+const PanelServices* services();
+
+bool window_visible(uint32_t window_id);
+void key_event(uint32_t event_id, uint32_t value = 0);
+void play_sound(const char* file);
+
+// Published variables.
+void publish(void* storage, const char* name);
+void unpublish(const char* name);
+void bind(ModuleVar& record, const char* name);
+int32_t published_int(const ModuleVar& record);    // 0 while unbound
+uint32_t published_uint(const ModuleVar& record);  // 0 while unbound
+double published_double(const ModuleVar& record);  // 0 while unbound
+
+// Named variables: looked up by name before every read or write.
+void named_register(const char* name);
+double named_get(const char* name);
+void named_set(const char* name, double value);
+int32_t named_check(const char* name);
+double named_get_id(int32_t id);
+void named_set_id(int32_t id, double value);
+
+// Element-list services, forwarded for the gauge headers' generic routines.
+void element_list(int which, Element* root, void* arg);
+
+}  // namespace host

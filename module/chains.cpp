@@ -1,0 +1,189 @@
+// Element chains of the seven gauges: root first, each element's successor
+// next. Resource ids, positions and host flag words are passed to the host
+// unchanged; the module itself only toggles the hidden and on-screen bits.
+#include "module/gauges.h"
+
+namespace {
+
+constexpr FailureRecord kFailure[] = {{20, 3}, {0, 0}};
+
+constexpr Element stat(uint32_t res, int32_t x, int32_t y, uint32_t flags = IMAGE_FLAGS_BITMAP,
+                       const FailureRecord* fail = nullptr) {
+    return Element{ELEMENT_STATIC, res, x, y, nullptr, nullptr, fail, flags,
+                   0, 0, nullptr, 0, 0.0, 0.0, nullptr, nullptr, 0, 0};
+}
+
+constexpr Element icon_var(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t var,
+                           uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
+    return Element{ELEMENT_ICON, res, x, y, nullptr, nullptr, fail, flags,
+                   count, var, nullptr, 3, 0.0, 0.0, nullptr, nullptr, 0, 0};
+}
+
+constexpr Element icon_cb(uint32_t res, int32_t count, int32_t x, int32_t y, IconCallback cb,
+                          uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
+    return Element{ELEMENT_ICON, res, x, y, nullptr, nullptr, fail, flags,
+                   count, 0, cb, 3, 0.0, 0.0, nullptr, nullptr, 0, 0};
+}
+
+constexpr Element moving(uint32_t res, int32_t x, int32_t y, uint32_t var, double lo, double hi,
+                         MovingCallback cb, const FailureRecord* fail) {
+    return Element{ELEMENT_MOVING, res, x, y, nullptr, nullptr, fail, IMAGE_FLAGS_BITMAP,
+                   0, var, nullptr, 0, lo, hi, cb, nullptr, 0, 0};
+}
+
+const FailureRecord* const F = kFailure;
+
+Element eic_chain[] = {
+    stat(5392, 0, 0),                          // near-black background
+    stat(5392, 0, 0, IMAGE_FLAGS_CANVAS),      // the drawing canvas
+    icon_var(5397, 2, 0, 0, 773),              // blanking cover
+};
+
+Element pfd_chain[] = {
+    stat(37, 0, 0),
+    stat(21, 0, 0, IMAGE_FLAGS_CANVAS),        // upper canvas 274 x 197
+    stat(32, 0, 197, IMAGE_FLAGS_CANVAS),      // lower canvas 274 x 127
+    icon_var(37, 2, 0, 0, 773),
+};
+
+Element mfd_chain[] = {
+    stat(80, 0, 0),
+    stat(80, 0, 0, IMAGE_FLAGS_CANVAS),
+    icon_var(80, 2, 0, 0, 773),
+};
+
+Element eic_sel_chain[] = {
+    stat(5488, 0, 0),   // day panel
+    stat(5504, 0, 0),   // lit panel
+};
+
+Element mcp_chain[] = {
+    stat(5008, 0, 0),
+    stat(5184, 0, 0),
+    icon_cb(5205, 2, 158, 57, mcp_nav_source_icon),   // NAV SOURCE pointer
+    icon_cb(5216, 2, 146, 102, mcp_light_icon),       // HPA/IN
+    icon_cb(5216, 2, 37, 154, mcp_light_icon),        // BRG 1
+    icon_cb(5216, 2, 40, 180, mcp_light_icon),        // BRG 2
+};
+
+constexpr uint32_t RI = IMAGE_FLAGS_RADIO_ICON;
+Element radio_chain[] = {
+    stat(8288, 0, 0),
+    stat(8293, 0, 0, IMAGE_FLAGS_BITMAP, F),
+    stat(8304, 34, 19, IMAGE_FLAGS_CANVAS),           // display canvas 119 x 146
+    icon_cb(8309, 2, 76, 214, radio_com1_icon, RI, F),
+    icon_cb(8309, 2, 104, 214, radio_com2_icon, RI, F),
+    icon_var(8320, 2, 81, 243, 875, RI, F),           // COM selector knob, day
+    icon_var(8325, 2, 81, 243, 875, RI, F),           // COM selector knob, lit
+    icon_var(8309, 2, 24, 224, 879, RI, F),           // DME
+    icon_var(8309, 2, 24, 254, 877, RI, F),           // NAV 1
+    icon_var(8309, 2, 51, 254, 878, RI, F),           // NAV 2
+    icon_var(8309, 2, 130, 224, 880, RI, F),          // ADF
+    icon_cb(8453, 3, 153, 244, radio_side_lamp_icon, RI, F),
+    icon_var(8309, 2, 129, 254, 881, RI, F),          // MKR
+};
+
+// Button pictures sit on their buttons; the AP DISC bar is the wide one.
+constexpr Element ap_button(uint32_t small, int32_t x, int32_t y, bool wide = false) {
+    return icon_cb(wide ? small + 5 : small, 2, x, y, ap_light_icon, IMAGE_FLAGS_BITMAP, kFailure);
+}
+
+Element ap_chain[] = {
+    stat(8192, 0, 0),                                   // 0 day panel
+    stat(8229, 0, 0, IMAGE_FLAGS_BITMAP, F),            // 1 lit panel
+    // 2 to 12: mode annunciators
+    icon_var(8197, 2, 33, 62, 792),                     // 2 FD
+    icon_var(8197, 2, 220, 22, 115, IMAGE_FLAGS_BITMAP, F),  // 3 SPEED
+    icon_var(8197, 2, 169, 22, 117, IMAGE_FLAGS_BITMAP, F),  // 4 MACH
+    icon_var(8197, 2, 322, 22, 106, IMAGE_FLAGS_BITMAP, F),  // 5 HDG
+    icon_var(8197, 2, 271, 22, 112, IMAGE_FLAGS_BITMAP, F),  // 6 APPR
+    icon_var(8197, 2, 271, 64, 113, IMAGE_FLAGS_BITMAP, F),  // 7 B/C
+    icon_var(8197, 2, 425, 22, 108, IMAGE_FLAGS_BITMAP, F),  // 8 ALT
+    icon_var(8197, 2, 100, 22, 103, IMAGE_FLAGS_BITMAP, F),  // 9 AP ENG
+    icon_var(8197, 2, 373, 22, 105, IMAGE_FLAGS_BITMAP, F),  // 10 NAV
+    icon_var(8197, 2, 169, 62, 114, IMAGE_FLAGS_BITMAP, F),  // 11 YAW DAMPER
+    icon_cb(8197, 2, 373, 64, ap_vnav_icon, IMAGE_FLAGS_BITMAP, F),  // 12 VNAV
+    // 13 to 24: buttons, day pictures
+    ap_button(8240, 41, 57),       // 13 FD
+    ap_button(8240, 227, 17),      // 14 SPEED
+    ap_button(8240, 329, 17),      // 15 HDG
+    ap_button(8240, 176, 17),      // 16 MACH
+    ap_button(8240, 278, 17),      // 17 APPR
+    ap_button(8240, 279, 57),      // 18 B/C
+    ap_button(8240, 432, 17),      // 19 ALT
+    ap_button(8240, 108, 17),      // 20 AP ENG
+    ap_button(8240, 381, 17),      // 21 NAV
+    ap_button(8240, 176, 57),      // 22 YAW DAMPER
+    ap_button(8240, 381, 57),      // 23 VNAV
+    ap_button(8240, 89, 51, true), // 24 AP DISC
+    // 25 to 36: the same buttons, lit pictures
+    ap_button(8272, 41, 57),       // 25 FD
+    ap_button(8272, 227, 17),      // 26 SPEED
+    ap_button(8272, 176, 17),      // 27 MACH
+    ap_button(8272, 329, 17),      // 28 HDG
+    ap_button(8272, 278, 17),      // 29 APPR
+    ap_button(8272, 279, 57),      // 30 B/C
+    ap_button(8272, 432, 17),      // 31 ALT
+    ap_button(8272, 108, 17),      // 32 AP ENG
+    ap_button(8272, 381, 17),      // 33 NAV
+    ap_button(8272, 176, 57),      // 34 YAW DAMPER
+    ap_button(8272, 381, 57),      // 35 VNAV
+    ap_button(8272, 89, 51, true), // 36 AP DISC
+    // 37: vertical-speed wheel strip, 38: the frame over it
+    moving(8256, 475, 15, 120, -4000.0, 4000.0, ap_wheel_moving, nullptr),
+    stat(8261, 475, 13, IMAGE_FLAGS_WHEEL_FRAME),
+};
+
+template <int N>
+struct Links {
+    Element* next[N][2] = {};
+};
+
+Links<3> eic_links;
+Links<4> pfd_links;
+Links<3> mfd_links;
+Links<2> eic_sel_links;
+Links<6> mcp_links;
+Links<13> radio_links;
+Links<39> ap_links;
+
+template <int N>
+bool link(Element (&chain)[N], Links<N>& links, module::GaugeId gauge) {
+    for (int i = 0; i < N; ++i) {
+        chain[i].gauge = module::header(gauge);
+        if (i + 1 < N) {
+            links.next[i][0] = &chain[i + 1];
+            chain[i].next = links.next[i];
+        }
+    }
+    return true;
+}
+
+// Linked when the module is loaded, before the host reads any record.
+const bool kLinked = link(eic_chain, eic_links, module::G_EIC) &&
+                     link(eic_sel_chain, eic_sel_links, module::G_EIC_SEL) &&
+                     link(ap_chain, ap_links, module::G_AP) &&
+                     link(radio_chain, radio_links, module::G_RADIO) &&
+                     link(mcp_chain, mcp_links, module::G_MCP) &&
+                     link(pfd_chain, pfd_links, module::G_PFD) &&
+                     link(mfd_chain, mfd_links, module::G_MFD);
+
+}  // namespace
+
+namespace module {
+
+Element* chain_root(GaugeId gauge) {
+    (void)kLinked;
+    switch (gauge) {
+        case G_EIC: return eic_chain;
+        case G_EIC_SEL: return eic_sel_chain;
+        case G_AP: return ap_chain;
+        case G_RADIO: return radio_chain;
+        case G_MCP: return mcp_chain;
+        case G_PFD: return pfd_chain;
+        case G_MFD: return mfd_chain;
+        default: return nullptr;
+    }
+}
+
+}  // namespace module

@@ -1,0 +1,68 @@
+#include "module/common.h"
+
+#include "host/num.h"
+#include "host/services.h"
+#include "host/simvars.h"
+
+namespace module {
+
+int32_t g_time_of_day = 0;
+int32_t g_time_of_day_id = 0;
+
+Element* element_at(Element* root, int index) {
+    if (index < 0) return nullptr;
+    Element* e = root;
+    for (int i = 0; i < index && e; ++i) e = e->next ? e->next[0] : nullptr;
+    return e;
+}
+
+int chain_index(Element* root, const Element* element) {
+    int i = 0;
+    for (Element* e = root; e; e = e->next ? e->next[0] : nullptr, ++i)
+        if (e == element) return i;
+    return -1;
+}
+
+void element_show(Element* root, int index) {
+    if (Element* e = element_at(root, index)) e->image_flags &= ~IMAGE_HIDDEN;
+}
+
+void element_hide(Element* root, int index) {
+    if (Element* e = element_at(root, index)) e->image_flags |= IMAGE_HIDDEN;
+}
+
+bool element_hidden(Element* root, int index) {
+    Element* e = element_at(root, index);
+    return e && (e->image_flags & IMAGE_HIDDEN);
+}
+
+void read_time_of_day() {
+    g_time_of_day_id = host::named_check("hora_del_dia");
+    g_time_of_day = host::trunc_i32(host::named_get_id(g_time_of_day_id));
+}
+
+void write_back_time_of_day() {
+    host::named_set_id(g_time_of_day_id, static_cast<double>(g_time_of_day));
+}
+
+bool appearance_lit() {
+    return g_time_of_day != 1 && host::sv_val(10) != 0.0 && host::sv_vali(279) != 1;
+}
+
+bool switch_appearance(Element* root) {
+    const bool lit = appearance_lit();
+    if (lit) {
+        element_hide(root, 0);
+        element_show(root, 1);
+    } else {
+        element_show(root, 0);
+        element_hide(root, 1);
+    }
+    return lit;
+}
+
+float press_light(float press_time, double clock, double hold) {
+    return static_cast<double>(press_time) + hold > clock ? 1.0f : 0.0f;
+}
+
+}  // namespace module

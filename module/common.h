@@ -1,0 +1,33 @@
+// What the gauges share: element show/hide by chain index, the day/lit
+// appearance switch, press lights and the module-wide time-of-day cache.
+#pragma once
+
+#include <cstdint>
+
+#include "host/panel.h"
+
+namespace module {
+
+// Element at chain index i (root = 0), or null past the end of the chain.
+Element* element_at(Element* root, int index);
+int chain_index(Element* root, const Element* element);
+void element_show(Element* root, int index);
+void element_hide(Element* root, int index);
+bool element_hidden(Element* root, int index);
+
+// Module-wide copy of `hora_del_dia`, truncated to an integer, and its id.
+extern int32_t g_time_of_day;
+extern int32_t g_time_of_day_id;
+void read_time_of_day();        // looks the id up by name, then reads it
+void write_back_time_of_day();  // on window connect
+
+// Lit pictures only when it is not daytime, the panel lights are on and the
+// panels are powered (sim variables 10 and 279 as last refreshed).
+bool appearance_lit();
+// Shows the root or chain index 1 by the appearance; returns true when lit.
+bool switch_appearance(Element* root);
+
+// 1.0 while press time + hold is above the clock, else 0.0.
+float press_light(float press_time, double clock, double hold = 0.2);
+
+}  // namespace module

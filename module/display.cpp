@@ -1,0 +1,62 @@
+#include "module/display.h"
+
+#include <cstring>
+
+#include "draw/draw.h"
+#include "host/num.h"
+#include "host/services.h"
+#include "module/common.h"
+
+namespace module {
+namespace {
+
+bool begins(const char* param, const char* prefix, size_t n) {
+    return param && std::strncmp(param, prefix, n) == 0;
+}
+
+}  // namespace
+
+bool view_gated(const GaugeHeader* gauge, const ViewGate& gate) {
+    const char* p = gauge ? gauge->parameters : nullptr;
+    if (!p) return false;
+    const bool main = host::window_visible(0);
+    const bool popup = host::window_visible(gate.popup_window);
+    if (begins(p, "vc", 2) && (main || (!gate.vc_tests_main_only && popup))) return true;
+    if (begins(p, gate.own, 3) && !popup) return true;
+    if (begins(p, "dp", 2) && popup) return true;
+    if (begins(p, "dp", 2) && !main) return true;
+    return false;
+}
+
+void graphics_start(GraphicsLib& lib) {
+    if (lib.started) return;
+    draw::GdiplusStartup(&lib.token);
+    lib.started = true;
+}
+
+void graphics_stop(GraphicsLib& lib) {
+    if (!lib.started) return;
+    draw::GdiplusShutdown(lib.token);
+    lib.started = false;
+    lib.token = 0;
+}
+
+bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out) {
+    Element* e = element_at(root, index);
+    if (!e || !e->dc || e->canvas_width <= 0 || e->canvas_height <= 0) return false;
+    out.element = e;
+    out.dc = e->dc;
+    out.W = e->canvas_width;
+    out.H = e->canvas_height;
+    out.sx = out.W * inv_width;
+    out.sy = out.H * inv_height;
+    return true;
+}
+
+void canvas_end(CanvasFrame& frame) {
+    if (frame.element) frame.element->image_flags &= ~IMAGE_ON_SCREEN;
+}
+
+int32_t px(double value) { return host::trunc_i32(value); }
+
+}  // namespace module

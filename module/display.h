@@ -1,0 +1,63 @@
+// What the drawn displays share: view gating by placement, the pop-up
+// toggle, the graphics library's start and stop, and the canvas cycle that
+// hands each frame a device context and its scale factors.
+#pragma once
+
+#include <cstdint>
+
+#include "host/panel.h"
+
+namespace module {
+
+// Reciprocals of the design sizes, held as 64-bit reals: scale factors are
+// pixel size times these (so the PFD upper canvas's 197 rows give
+// 0.9999999999999999, not 1).
+inline constexpr double INV_119 = 0.008403361344537815;
+inline constexpr double INV_127 = 0.007874015748031496;
+inline constexpr double INV_146 = 0.00684931506849315;
+inline constexpr double INV_197 = 0.005076142131979695;
+inline constexpr double INV_274 = 0.0036496350364963502;
+inline constexpr double INV_318 = 0.0031446540880503146;
+inline constexpr double INV_324 = 0.0030864197530864196;
+inline constexpr double INV_379 = 0.002638522427440633;
+
+struct ViewGate {
+    uint32_t popup_window;   // the display's own pop-up window
+    const char* own;         // its own placement string ("pfd", "mfd", "eic", "rad")
+    bool vc_tests_main_only; // RADIO: the "vc" rule looks at the main panel only
+};
+
+inline constexpr ViewGate GATE_PFD = {300, "pfd", false};
+inline constexpr ViewGate GATE_MFD = {310, "mfd", false};
+inline constexpr ViewGate GATE_EIC = {320, "eic", false};
+inline constexpr ViewGate GATE_RADIO = {50, "rad", true};
+
+// True when this placement must skip its display work.
+bool view_gated(const GaugeHeader* gauge, const ViewGate& gate);
+
+// Graphics library started flag and token of one display.
+struct GraphicsLib {
+    bool started = false;
+    uintptr_t token = 0;
+};
+void graphics_start(GraphicsLib& lib);
+void graphics_stop(GraphicsLib& lib);
+
+// One frame's canvas: element, device context, pixel size and scale.
+struct CanvasFrame {
+    Element* element = nullptr;
+    draw::Device* dc = nullptr;
+    int W = 0, H = 0;
+    double sx = 0, sy = 0;
+};
+
+// Takes the canvas at chain index `index`; false (draw nothing) when there is
+// no such element or no device context.
+bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out);
+// Marks the canvas as holding a new picture.
+void canvas_end(CanvasFrame& frame);
+
+// Truncates a scaled design value toward zero to whole pixels.
+int32_t px(double value);
+
+}  // namespace module

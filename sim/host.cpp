@@ -1,0 +1,543 @@
+#include "sim/host.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "host/num.h"
+#include "host/published.h"
+#include "host/simvars.h"
+#include "module/gauges.h"
+#include "resources/resources.h"
+#include "sim/keys.h"
+
+namespace sim {
+namespace {
+
+Host* g_host = nullptr;
+
+// --- the services table: C entry points forwarding to the live host.
+int32_t svc_window_visible(uint32_t id) { return g_host && g_host->window(id) ? 1 : 0; }
+void svc_key_event(uint32_t id, uint32_t value) {
+    if (g_host) g_host->on_key_event(id, value);
+}
+void svc_register(void* storage, uint32_t type, const char* name) {
+    if (g_host) g_host->on_register(storage, type, name);
+}
+void svc_bind(ModuleVar* record, const char* name) {
+    if (g_host) g_host->on_bind(record, name);
+}
+void svc_unregister(const char* name) {
+    if (g_host) g_host->on_unregister(name);
+}
+void svc_lookup(ModuleVar* record) {
+    if (g_host) g_host->on_lookup(record);
+}
+int32_t svc_check_named(const char* name) { return g_host ? g_host->on_named_check(name) : -1; }
+int32_t svc_register_named(const char* name) {
+    return (g_host && name) ? g_host->named_id(name, true) : -1;
+}
+double svc_named_get(int32_t id) { return g_host ? g_host->on_named_get(id) : 0.0; }
+void svc_named_set(int32_t id, double value) {
+    if (g_host) g_host->on_named_set(id, value);
+}
+Element* el_query(Element* root) { return root; }
+void el_install(Element*, void*) {}
+void el_void(Element*) {}
+void el_generate(Element*, uint32_t) {}
+int32_t svc_sound(const char* file, uint32_t) {
+    if (g_host) g_host->on_sound(file);
+    return 1;
+}
+
+// Canvas design sizes come from the canvas element's own bitmap.
+bool bitmap_size(uint32_t id, int& w, int& h) {
+    const resources::Bitmap* b = resources::find(id);
+    if (!b) return false;
+    w = b->width;
+    h = b->height;
+    return true;
+}
+
+int scaled(int design, double f) {
+    return std::max(1, host::trunc_i32(std::floor(design * f + 0.5)));
+}
+
+// Resource bitmaps as Cairo surfaces, premultiplied, cached for the process.
+cairo_surface_t* resource_surface(uint32_t id) {
+    static std::map<uint32_t, cairo_surface_t*> cache;
+    auto it = cache.find(id);
+    if (it != cache.end()) return it->second;
+    cairo_surface_t* s = nullptr;
+    if (const resources::Bitmap* b = resources::find(id)) {
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->width, b->height);
+        cairo_surface_flush(s);
+        uint8_t* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < b->height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+            for (int x = 0; x < b->width; ++x) {
+                const uint32_t c = b->argb[static_cast<size_t>(y) * b->width + x];
+                const uint32_t a = c >> 24;
+                auto pm = [a](uint32_t v) { return (v * a + 127) / 255; };
+                row[x] = (a << 24) | (pm((c >> 16) & 0xFF) << 16) | (pm((c >> 8) & 0xFF) << 8) |
+                         pm(c & 0xFF);
+            }
+        }
+        cairo_surface_mark_dirty(s);
+    }
+    cache[id] = s;
+    return s;
+}
+
+void paint_surface(cairo_t* cr, cairo_surface_t* s, double x, double y, double fx, double fy) {
+    if (!s) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    if (fx != 1.0 || fy != 1.0) cairo_scale(cr, fx, fy);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+Host::Host() {
+    if (g_host) throw std::logic_error("only one simulator host may run at a time");
+    g_host = this;
+    windows_[0] = true;
+    services_.is_panel_window_visible_ident = svc_window_visible;
+    services_.trigger_key_event = svc_key_event;
+    services_.register_var_by_name = svc_register;
+    services_.initialize_var_by_name = svc_bind;
+    services_.unregister_var_by_name = svc_unregister;
+    services_.lookup_var = svc_lookup;
+    services_.check_named_variable = svc_check_named;
+    services_.register_named_variable = svc_register_named;
+    services_.get_named_variable_value = svc_named_get;
+    services_.set_named_variable_value = svc_named_set;
+    services_.element_list_query = el_query;
+    services_.element_list_install = el_install;
+    services_.element_list_initialize = el_void;
+    services_.element_list_update = el_void;
+    services_.element_list_generate = el_generate;
+    services_.element_list_plot = el_void;
+    services_.element_list_kill = el_void;
+    services_.play_sound = svc_sound;
+}
+
+Host::~Host() {
+    if (loaded_) unload();
+    for (auto& p : placements_)
+        for (auto& c : p.canvases) c.reset();
+    // Canvas elements must not keep device contexts of a host that is gone.
+    for (int g = 0; g < module::GAUGE_COUNT; ++g)
+        for (Element* e = module::chain_root(static_cast<module::GaugeId>(g)); e;
+             e = e->next ? e->next[0] : nullptr) {
+            e->dc = nullptr;
+            e->canvas_width = e->canvas_height = 0;
+        }
+    ImportTable.entries[0].ptr = nullptr;
+    g_host = nullptr;
+}
+
+Host* Host::current() { return g_host; }
+
+void Host::add_placement(const PlacementSpec& spec) {
+    Placement p;
+    p.gauge = spec.gauge;
+    p.param = spec.param;
+    const module::GaugeInfo& info = module::kGaugeInfo[spec.gauge];
+    p.width = spec.width > 0 ? spec.width : scaled(info.design_width, scale_);
+    p.height = spec.height > 0 ? spec.height : scaled(info.design_height, scale_);
+    p.fx = static_cast<double>(p.width) / info.design_width;
+    p.fy = static_cast<double>(p.height) / info.design_height;
+    p.header = *module::header(static_cast<module::GaugeId>(spec.gauge));
+    placements_.push_back(std::move(p));
+    Placement& q = placements_.back();
+    int index = 0;
+    for (Element* e = module::chain_root(static_cast<module::GaugeId>(q.gauge)); e;
+         e = e->next ? e->next[0] : nullptr, ++index) {
+        q.canvases.emplace_back();
+        int w = 0, h = 0;
+        if (e->image_flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
+            q.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, q.fx), scaled(h, q.fy), recording_);
+    }
+    q.picture.assign(static_cast<size_t>(q.width) * q.height * 4, 0);
+}
+
+void Host::set_recording(bool on) {
+    recording_ = on;
+    for (auto& p : placements_)
+        for (auto& c : p.canvases)
+            if (c) c->set_recording(on);
+}
+
+int Host::first_placement(int gauge) const {
+    for (size_t i = 0; i < placements_.size(); ++i)
+        if (placements_[i].gauge == gauge) return static_cast<int>(i);
+    return -1;
+}
+
+// --- sim variables
+
+void Host::set_real(uint32_t id, double value) {
+    SimValue& v = vars_[id];
+    v.real = value;
+    v.integer = host::trunc_i32(value);
+}
+
+void Host::set_int(uint32_t id, int32_t value) {
+    SimValue& v = vars_[id];
+    v.integer = value;
+    v.real = value;
+}
+
+void Host::set_text(uint32_t id, const std::string& value) {
+    vars_[id].text = &*strings_.insert(value).first;
+}
+
+double Host::real(uint32_t id) const {
+    auto it = vars_.find(id);
+    return it == vars_.end() ? 0.0 : it->second.real;
+}
+
+int32_t Host::integer(uint32_t id) const {
+    auto it = vars_.find(id);
+    return it == vars_.end() ? 0 : it->second.integer;
+}
+
+std::string Host::text(uint32_t id) const {
+    auto it = vars_.find(id);
+    return (it == vars_.end() || !it->second.text) ? std::string() : *it->second.text;
+}
+
+void Host::on_lookup(ModuleVar* record) {
+    if (!record) return;
+    const host::SimVarInfo* info = host::simvar_info(record->id);
+    auto it = vars_.find(record->id);
+    const SimValue v = it == vars_.end() ? SimValue{} : it->second;
+    record->prev = record->value;
+    record->value = 0.0;
+    const host::Form form = info ? info->form : host::Form::Real;
+    switch (form) {
+        case host::Form::Integer:
+            std::memcpy(&record->value, &v.integer, sizeof v.integer);
+            break;
+        case host::Form::Text: {
+            static const std::string empty;
+            const char* p = (v.text ? v.text : &empty)->c_str();
+            std::memcpy(&record->value, &p, sizeof p);
+            break;
+        }
+        default:
+            record->value = v.real;
+            break;
+    }
+}
+
+// --- windows
+
+bool Host::window(uint32_t id) const {
+    auto it = windows_.find(id);
+    return it != windows_.end() && it->second;
+}
+
+// --- named variables
+
+int32_t Host::named_id(const std::string& name, bool create) {
+    auto it = named_ids_.find(name);
+    if (it != named_ids_.end()) return it->second;
+    if (!create) return -1;
+    const int32_t id = static_cast<int32_t>(named_.size());
+    named_.emplace_back(name, 0.0);
+    named_ids_[name] = id;
+    return id;
+}
+
+double Host::named(const std::string& name) const {
+    auto it = named_ids_.find(name);
+    return it == named_ids_.end() ? 0.0 : named_[it->second].second;
+}
+
+void Host::set_named(const std::string& name, double value) {
+    named_[named_id(name, true)].second = value;
+}
+
+const std::vector<std::pair<std::string, double>> Host::named_all() const { return named_; }
+
+int32_t Host::on_named_check(const char* name) const {
+    if (!name) return -1;
+    auto it = named_ids_.find(name);
+    return it == named_ids_.end() ? -1 : it->second;
+}
+
+double Host::on_named_get(int32_t id) const {
+    if (id < 0 || static_cast<size_t>(id) >= named_.size()) return 0.0;
+    return named_[id].second;
+}
+
+void Host::on_named_set(int32_t id, double value) {
+    if (id < 0 || static_cast<size_t>(id) >= named_.size()) return;
+    named_[id].second = value;
+}
+
+// --- published variables
+
+void Host::on_register(void* storage, uint32_t type, const char* name) {
+    if (name) published_[name] = Published{storage, type};
+}
+
+void Host::on_bind(ModuleVar* record, const char* name) {
+    if (!record) return;
+    auto it = name ? published_.find(name) : published_.end();
+    record->ptr = it == published_.end() ? nullptr : it->second.storage;
+}
+
+void Host::on_unregister(const char* name) {
+    if (name) published_.erase(name);
+}
+
+bool Host::published_exists(const std::string& name) const { return published_.count(name) > 0; }
+
+double Host::published(const std::string& name) const {
+    auto it = published_.find(name);
+    const host::PublishedInfo* info = host::published_info(name.c_str());
+    if (it == published_.end() || !it->second.storage || !info) return 0.0;
+    switch (info->format) {
+        case host::PubFormat::Int32: {
+            int32_t v;
+            std::memcpy(&v, it->second.storage, sizeof v);
+            return v;
+        }
+        case host::PubFormat::UInt32: {
+            uint32_t v;
+            std::memcpy(&v, it->second.storage, sizeof v);
+            return v;
+        }
+        case host::PubFormat::Double: {
+            double v;
+            std::memcpy(&v, it->second.storage, sizeof v);
+            return v;
+        }
+    }
+    return 0.0;
+}
+
+bool Host::set_published(const std::string& name, double value) {
+    auto it = published_.find(name);
+    const host::PublishedInfo* info = host::published_info(name.c_str());
+    if (it == published_.end() || !it->second.storage || !info) return false;
+    switch (info->format) {
+        case host::PubFormat::Int32: {
+            const int32_t v = host::trunc_i32(value);
+            std::memcpy(it->second.storage, &v, sizeof v);
+            break;
+        }
+        case host::PubFormat::UInt32: {
+            // Negative values wrap as the owner's unsigned storage would.
+            const uint32_t v = static_cast<uint32_t>(host::trunc_i64(value));
+            std::memcpy(it->second.storage, &v, sizeof v);
+            break;
+        }
+        case host::PubFormat::Double:
+            std::memcpy(it->second.storage, &value, sizeof value);
+            break;
+    }
+    return true;
+}
+
+std::vector<std::string> Host::published_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, p] : published_) names.push_back(name);
+    return names;
+}
+
+// --- events
+
+void Host::on_key_event(uint32_t id, uint32_t value) {
+    events_.push_back(Event{clock(), false, id, value, {}});
+    apply_key_event(*this, id, value);
+}
+
+void Host::on_sound(const char* file) { events_.push_back(Event{clock(), true, 0, 0, file ? file : ""}); }
+
+// --- lifecycle
+
+void Host::call(Placement& p, int32_t service) {
+    p.header.parameters = p.param.c_str();
+    if (p.header.callback) p.header.callback(&p.header, service, 0);
+}
+
+void Host::load() {
+    if (loaded_) return;
+    if (Linkage.module_id != MODULE_ID) throw std::runtime_error("module id mismatch");
+    for (ImportEntry* e = ImportTable.entries; e->id != 0; ++e)
+        if (e->id == IMPORT_PANELS) e->ptr = &services_;
+    if (Linkage.module_init) Linkage.module_init();
+    for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_INSTALL);
+    for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_INITIALIZE);
+    for (auto& p : placements_) call(p, PANEL_SERVICE_CONNECT_TO_WINDOW);
+    loaded_ = true;
+}
+
+void Host::unload() {
+    if (!loaded_) return;
+    for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_KILL);
+    for (auto& p : placements_) call(p, PANEL_SERVICE_DISCONNECT);
+    if (Linkage.module_deinit) Linkage.module_deinit();
+    loaded_ = false;
+}
+
+void Host::attach_canvases(Placement& p) {
+    int index = 0;
+    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
+         e = e->next ? e->next[0] : nullptr, ++index) {
+        draw::Canvas* c = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
+        e->dc = c ? c->device() : nullptr;
+        e->canvas_width = c ? c->width() : 0;
+        e->canvas_height = c ? c->height() : 0;
+        if (c) e->image_flags |= IMAGE_ON_SCREEN;
+    }
+}
+
+void Host::frame(double dt) {
+    if (!loaded_) load();
+    set_real(604, clock() + dt);
+    for (auto& p : placements_) {
+        attach_canvases(p);
+        call(p, PANEL_SERVICE_PRE_UPDATE);
+    }
+    for (auto& p : placements_) {
+        attach_canvases(p);
+        for (auto& c : p.canvases)
+            if (c && c->recording()) c->clear_ops();
+        call(p, PANEL_SERVICE_PRE_DRAW);
+        compose(p);
+    }
+}
+
+// --- composition
+
+double Host::icon_value(Element* e) {
+    if (e->kind == ELEMENT_MOVING) {
+        if (e->move_callback) return e->move_callback(e);
+        return real(e->source_var);
+    }
+    if (e->icon_callback) return e->icon_callback(e);
+    const host::SimVarInfo* info = host::simvar_info(e->source_var);
+    if (info && info->form == host::Form::Integer) return integer(e->source_var);
+    return real(e->source_var);
+}
+
+void Host::compose(Placement& p) {
+    cairo_surface_t* out = cairo_image_surface_create_for_data(p.picture.data(), CAIRO_FORMAT_ARGB32,
+                                                               p.width, p.height, p.width * 4);
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    p.drawn = false;
+    int index = 0;
+    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
+         e = e->next ? e->next[0] : nullptr, ++index) {
+        if (e->image_flags & IMAGE_HIDDEN) continue;
+        const double x = e->x * p.fx, y = e->y * p.fy;
+        draw::Canvas* canvas = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
+        if (canvas) {
+            if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = true;
+            cairo_surface_t* s = cairo_image_surface_create_for_data(
+                const_cast<uint8_t*>(canvas->data()), CAIRO_FORMAT_ARGB32, canvas->width(),
+                canvas->height(), canvas->stride());
+            paint_surface(cr, s, std::floor(x), std::floor(y), 1.0, 1.0);
+            cairo_surface_destroy(s);
+            continue;
+        }
+        uint32_t id = e->resource_id;
+        if (e->kind == ELEMENT_ICON) {
+            const int32_t n = std::max(1, e->icon_count);
+            const int32_t i = std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1);
+            id += static_cast<uint32_t>(i);
+            paint_surface(cr, resource_surface(id), x, y, p.fx, p.fy);
+        } else if (e->kind == ELEMENT_MOVING) {
+            // The strip slides through a window as tall as its frame's opening;
+            // the value's range maps onto the strip's travel.
+            cairo_surface_t* s = resource_surface(id);
+            if (!s) continue;
+            const int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+            constexpr int kWindow = 58;
+            const double lo = e->move_min, hi = e->move_max;
+            double v = icon_value(e);
+            if (!(v == v)) v = lo;
+            v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
+            const double frac = hi != lo ? (v - lo) / (hi - lo) : 0.0;
+            const double shift = frac * (sh - kWindow);
+            cairo_save(cr);
+            cairo_rectangle(cr, x, y, sw * p.fx, kWindow * p.fy);
+            cairo_clip(cr);
+            paint_surface(cr, s, x, y - shift * p.fy, p.fx, p.fy);
+            cairo_restore(cr);
+        } else {
+            paint_surface(cr, resource_surface(id), x, y, p.fx, p.fy);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    cairo_surface_destroy(out);
+}
+
+// --- mouse
+
+MouseHit Host::hit(int placement, int x, int y) const {
+    MouseHit h;
+    if (placement < 0 || static_cast<size_t>(placement) >= placements_.size()) return h;
+    const Placement& p = placements_[placement];
+    const module::GaugeInfo& info = module::kGaugeInfo[p.gauge];
+    if (x < 0 || y < 0 || x >= info.design_width || y >= info.design_height) return h;
+    h.inside = true;
+    const MouseRect* table = p.header.mouse_rect;
+    if (!table) return h;
+    for (int i = 0; table[i].kind != MOUSE_END && table[i].kind != MOUSE_PARENT_END; ++i) {
+        const MouseRect& m = table[i];
+        if (m.kind != MOUSE_CHILD) continue;
+        if (x >= m.x && y >= m.y && x < m.x + m.w && y < m.y + m.h) {
+            h.child = i;
+            return h;
+        }
+    }
+    return h;
+}
+
+bool Host::click(int placement, int x, int y, double hold, double dt, double repeat) {
+    const MouseHit h = hit(placement, x, y);
+    if (!h.inside) return false;
+    if (!loaded_) load();
+    if (h.child < 0) {
+        if (hold > 0) {
+            for (double t = 0; t + 1e-9 < hold; t += dt) frame(dt);
+        }
+        return true;
+    }
+    const MouseRect& m = placements_[placement].header.mouse_rect[h.child];
+    MousePoint pt{x - m.x, y - m.y};
+    if (m.callback) m.callback(&pt, m.mouse_flags);
+    if (hold <= 0) return true;
+    const bool repeats = (m.mouse_flags & MOUSE_REPEAT_BIT) != 0;
+    double held = 0, next_repeat = repeat;
+    while (held + 1e-9 < hold) {
+        const double step = std::min(dt, hold - held);
+        frame(step);
+        held += step;
+        while (repeats && held + 1e-9 >= next_repeat && next_repeat <= hold + 1e-9) {
+            MousePoint again{x - m.x, y - m.y};
+            if (m.callback) m.callback(&again, m.mouse_flags);
+            next_repeat += repeat;
+        }
+    }
+    return true;
+}
+
+}  // namespace sim

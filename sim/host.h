@@ -1,0 +1,149 @@
+// The simulator stand-in: loads the module through Linkage and ImportTable,
+// fills the panel-services table, runs the service sequence and the frame
+// loop, holds every variable, records key events and sounds, routes clicks
+// and composes each placement's picture from its element chain.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "draw/canvas.h"
+#include "host/panel.h"
+
+namespace sim {
+
+struct Event {
+    double t = 0;
+    bool is_sound = false;
+    uint32_t key = 0;
+    uint32_t value = 0;
+    std::string sound;
+};
+
+struct PlacementSpec {
+    int gauge = 0;            // module::GaugeId
+    std::string param;        // placement parameter string
+    int width = 0, height = 0;  // gauge pixels; 0 = design size times the host scale
+};
+
+struct Placement {
+    int gauge = 0;
+    std::string param;
+    int width = 0, height = 0;
+    double fx = 1, fy = 1;     // placement size over design size
+    GaugeHeader header{};      // this placement's header copy, parameters filled
+    // Device contexts by chain index (null where the element is no canvas).
+    std::vector<std::unique_ptr<draw::Canvas>> canvases;
+    std::vector<uint8_t> picture;  // composed ARGB32, width * height * 4, stride width * 4
+    bool drawn = false;            // the last pre-draw produced a new canvas picture
+};
+
+struct MouseHit {
+    bool inside = false;     // the point lies within the gauge
+    int child = -1;          // index in the mouse table, -1 when no area holds the point
+};
+
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The one live host (services are plain C function pointers).
+    static Host* current();
+
+    // --- setup, before load()
+    void add_placement(const PlacementSpec& spec);
+    void set_scale(double scale) { scale_ = scale; }
+    void set_recording(bool on);
+
+    // --- sim variables, in the host's raw forms
+    void set_real(uint32_t id, double value);
+    void set_int(uint32_t id, int32_t value);
+    void set_text(uint32_t id, const std::string& value);
+    double real(uint32_t id) const;
+    int32_t integer(uint32_t id) const;
+    std::string text(uint32_t id) const;
+    double clock() const { return real(604); }
+
+    // --- windows
+    void set_window(uint32_t id, bool visible) { windows_[id] = visible; }
+    bool window(uint32_t id) const;
+    const std::map<uint32_t, bool>& windows() const { return windows_; }
+
+    // --- named variables
+    int32_t named_id(const std::string& name, bool create);
+    double named(const std::string& name) const;
+    void set_named(const std::string& name, double value);
+    const std::vector<std::pair<std::string, double>> named_all() const;
+
+    // --- published variables (owner's storage)
+    bool published_exists(const std::string& name) const;
+    double published(const std::string& name) const;
+    bool set_published(const std::string& name, double value);
+    std::vector<std::string> published_names() const;
+
+    // --- lifecycle
+    void load();          // services, install, initialize, window connect
+    void frame(double dt);  // clock, pre-update and pre-draw of every placement, compose
+    void unload();        // pre-kill and disconnect
+    bool loaded() const { return loaded_; }
+
+    // --- mouse
+    MouseHit hit(int placement, int x, int y) const;
+    // Clicks a gauge point; held areas repeat every `repeat` s of the hold,
+    // running frames of `dt` meanwhile. Returns false when outside the gauge.
+    bool click(int placement, int x, int y, double hold = 0, double dt = 1.0 / 18, double repeat = 0.1);
+
+    // --- results
+    const std::vector<Event>& events() const { return events_; }
+    std::vector<Placement>& placements() { return placements_; }
+    const std::vector<Placement>& placements() const { return placements_; }
+    int first_placement(int gauge) const;
+
+    // Hooks of the services table.
+    void on_key_event(uint32_t id, uint32_t value);
+    void on_sound(const char* file);
+    void on_lookup(ModuleVar* record);
+    void on_register(void* storage, uint32_t type, const char* name);
+    void on_bind(ModuleVar* record, const char* name);
+    void on_unregister(const char* name);
+    double on_named_get(int32_t id) const;
+    void on_named_set(int32_t id, double value);
+    int32_t on_named_check(const char* name) const;
+
+private:
+    void call(Placement& p, int32_t service);
+    void attach_canvases(Placement& p);
+    void compose(Placement& p);
+    double icon_value(Element* e);
+
+    struct SimValue {
+        double real = 0;
+        int32_t integer = 0;
+        const std::string* text = nullptr;
+    };
+    std::map<uint32_t, SimValue> vars_;
+    std::set<std::string> strings_;  // every text ever set stays alive: no dangling addresses
+    std::map<uint32_t, bool> windows_;
+    std::map<std::string, int32_t> named_ids_;
+    std::vector<std::pair<std::string, double>> named_;  // by id
+    struct Published {
+        void* storage = nullptr;
+        uint32_t type = 0;
+    };
+    std::map<std::string, Published> published_;
+    std::vector<Placement> placements_;
+    std::vector<Event> events_;
+    double scale_ = 1.0;
+    bool recording_ = false;
+    bool loaded_ = false;
+    PanelServices services_{};
+};
+
+}  // namespace sim

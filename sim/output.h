@@ -1,0 +1,27 @@
+// What a run writes: PNG pictures, the panel layout, the recorded drawing
+// operations, key events and sounds, and the final state. Files are written
+// whole: to a temporary name first, then renamed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/host.h"
+
+namespace sim {
+
+// Throws std::runtime_error naming the path on failure.
+void write_file(const std::string& path, const std::string& bytes);
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+
+std::vector<uint8_t> placement_png(const Placement& p);
+// All gauges' first placements laid out as one panel.
+std::vector<uint8_t> panel_png(const Host& host);
+
+nlohmann::json ops_json(const Host& host, int placement);
+nlohmann::json events_json(const Host& host);
+nlohmann::json state_json(const Host& host);
+
+}  // namespace sim

@@ -1,0 +1,344 @@
+#include "sim/scenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "host/num.h"
+#include "host/published.h"
+#include "host/simvars.h"
+#include "module/gauges.h"
+
+namespace sim {
+namespace {
+
+using nlohmann::json;
+
+const char* const kDefaultText =
+#include "default_scenario.inc"
+    ;
+
+[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
+    throw ScenarioError(file + ": " + field + ": " + what);
+}
+
+std::string show(const json& v) {
+    std::string s = v.dump();
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+
+double number(const json& v, const std::string& file, const std::string& field) {
+    if (!v.is_number()) fail(file, field, "expected a number, got " + show(v));
+    return v.get<double>();
+}
+
+uint32_t parse_id(const std::string& key, const std::string& file, const std::string& field) {
+    if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
+        fail(file, field, "\"" + key + "\" is not a number");
+    return static_cast<uint32_t>(std::stoul(key));
+}
+
+void parse_simvars(const json& j, const std::string& file, const std::string& where,
+                   std::map<uint32_t, SimvarSetting>& out) {
+    if (!j.is_object()) fail(file, where, "expected an object keyed by sim variable id, got " + show(j));
+    for (const auto& [key, v] : j.items()) {
+        const std::string field = where + ".\"" + key + "\"";
+        const uint32_t id = parse_id(key, file, field);
+        const host::SimVarInfo* info = host::simvar_info(id);
+        if (!info) fail(file, field, "unknown sim variable id " + key);
+        SimvarSetting s;
+        if (info->form == host::Form::Text) {
+            if (!v.is_string())
+                fail(file, field, "sim variable " + key + " (" + info->meaning + ") takes a string, got " + show(v));
+            s.is_text = true;
+            s.text = v.get<std::string>();
+        } else {
+            if (!v.is_number())
+                fail(file, field,
+                     "sim variable " + key + " (" + info->meaning + ") takes a number, got " + show(v));
+            s.number = v.get<double>();
+            if (info->form == host::Form::Integer &&
+                (s.number != std::floor(s.number) || s.number < -2147483648.0 || s.number > 4294967295.0))
+                fail(file, field, "sim variable " + key + " takes a 32-bit integer, got " + show(v));
+        }
+        out[id] = s;
+    }
+}
+
+std::vector<std::pair<std::string, double>> parse_named(const json& j, const std::string& file,
+                                                        const std::string& where) {
+    if (!j.is_object()) fail(file, where, "expected an object keyed by name, got " + show(j));
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& [key, v] : j.items()) {
+        if (key.empty()) fail(file, where, "empty variable name");
+        out.emplace_back(key, number(v, file, where + ".\"" + key + "\""));
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, double>> parse_published(const json& j, const std::string& file,
+                                                            const std::string& where) {
+    auto out = parse_named(j, file, where);
+    for (const auto& [name, v] : out)
+        if (!host::published_info(name.c_str()))
+            fail(file, where + ".\"" + name + "\"", "unknown published variable \"" + name + "\"");
+    return out;
+}
+
+std::map<uint32_t, bool> parse_windows(const json& j, const std::string& file, const std::string& where) {
+    if (!j.is_object()) fail(file, where, "expected an object keyed by window id, got " + show(j));
+    std::map<uint32_t, bool> out;
+    for (const auto& [key, v] : j.items()) {
+        const std::string field = where + ".\"" + key + "\"";
+        const uint32_t id = parse_id(key, file, field);
+        if (v.is_boolean())
+            out[id] = v.get<bool>();
+        else if (v.is_number_integer() && (v.get<int64_t>() == 0 || v.get<int64_t>() == 1))
+            out[id] = v.get<int64_t>() == 1;
+        else
+            fail(file, field, "expected true or false, got " + show(v));
+    }
+    return out;
+}
+
+std::vector<PlacementSpec> parse_placements(const json& j, const std::string& file) {
+    if (!j.is_array()) fail(file, "placements", "expected a list, got " + show(j));
+    std::vector<PlacementSpec> out;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& p = j[i];
+        const std::string where = "placements[" + std::to_string(i) + "]";
+        if (!p.is_object()) fail(file, where, "expected an object, got " + show(p));
+        PlacementSpec s;
+        if (!p.contains("gauge") || !p["gauge"].is_string()) fail(file, where + ".gauge", "missing gauge name");
+        s.gauge = gauge_by_name(p["gauge"].get<std::string>());
+        if (s.gauge < 0) fail(file, where + ".gauge", "unknown gauge " + show(p["gauge"]));
+        for (const auto& [key, v] : p.items()) {
+            const std::string field = where + "." + key;
+            if (key == "gauge") continue;
+            if (key == "param") {
+                if (!v.is_string()) fail(file, field, "expected a string, got " + show(v));
+                s.param = v.get<std::string>();
+            } else if (key == "width" || key == "height") {
+                const double d = number(v, file, field);
+                if (d < 1 || d > 8192 || d != std::floor(d))
+                    fail(file, field, "expected a whole number of pixels from 1 to 8192, got " + show(v));
+                (key == "width" ? s.width : s.height) = static_cast<int>(d);
+            } else {
+                fail(file, field, "unknown field");
+            }
+        }
+        const module::GaugeInfo& info = module::kGaugeInfo[s.gauge];
+        if (s.width && !s.height) s.height = host::trunc_i32(std::lround(s.width * double(info.design_height) / info.design_width));
+        if (s.height && !s.width) s.width = host::trunc_i32(std::lround(s.height * double(info.design_width) / info.design_height));
+        out.push_back(s);
+    }
+    return out;
+}
+
+void check_set(const json& set, const std::string& file, const std::string& where) {
+    if (!set.is_object()) fail(file, where, "expected an object, got " + show(set));
+    for (const auto& [key, v] : set.items()) {
+        const std::string field = where + "." + key;
+        if (key == "simvars") {
+            std::map<uint32_t, SimvarSetting> tmp;
+            parse_simvars(v, file, field, tmp);
+        } else if (key == "named") {
+            parse_named(v, file, field);
+        } else if (key == "published") {
+            parse_published(v, file, field);
+        } else if (key == "windows") {
+            parse_windows(v, file, field);
+        } else {
+            fail(file, field, "unknown section (expected simvars, named, published or windows)");
+        }
+    }
+}
+
+std::vector<Step> parse_steps(const json& j, const std::string& file) {
+    if (!j.is_array()) fail(file, "steps", "expected a list, got " + show(j));
+    std::vector<Step> out;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& s = j[i];
+        const std::string where = "steps[" + std::to_string(i) + "]";
+        Step step;
+        if (!s.is_object()) fail(file, where, "expected an object, got " + show(s));
+        if (s.contains("click")) {
+            step.kind = Step::Click;
+            const json& c = s["click"];
+            if (!c.is_object()) fail(file, where + ".click", "expected an object, got " + show(c));
+            if (!c.contains("gauge") || !c["gauge"].is_string())
+                fail(file, where + ".click.gauge", "missing gauge name");
+            step.gauge = c["gauge"].get<std::string>();
+            if (gauge_by_name(step.gauge) < 0) fail(file, where + ".click.gauge", "unknown gauge " + show(c["gauge"]));
+            for (const char* axis : {"x", "y"}) {
+                const std::string f = where + ".click." + axis;
+                if (!c.contains(axis)) fail(file, f, "missing");
+                const double d = number(c[axis], file, f);
+                if (d != std::floor(d) || std::fabs(d) > 1e6) fail(file, f, "expected a whole pixel, got " + show(c[axis]));
+                (axis[0] == 'x' ? step.x : step.y) = static_cast<int>(d);
+            }
+            const module::GaugeInfo& info = module::kGaugeInfo[gauge_by_name(step.gauge)];
+            if (step.x < 0 || step.y < 0 || step.x >= info.design_width || step.y >= info.design_height)
+                fail(file, where + ".click",
+                     "point (" + std::to_string(step.x) + ", " + std::to_string(step.y) + ") lies outside " +
+                         step.gauge + " (" + std::to_string(info.design_width) + " x " +
+                         std::to_string(info.design_height) + ")");
+            if (c.contains("hold")) {
+                step.hold = number(c["hold"], file, where + ".click.hold");
+                if (step.hold < 0 || step.hold > 3600)
+                    fail(file, where + ".click.hold", "expected 0 to 3600 seconds, got " + show(c["hold"]));
+            }
+        } else if (s.contains("set")) {
+            step.kind = Step::Set;
+            check_set(s["set"], file, where + ".set");
+            step.set = s["set"];
+        } else if (s.contains("frames")) {
+            step.kind = Step::Frames;
+            const double n = number(s["frames"], file, where + ".frames");
+            if (n < 0 || n > 100000 || n != std::floor(n))
+                fail(file, where + ".frames", "expected a frame count from 0 to 100000, got " + show(s["frames"]));
+            step.frames = static_cast<int>(n);
+            if (s.contains("dt")) {
+                step.dt = number(s["dt"], file, where + ".dt");
+                if (!(step.dt > 0 && step.dt <= 60))
+                    fail(file, where + ".dt", "expected a time step above 0 and at most 60 s, got " + show(s["dt"]));
+            }
+        } else {
+            fail(file, where, "expected one of frames, click or set");
+        }
+        out.push_back(std::move(step));
+    }
+    return out;
+}
+
+std::string position(const std::string& text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars) {
+    for (const auto& [id, v] : vars) {
+        const host::SimVarInfo* info = host::simvar_info(id);
+        if (v.is_text)
+            host.set_text(id, v.text);
+        else if (info && info->form == host::Form::Integer)
+            // Unsigned values above 2^31 keep their bit pattern.
+            host.set_int(id, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
+        else
+            host.set_real(id, v.number);
+    }
+}
+
+}  // namespace
+
+int gauge_by_name(const std::string& name) {
+    for (int g = 0; g < module::GAUGE_COUNT; ++g)
+        if (name == module::kGaugeInfo[g].name) return g;
+    return -1;
+}
+
+Scenario parse_scenario(const std::string& text, const std::string& file) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
+        std::string what = e.what();
+        const size_t colon = what.rfind(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        throw ScenarioError(file + ": malformed JSON at " + position(text, byte) + ": " + what);
+    }
+    if (!j.is_object()) fail(file, "(top level)", "expected an object, got " + show(j));
+    Scenario s;
+    s.file = file;
+    for (const auto& [key, v] : j.items()) {
+        if (key == "simvars") {
+            parse_simvars(v, file, "simvars", s.simvars);
+        } else if (key == "named") {
+            s.named = parse_named(v, file, "named");
+        } else if (key == "published") {
+            s.published = parse_published(v, file, "published");
+        } else if (key == "windows") {
+            s.windows = parse_windows(v, file, "windows");
+        } else if (key == "placements") {
+            s.placements = parse_placements(v, file);
+        } else if (key == "time") {
+            const double t = number(v, file, "time");
+            if (!(t >= 0 && t < 1e9)) fail(file, "time", "expected seconds from 0, got " + show(v));
+            s.time = t;
+        } else if (key == "steps") {
+            s.steps = parse_steps(v, file);
+        } else if (key == "description" || key == "name") {
+            // free text for people
+        } else if (key == "gps" || key == "timeline") {
+            s.extra[key] = v;
+        } else {
+            fail(file, key, "unknown section");
+        }
+    }
+    return s;
+}
+
+Scenario load_scenario(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScenarioError(path + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_scenario(text.str(), path);
+}
+
+const std::string& default_scenario_text() {
+    static const std::string text = kDefaultText;
+    return text;
+}
+
+Scenario default_scenario() { return parse_scenario(default_scenario_text(), "<built-in cruise>"); }
+
+void apply_setup(Host& host, const Scenario& s, double scale) {
+    host.set_scale(scale);
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+        bool listed = false;
+        for (const auto& p : s.placements)
+            if (p.gauge == g) {
+                PlacementSpec q = p;
+                if (q.width) q.width = std::max(1, host::trunc_i32(std::lround(q.width * scale)));
+                if (q.height) q.height = std::max(1, host::trunc_i32(std::lround(q.height * scale)));
+                host.add_placement(q);
+                listed = true;
+            }
+        if (!listed) host.add_placement(PlacementSpec{g, "", 0, 0});
+    }
+    set_simvars(host, s.simvars);
+    if (s.time) host.set_real(604, *s.time);
+    for (const auto& [name, v] : s.named) host.set_named(name, v);
+    for (const auto& [id, visible] : s.windows) host.set_window(id, visible);
+}
+
+void apply_published(Host& host, const Scenario& s) {
+    for (const auto& [name, v] : s.published) host.set_published(name, v);
+}
+
+void apply_set(Host& host, const json& set, const std::string& file) {
+    Scenario s;
+    s.file = file;
+    check_set(set, file, "set");
+    if (set.contains("simvars")) parse_simvars(set["simvars"], file, "set.simvars", s.simvars);
+    if (set.contains("named")) s.named = parse_named(set["named"], file, "set.named");
+    if (set.contains("published")) s.published = parse_published(set["published"], file, "set.published");
+    if (set.contains("windows")) s.windows = parse_windows(set["windows"], file, "set.windows");
+    set_simvars(host, s.simvars);
+    for (const auto& [name, v] : s.named) host.set_named(name, v);
+    for (const auto& [id, visible] : s.windows) host.set_window(id, visible);
+    apply_published(host, s);
+}
+
+}  // namespace sim

@@ -1,0 +1,67 @@
+// Scenario files: the whole starting state of a run (sim variables, named
+// and published variables, windows, placements, clock) and, for scripts, the
+// steps to run. Bad input raises ScenarioError naming file, field and value.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/host.h"
+
+namespace sim {
+
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SimvarSetting {
+    bool is_text = false;
+    double number = 0;
+    std::string text;
+};
+
+struct Step {
+    enum Kind { Frames, Click, Set } kind = Frames;
+    int frames = 1;
+    double dt = 1.0 / 18;
+    std::string gauge;
+    int x = 0, y = 0;
+    double hold = 0;
+    nlohmann::json set;  // validated sections: simvars, named, published, windows
+};
+
+struct Scenario {
+    std::string file;  // as named in messages
+    std::map<uint32_t, SimvarSetting> simvars;
+    std::vector<std::pair<std::string, double>> named;
+    std::vector<std::pair<std::string, double>> published;
+    std::map<uint32_t, bool> windows;
+    std::vector<PlacementSpec> placements;
+    std::optional<double> time;
+    std::vector<Step> steps;
+    nlohmann::json extra;  // sections handled by later stages (e.g. gps, timeline)
+};
+
+// Parses scenario text; `file` names the source in messages.
+Scenario parse_scenario(const std::string& text, const std::string& file);
+Scenario load_scenario(const std::string& path);
+// The built-in airborne cruise.
+Scenario default_scenario();
+const std::string& default_scenario_text();
+
+// Gauge id by name ("PFD"), or -1.
+int gauge_by_name(const std::string& name);
+
+// Placements and state before the module is loaded; published values after.
+void apply_setup(Host& host, const Scenario& s, double scale);
+void apply_published(Host& host, const Scenario& s);
+// A step's "set" section, validated when parsed.
+void apply_set(Host& host, const nlohmann::json& set, const std::string& file);
+
+}  // namespace sim
