@@ -9,6 +9,12 @@ namespace module {
 int32_t g_time_of_day = 0;
 int32_t g_time_of_day_id = 0;
 
+namespace {
+// The cached id means nothing until the name has been looked up once; writing
+// under it before that would overwrite whatever variable the host numbers 0.
+bool time_of_day_known = false;
+}  // namespace
+
 Element* element_at(Element* root, int index) {
     if (index < 0) return nullptr;
     Element* e = root;
@@ -39,9 +45,11 @@ bool element_hidden(Element* root, int index) {
 void read_time_of_day() {
     g_time_of_day_id = host::named_check("hora_del_dia");
     g_time_of_day = host::trunc_i32(host::named_get_id(g_time_of_day_id));
+    time_of_day_known = true;
 }
 
 void write_back_time_of_day() {
+    if (!time_of_day_known) return;
     host::named_set_id(g_time_of_day_id, static_cast<double>(g_time_of_day));
 }
 

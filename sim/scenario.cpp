@@ -325,6 +325,9 @@ void apply_setup(Host& host, const Scenario& s, double scale) {
 
 void apply_published(Host& host, const Scenario& s) {
     for (const auto& [name, v] : s.published) host.set_published(name, v);
+    // Named values are what the gauges outside the module hold at the start;
+    // the module's write-back on window connect does not override them.
+    for (const auto& [name, v] : s.named) host.set_named(name, v);
 }
 
 void apply_set(Host& host, const json& set, const std::string& file) {

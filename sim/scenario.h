@@ -58,7 +58,8 @@ const std::string& default_scenario_text();
 // Gauge id by name ("PFD"), or -1.
 int gauge_by_name(const std::string& name);
 
-// Placements and state before the module is loaded; published values after.
+// Placements and state before the module is loaded; published values (and
+// the named values again) after.
 void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A step's "set" section, validated when parsed.

@@ -90,7 +90,9 @@ TEST(Appearance, LitOnlyWhenNightLightsOnAndPowered) {
         test::Cockpit cp(R"({"named": {"hora_del_dia": )" + std::to_string(c.hora) +
                          R"(}, "simvars": {"10": )" + std::to_string(c.lights) + R"(, "279": )" +
                          std::to_string(c.power_off) + "}}");
-        cp.frames(1);
+        // EIC_SEL updates before the panels that refresh the time-of-day
+        // cache, so it follows one frame later.
+        cp.frames(2);
         SCOPED_TRACE(testing::Message() << c.hora << " " << c.lights << " " << c.power_off);
         for (module::GaugeId g : {G_AP, G_MCP, G_RADIO, G_EIC_SEL}) {
             EXPECT_EQ(cp.hidden(g, 0), c.lit) << module::kGaugeInfo[g].name;

@@ -1,0 +1,154 @@
+// The cockpit command end to end: render and run outputs, and clear errors
+// with exit status 2 for bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+Result run(const std::string& args) {
+    Result r;
+    const std::string cmd = std::string(COCKPIT_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("cockpit_cli_" + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    json read_json(const std::string& name) {
+        std::ifstream in(dir_ / name);
+        return json::parse(in);
+    }
+    fs::path dir_;
+};
+
+TEST_F(Cli, RenderWritesEveryGaugeThePanelAndParsableOps) {
+    const Result r = run("render --out " + (dir_ / "out").string() + " --ops");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* g : {"EIC", "EIC_SEL", "AP", "RADIO", "MCP", "PFD", "MFD"}) {
+        EXPECT_TRUE(fs::exists(dir_ / "out" / (std::string(g) + ".png"))) << g;
+        EXPECT_NE(r.output.find(std::string(g) + ".png"), std::string::npos) << g;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "cockpit.png"));
+    const json pfd = read_json("out/PFD.ops.json");
+    EXPECT_EQ(pfd["gauge"], "PFD");
+    ASSERT_EQ(pfd["canvases"].size(), 2u);
+    EXPECT_EQ(pfd["canvases"][0]["index"], 1);
+    EXPECT_EQ(pfd["canvases"][0]["width"], 274);
+    EXPECT_EQ(pfd["canvases"][0]["height"], 197);
+    EXPECT_EQ(pfd["canvases"][1]["height"], 127);
+    const json& first = pfd["canvases"][0]["ops"][0];
+    EXPECT_EQ(first["op"], "clear");
+    EXPECT_EQ(first["color"], "#030303");
+    // Nothing is left behind but the outputs.
+    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(Cli, ScaleAndGaugeSelection) {
+    const Result r = run("render --out " + (dir_ / "o").string() + " --gauge EIC --scale 2 --ops");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "o" / "EIC.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "o" / "PFD.png"));
+    const json eic = read_json("o/EIC.ops.json");
+    EXPECT_EQ(eic["canvases"][0]["width"], 636);
+    EXPECT_EQ(eic["canvases"][0]["height"], 758);
+}
+
+TEST_F(Cli, RunRecordsEventsAndState) {
+    const std::string script = write("s.json", R"({
+      "simvars": {"773": 1},
+      "published": {"eic_modo": 2},
+      "steps": [
+        {"frames": 3, "dt": 0.5},
+        {"click": {"gauge": "MFD", "x": 5, "y": 5}},
+        {"set": {"simvars": {"74": 1234}, "named": {"custom": 7}}},
+        {"frames": 1}
+      ]})");
+    const Result r = run("run " + script + " --out " + (dir_ / "run").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json events = read_json("run/events.json");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["key"], 66506);
+    EXPECT_EQ(events[0]["value"], 310);
+    EXPECT_DOUBLE_EQ(events[0]["t"].get<double>(), 1.5);
+    const json state = read_json("run/state.json");
+    EXPECT_EQ(state["published"]["eic_modo"], 2);
+    EXPECT_EQ(state["simvars"]["74"], 1234);
+    EXPECT_EQ(state["named"]["custom"], 7);
+    EXPECT_EQ(state["windows"]["310"], true);
+    EXPECT_TRUE(fs::exists(dir_ / "run" / "MFD.png"));
+}
+
+TEST_F(Cli, BadInputNamesFileFieldAndValue) {
+    struct Case {
+        const char* what;
+        std::string file_text;  // empty: no scenario file
+        std::string args;
+        std::vector<std::string> message;
+    } cases[] = {
+        {"malformed JSON", "{\n  \"simvars\": {\"74\": 1,}\n}", "", {"bad.json", "line 2", "column"}},
+        {"unknown id", R"({"simvars": {"9999": 1}})", "", {"bad.json", "simvars.\"9999\"", "unknown sim variable id 9999"}},
+        {"string for number", R"({"simvars": {"74": "high"}})", "", {"bad.json", "simvars.\"74\"", "\"high\""}},
+        {"number for text", R"({"simvars": {"47": 5}})", "", {"simvars.\"47\"", "takes a string"}},
+        {"fraction for integer", R"({"simvars": {"23": 1.5}})", "", {"simvars.\"23\"", "32-bit integer"}},
+        {"unknown published", R"({"published": {"nope": 1}})", "", {"published.\"nope\""}},
+        {"unknown section", R"({"simvar": {}})", "", {"bad.json", "simvar", "unknown section"}},
+        {"unknown placement gauge", R"({"placements": [{"gauge": "HUD"}]})", "", {"placements[0].gauge", "HUD"}},
+        {"negative scale", "", "--scale -1", {"--scale", "-1"}},
+        {"absurd scale", "", "--scale 1000", {"--scale"}},
+        {"zero frames", "", "--frames 0", {"--frames", "0"}},
+        {"unknown gauge", "", "--gauge HUD", {"--gauge", "HUD"}},
+    };
+    for (const auto& c : cases) {
+        std::string args = "render --out " + (dir_ / "x").string() + " " + c.args;
+        if (!c.file_text.empty()) args = "render " + write("bad.json", c.file_text) + " --out " + (dir_ / "x").string();
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        for (const auto& m : c.message) EXPECT_NE(r.output.find(m), std::string::npos) << c.what << ": " << r.output;
+    }
+    const std::string outside = write("click.json", R"({"steps": [{"click": {"gauge": "AP", "x": 542, "y": 10}}]})");
+    const Result r = run("run " + outside + " --out " + (dir_ / "y").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("steps[0].click"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("outside AP"), std::string::npos) << r.output;
+    const Result missing = run("render " + (dir_ / "none.json").string() + " --out " + (dir_ / "z").string());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("none.json"), std::string::npos);
+}
+
+}  // namespace
