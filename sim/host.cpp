@@ -67,8 +67,17 @@ int scaled(int design, double f) {
 }
 
 // Resource bitmaps as Cairo surfaces, premultiplied, cached for the process.
+struct SurfaceCache {
+    std::map<uint32_t, cairo_surface_t*> surfaces;
+    ~SurfaceCache() {
+        for (auto& [id, s] : surfaces)
+            if (s) cairo_surface_destroy(s);
+    }
+};
+
 cairo_surface_t* resource_surface(uint32_t id) {
-    static std::map<uint32_t, cairo_surface_t*> cache;
+    static SurfaceCache cache_owner;
+    auto& cache = cache_owner.surfaces;
     auto it = cache.find(id);
     if (it != cache.end()) return it->second;
     cairo_surface_t* s = nullptr;

@@ -1,0 +1,275 @@
+// The host's device contexts: a cairo raster that can also record, and a
+// record-only device for tests.
+
+#include "draw/canvas.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "draw/device.h"
+#include "draw/fonts.h"
+#include "draw/geometry.h"
+
+namespace draw {
+namespace {
+
+void set_rgb(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+}
+
+// Shapes are placed with pixel centres on integer coordinates, as the
+// platform's default pixel offset does, so a 1-pixel line on a whole
+// coordinate covers exactly one pixel row. Cairo's centres are at .5.
+void shape_space(cairo_t* cr) {
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, 0.5, 0.5);
+}
+
+// Sets the ellipse box of `op` (TL, TR, BR, BL corners) as a unit-circle frame.
+// False when the box has collapsed, where the matrix would not be invertible.
+bool unit_circle_frame(cairo_t* cr, const Op& op, double& rx, double& ry) {
+    const PointF& tl = op.p[0];
+    const PointF& tr = op.p[1];
+    const PointF& br = op.p[2];
+    const PointF& bl = op.p[3];
+    const double ux = (tr.X - tl.X) / 2.0, uy = (tr.Y - tl.Y) / 2.0;
+    const double vx = (bl.X - tl.X) / 2.0, vy = (bl.Y - tl.Y) / 2.0;
+    rx = std::hypot(ux, uy);
+    ry = std::hypot(vx, vy);
+    const double det = ux * vy - uy * vx;
+    if (!(rx > 1e-6 && ry > 1e-6 && std::fabs(det) > 1e-9)) return false;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, ux, uy, vx, vy, (tl.X + br.X) / 2.0, (tl.Y + br.Y) / 2.0);
+    cairo_transform(cr, &m);
+    return true;
+}
+
+void polyline(cairo_t* cr, const std::vector<PointF>& p, bool close) {
+    if (p.empty()) return;
+    cairo_move_to(cr, p[0].X, p[0].Y);
+    for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, p[i].X, p[i].Y);
+    if (close) cairo_close_path(cr);
+}
+
+bool valid_matrix(const double* m) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(m[i])) return false;
+    return std::fabs(m[0] * m[3] - m[1] * m[2]) > 1e-9;
+}
+
+}  // namespace
+
+class CanvasDevice final : public Device {
+public:
+    CanvasDevice(int width, int height, bool record)
+        : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), record_(record) {
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        cr_ = cairo_create(surface_);
+        raster_ = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+        // The platform's pen defaults: flat caps, mitred joins, limit 10.
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(cr_, 10.0);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    ~CanvasDevice() override {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    CanvasDevice(const CanvasDevice&) = delete;
+    CanvasDevice& operator=(const CanvasDevice&) = delete;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+
+    void shape(Kind kind, Op&& op) override {
+        if (raster_) paint(kind, op);
+        if (record_) ops_.push_back(std::move(op));
+    }
+
+    void text(Op&& op, const TextRun& run) override {
+        if (raster_) paint_text(op, run);
+        if (record_) ops_.push_back(std::move(op));
+    }
+
+    const uint8_t* data() const {
+        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
+        cairo_surface_flush(surface_);
+        return cairo_image_surface_get_data(surface_);
+    }
+    int stride() const { return cairo_image_surface_get_stride(surface_); }
+
+    bool recording() const { return record_; }
+    void set_recording(bool on) { record_ = on; }
+    void set_raster(bool on) { raster_ = on && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+    const std::vector<Op>& ops() const { return ops_; }
+    void clear_ops() { ops_.clear(); }
+
+private:
+    void paint(Kind kind, const Op& op) {
+        cairo_t* cr = cr_;
+        if (kind == Kind::Clear) {
+            cairo_identity_matrix(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            set_rgb(cr, op.color);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            return;
+        }
+
+        shape_space(cr);
+        cairo_set_antialias(cr, op.aa ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_new_path(cr);
+        switch (kind) {
+            case Kind::Line:
+            case Kind::Lines: polyline(cr, op.p, false); break;
+            case Kind::Polygon:
+            case Kind::FillPolygon:
+            case Kind::Rect:
+            case Kind::FillRect: polyline(cr, op.p, true); break;
+            case Kind::Ellipse:
+            case Kind::FillEllipse:
+            case Kind::Arc: {
+                double rx, ry;
+                if (op.p.size() != 4 || !unit_circle_frame(cr, op, rx, ry)) return;
+                if (kind == Kind::Arc) {
+                    const double t0 = geom::arc_param(op.start, rx, ry);
+                    const double t1 =
+                        geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
+                    if (op.sweep >= 0)
+                        cairo_arc(cr, 0, 0, 1, t0, t1);
+                    else
+                        cairo_arc_negative(cr, 0, 0, 1, t0, t1);
+                } else {
+                    cairo_arc(cr, 0, 0, 1, 0, 2 * geom::kPi);
+                    cairo_close_path(cr);
+                }
+                shape_space(cr);  // back to pixels so the pen is not distorted
+                break;
+            }
+            case Kind::Path:
+            case Kind::FillPath:
+                for (const Op::Figure& f : op.figures) polyline(cr, f.p, f.closed);
+                break;
+            case Kind::Clear: return;
+        }
+
+        set_rgb(cr, op.color);
+        if (kind_strokes(kind)) {
+            const double w = op.width > 0 ? op.width : 1.0;  // zero width: one pixel
+            cairo_set_line_width(cr, w);
+            if (op.dash == DashStyleDash) {
+                const double pattern[2] = {3 * w, w};
+                cairo_set_dash(cr, pattern, 2, 0);
+            } else {
+                cairo_set_dash(cr, nullptr, 0, 0);
+            }
+            cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
+        }
+    }
+
+    void paint_text(const Op& op, const TextRun& run) {
+        cairo_t* cr = cr_;
+        if (run.box) {
+            cairo_identity_matrix(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, run.bx, run.by, run.bw, run.bh);
+            set_rgb(cr, run.bg);
+            cairo_fill(cr);
+        }
+        if (run.count <= 0) return;
+
+        if (run.gdi) {
+            cairo_identity_matrix(cr);
+        } else {
+            if (!valid_matrix(run.m)) return;
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, run.m[0], run.m[1], run.m[2], run.m[3], run.m[4], run.m[5]);
+            cairo_set_matrix(cr, &m);
+        }
+        cairo_set_font_face(cr, fonts::face(run.bold).cairo);
+        cairo_matrix_t fm;
+        cairo_matrix_init_scale(&fm, run.em_x, run.em_y);
+        cairo_set_font_matrix(cr, &fm);
+        cairo_set_font_options(cr, fonts::options());
+        set_rgb(cr, op.color);
+
+        glyphs_.resize(static_cast<size_t>(run.count));
+        for (int i = 0; i < run.count; ++i) {
+            glyphs_[i].index = run.glyphs[i].index;
+            glyphs_[i].x = run.glyphs[i].x;
+            glyphs_[i].y = run.glyphs[i].y;
+        }
+        cairo_show_glyphs(cr, glyphs_.data(), run.count);
+    }
+
+    int width_, height_;
+    bool record_;
+    bool raster_ = true;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    std::vector<Op> ops_;
+    std::vector<cairo_glyph_t> glyphs_;
+};
+
+struct Canvas::Impl {
+    Impl(int w, int h, bool record) : dev(w, h, record) {}
+    CanvasDevice dev;
+};
+
+Canvas::Canvas(int width, int height, bool record)
+    : impl_(std::make_unique<Impl>(width, height, record)) {}
+Canvas::~Canvas() = default;
+
+Device* Canvas::device() {
+    return &impl_->dev;
+}
+int Canvas::width() const {
+    return impl_->dev.width();
+}
+int Canvas::height() const {
+    return impl_->dev.height();
+}
+const uint8_t* Canvas::data() const {
+    return impl_->dev.data();
+}
+int Canvas::stride() const {
+    return impl_->dev.stride();
+}
+bool Canvas::recording() const {
+    return impl_->dev.recording();
+}
+void Canvas::set_recording(bool on) {
+    impl_->dev.set_recording(on);
+}
+const std::vector<Op>& Canvas::ops() const {
+    return impl_->dev.ops();
+}
+void Canvas::clear_ops() {
+    impl_->dev.clear_ops();
+}
+
+// The recorder is a recording canvas that skips rasterising; layout and
+// measuring happen in the front end, so its ops match a raster canvas's.
+Recorder::Recorder(int width, int height) : canvas_(std::make_unique<Canvas>(width, height, true)) {
+    static_cast<CanvasDevice*>(canvas_->device())->set_raster(false);
+}
+Recorder::~Recorder() = default;
+Device* Recorder::device() {
+    return canvas_->device();
+}
+const std::vector<Op>& Recorder::ops() const {
+    return canvas_->ops();
+}
+void Recorder::clear() {
+    canvas_->clear_ops();
+}
+
+}  // namespace draw

@@ -1,0 +1,91 @@
+// Private to draw/: the backend interface behind the opaque Device handle.
+//
+// The front end (Graphics and the GDI calls) does all geometry: it applies
+// the world transform, rejects non-finite or absurd coordinates, culls what
+// lies wholly off the device and lays out text. A backend receives each
+// surviving operation already in device pixels, as the Op it may record,
+// and only has to record and rasterise it.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/canvas.h"
+#include "draw/draw.h"
+
+namespace draw {
+
+enum class Kind {
+    Clear,
+    Line,
+    Lines,
+    Polygon,
+    FillPolygon,
+    Rect,
+    FillRect,
+    Ellipse,
+    FillEllipse,
+    Arc,
+    Path,
+    FillPath,
+};
+
+const char* kind_name(Kind k);
+// True for the operations drawn with a pen (they carry width and dash).
+bool kind_strokes(Kind k);
+
+// A font created by CreateFontA, with the quantities derived from it once.
+struct GdiFont {
+    int height = 0, width = 0, weight = 0;  // as requested
+    double em = 0;                          // vertical em in pixels
+    double em_x = 0;                        // horizontal em in pixels
+    int cell = 0;                           // cell height in pixels (ascent + descent)
+    bool bold = false;
+};
+
+// The device context's GDI state. A copy of the selected font is kept so that
+// a font deleted while still selected stays usable, as the platform allows.
+struct GdiState {
+    HFONT selected = nullptr;
+    GdiFont font;  // parameters of `selected`, or the default font
+    COLORREF text = 0x000000;
+    COLORREF bk = 0xFFFFFF;
+};
+
+// The default cell font used while no font is selected.
+GdiFont default_gdi_font();
+
+struct Glyph {
+    uint32_t index = 0;   // glyph index in the face
+    double x = 0, y = 0;  // pen position (baseline) in the run's space
+};
+
+// Extra raster information for a text operation.
+struct TextRun {
+    bool gdi = false;
+    bool bold = false;
+    double em_x = 0, em_y = 0;         // font matrix scale in pixels
+    double m[6] = {1, 0, 0, 1, 0, 0};  // world matrix (vector text); identity for GDI
+    const Glyph* glyphs = nullptr;
+    int count = 0;
+    // GDI opaque box, device pixels
+    bool box = false;
+    uint32_t bg = 0;  // 0xRRGGBB
+    double bx = 0, by = 0, bw = 0, bh = 0;
+};
+
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // `op` is in device pixels and has already passed culling.
+    virtual void shape(Kind kind, Op&& op) = 0;
+    virtual void text(Op&& op, const TextRun& run) = 0;
+
+    GdiState gdi;
+
+protected:
+    Device() { gdi.font = default_gdi_font(); }
+};
+
+}  // namespace draw

@@ -1,0 +1,47 @@
+// Private to draw/: the two Liberation Sans faces standing in for Arial, their
+// metrics, and the text encodings met at the drawing boundary.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace draw::fonts {
+
+// Metrics of the face in design units. Liberation Sans is metric-compatible
+// with Arial, so these are also Arial's; they are fixed here rather than read
+// from the file so that layout cannot drift with a different build of it.
+constexpr double kUnitsPerEm = 2048;
+constexpr double kAscent = 1854;       // win ascent: baseline below the cell top
+constexpr double kCell = 2288;         // win ascent + win descent: GDI cell height
+constexpr double kLineSpacing = 2355;  // ascent + descent + line gap
+// Arial's own average character width. Liberation's OS/2 table says 1187,
+// which would make width-scaled GDI fonts a quarter too narrow.
+constexpr double kAverageWidth = 904;
+
+struct Face {
+    cairo_font_face_t* cairo = nullptr;
+    std::vector<uint16_t> cmap;     // BMP code point -> glyph index
+    std::vector<uint16_t> advance;  // glyph index -> advance in design units
+
+    uint32_t glyph(uint32_t cp) const { return cp < cmap.size() ? cmap[cp] : 0; }
+    double advance_of(uint32_t glyph) const { return glyph < advance.size() ? advance[glyph] : 0; }
+};
+
+// Loads the faces on first use (see init_fonts); throws std::runtime_error if
+// they are missing. The returned faces are immutable and live for the process.
+const Face& face(bool bold);
+// Font options set explicitly so rendering does not depend on the machine.
+const cairo_font_options_t* options();
+
+// Encodings.
+uint32_t from_cp1252(unsigned char byte);
+void append_utf8(std::string& out, uint32_t cp);
+// wchar_t text to code points; UTF-16 surrogate pairs are joined, anything
+// invalid becomes U+FFFD.
+std::u32string from_wide(const wchar_t* text, int length);
+std::string to_utf8(const std::u32string& cps);
+
+}  // namespace draw::fonts

@@ -1,0 +1,177 @@
+// Device-context text: fonts by cell height and average width, Windows-1252
+// strings on opaque boxes, in device pixels whatever the world transform.
+
+#include <cmath>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "draw/device.h"
+#include "draw/draw.h"
+#include "draw/fonts.h"
+#include "draw/geometry.h"
+
+namespace draw {
+namespace {
+
+// Live font handles, so that a stale or foreign handle is refused rather than
+// read after it was freed.
+std::mutex g_font_mutex;
+std::unordered_set<GdiFont*> g_live_fonts;
+
+constexpr int kDefaultCell = 16;
+
+GdiFont make_font(int height, int width, int weight) {
+    GdiFont f;
+    f.height = height;
+    f.width = width;
+    f.weight = weight;
+    const double h = height;  // as double: -INT_MIN would overflow an int
+    if (height > 0) {
+        f.cell = height;
+        f.em = h * fonts::kUnitsPerEm / fonts::kCell;
+    } else if (height < 0) {
+        f.em = -h;
+        f.cell = geom::to_int(std::round(f.em * fonts::kCell / fonts::kUnitsPerEm));
+    } else {
+        f.cell = kDefaultCell;
+        f.em = kDefaultCell * fonts::kUnitsPerEm / fonts::kCell;
+    }
+    f.em_x = width != 0
+                 ? std::fabs(static_cast<double>(width)) * fonts::kUnitsPerEm / fonts::kAverageWidth
+                 : f.em;
+    f.bold = weight >= 550;
+    return f;
+}
+
+bool usable(const GdiFont& f) {
+    return f.em > 0 && f.em <= geom::kMaxEm && f.em_x > 0 && f.em_x <= geom::kMaxEm;
+}
+
+// Lays out the string with each advance rounded to whole pixels, the way the
+// device context places glyphs. Returns the extent width.
+double layout(const GdiFont& f, const char* text, int length, double x, double baseline,
+              std::vector<Glyph>* glyphs, std::u32string* cps) {
+    const fonts::Face& face = fonts::face(f.bold);
+    double pen = 0;
+    for (int i = 0; i < length; ++i) {
+        const uint32_t cp = fonts::from_cp1252(static_cast<unsigned char>(text[i]));
+        const uint32_t g = face.glyph(cp);
+        if (glyphs) glyphs->push_back({g, x + pen, baseline});
+        if (cps) *cps += static_cast<char32_t>(cp);
+        pen += std::round(face.advance_of(g) * f.em_x / fonts::kUnitsPerEm);
+    }
+    return pen;
+}
+
+}  // namespace
+
+GdiFont default_gdi_font() {
+    return make_font(kDefaultCell, 0, 400);
+}
+
+HFONT CreateFontA(int height, int width, int, int, int weight, uint32_t, uint32_t, uint32_t,
+                  uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {
+    auto* f = new GdiFont(make_font(height, width, weight));
+    std::lock_guard<std::mutex> lock(g_font_mutex);
+    g_live_fonts.insert(f);
+    return f;
+}
+
+HFONT SelectObject(Device* dc, HFONT font) {
+    if (!dc) return nullptr;
+    GdiFont params = default_gdi_font();
+    if (font) {
+        std::lock_guard<std::mutex> lock(g_font_mutex);
+        if (!g_live_fonts.count(font)) return nullptr;
+        params = *font;
+    }
+    HFONT previous = dc->gdi.selected;
+    dc->gdi.selected = font;
+    dc->gdi.font = params;
+    return previous;
+}
+
+bool DeleteObject(HFONT font) {
+    if (!font) return false;
+    {
+        std::lock_guard<std::mutex> lock(g_font_mutex);
+        if (g_live_fonts.erase(font) == 0) return false;
+    }
+    delete font;
+    return true;
+}
+
+constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+
+COLORREF SetTextColor(Device* dc, COLORREF color) {
+    if (!dc) return kInvalidColor;
+    return std::exchange(dc->gdi.text, color & 0xFFFFFF);
+}
+
+COLORREF SetBkColor(Device* dc, COLORREF color) {
+    if (!dc) return kInvalidColor;
+    return std::exchange(dc->gdi.bk, color & 0xFFFFFF);
+}
+
+bool GetTextExtentPoint32A(Device* dc, const char* text, int length, SIZE* size) {
+    if (!dc || !size || length < 0 || (!text && length > 0)) return false;
+    const GdiFont& f = dc->gdi.font;
+    size->cx = length > 0 ? geom::to_int(layout(f, text, length, 0, 0, nullptr, nullptr)) : 0;
+    size->cy = f.cell;
+    return true;
+}
+
+bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
+    if (!dc || length < 0 || (!text && length > 0)) return false;
+    if (length == 0) return true;
+    const GdiFont f = dc->gdi.font;
+    if (!usable(f)) return false;
+
+    const double left = x, top = y;
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(static_cast<size_t>(length));
+    std::u32string cps;
+    const double baseline = top + f.em * fonts::kAscent / fonts::kUnitsPerEm;
+    const double cx = layout(f, text, length, left, baseline, &glyphs, &cps);
+    const double cy = f.cell;
+
+    geom::Bounds b;
+    b.add(left, top);
+    b.add(left + cx, top + cy);
+    if (!geom::on_device(*dc, b, 1.0)) return true;  // wholly off the device
+
+    Op op;
+    op.op = "text";
+    op.kind = "gdi";
+    op.aa = true;  // device-context text is always anti-aliased
+    op.color = geom::colorref_to_rgb(dc->gdi.text);
+    op.bg = geom::colorref_to_rgb(dc->gdi.bk);
+    op.text = fonts::to_utf8(cps);
+    op.x = static_cast<float>(left);
+    op.y = static_cast<float>(top);
+    op.w = static_cast<float>(cx);
+    op.h = static_cast<float>(cy);
+    op.font_height = f.height;
+    op.font_width = f.width;
+    op.font_weight = f.weight;
+
+    TextRun run;
+    run.gdi = true;
+    run.bold = f.bold;
+    run.em_x = f.em_x;
+    run.em_y = f.em;
+    run.glyphs = glyphs.data();
+    run.count = static_cast<int>(glyphs.size());
+    run.box = true;
+    run.bg = op.bg;
+    run.bx = left;
+    run.by = top;
+    run.bw = cx;
+    run.bh = cy;
+    dc->text(std::move(op), run);
+    return true;
+}
+
+}  // namespace draw

@@ -1,0 +1,457 @@
+// The vector front end: world transform, shapes, paths and vector text.
+// Everything is brought to device pixels here, checked and culled, and only
+// then handed to the device.
+
+#include <cmath>
+#include <cwchar>
+#include <utility>
+#include <vector>
+
+#include "draw/device.h"
+#include "draw/draw.h"
+#include "draw/fonts.h"
+#include "draw/geometry.h"
+
+namespace draw {
+
+using geom::Bounds;
+
+const char* kind_name(Kind k) {
+    switch (k) {
+        case Kind::Clear: return "clear";
+        case Kind::Line: return "line";
+        case Kind::Lines: return "lines";
+        case Kind::Polygon: return "polygon";
+        case Kind::FillPolygon: return "fill_polygon";
+        case Kind::Rect: return "rect";
+        case Kind::FillRect: return "fill_rect";
+        case Kind::Ellipse: return "ellipse";
+        case Kind::FillEllipse: return "fill_ellipse";
+        case Kind::Arc: return "arc";
+        case Kind::Path: return "path";
+        case Kind::FillPath: return "fill_path";
+    }
+    return "?";
+}
+
+bool kind_strokes(Kind k) {
+    switch (k) {
+        case Kind::Line:
+        case Kind::Lines:
+        case Kind::Polygon:
+        case Kind::Rect:
+        case Kind::Ellipse:
+        case Kind::Arc:
+        case Kind::Path: return true;
+        default: return false;
+    }
+}
+
+int GdiplusStartup(uintptr_t* token) {
+    if (!token) return 2;  // invalid parameter
+    *token = 1;
+    return 0;
+}
+
+void GdiplusShutdown(uintptr_t) {}
+
+// ---- paths -------------------------------------------------------------------
+
+GraphicsPath::Figure& GraphicsPath::open_figure() {
+    if (figures_.empty() || figures_.back().closed) figures_.emplace_back();
+    return figures_.back();
+}
+
+void GraphicsPath::StartFigure() {
+    if (figures_.empty() || !figures_.back().segs.empty()) figures_.emplace_back();
+}
+
+void GraphicsPath::AddLine(float x1, float y1, float x2, float y2) {
+    Segment s;
+    s.kind = Segment::Line;
+    s.a = {x1, y1};
+    s.b = {x2, y2};
+    open_figure().segs.push_back(s);
+}
+
+void GraphicsPath::AddLines(const PointF* pts, int count) {
+    if (!pts || count < 2) return;
+    for (int i = 1; i < count; ++i) AddLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
+}
+
+void GraphicsPath::AddArc(float x, float y, float w, float h, float start, float sweep) {
+    Segment s;
+    s.kind = Segment::Arc;
+    s.box = {x, y, w, h};
+    s.start = start;
+    s.sweep = sweep;
+    open_figure().segs.push_back(s);
+}
+
+void GraphicsPath::CloseFigure() {
+    if (!figures_.empty() && !figures_.back().segs.empty()) figures_.back().closed = true;
+}
+
+// ---- helpers -------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t rgb_of(ARGB c) {
+    return c & 0xFFFFFF;
+}
+
+// A non-finite width gives a non-finite pad, which culling refuses.
+double pen_pad(const Pen& pen) {
+    if (!std::isfinite(pen.width())) return std::nan("");
+    const double w = pen.width() > 0 ? pen.width() : 1.0;
+    return 0.5 * w + 1.0;
+}
+constexpr double kFillPad = 1.0;
+
+Op pen_op(Kind k, const Pen& pen, bool aa) {
+    Op op;
+    op.op = kind_name(k);
+    op.color = rgb_of(pen.color());
+    op.width = pen.width();
+    op.dash = static_cast<int>(pen.dash());
+    op.aa = aa;
+    return op;
+}
+
+Op brush_op(Kind k, const SolidBrush& brush, bool aa) {
+    Op op;
+    op.op = kind_name(k);
+    op.color = rgb_of(brush.color());
+    op.aa = aa;
+    return op;
+}
+
+void add_point(const double* m, double x, double y, std::vector<PointF>& out, Bounds& b) {
+    double dx, dy;
+    geom::apply(m, x, y, dx, dy);
+    b.add(dx, dy);
+    out.push_back({geom::to_float(dx), geom::to_float(dy)});
+}
+
+void submit(Device* dc, Kind k, Op&& op, const Bounds& b, double pad) {
+    if (!geom::on_device(*dc, b, pad)) return;
+    dc->shape(k, std::move(op));
+}
+
+void submit_points(Device* dc, const double* m, Kind k, Op&& op, const PointF* pts, int n,
+                   double pad) {
+    Bounds b;
+    op.p.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) add_point(m, pts[i].X, pts[i].Y, op.p, b);
+    submit(dc, k, std::move(op), b, pad);
+}
+
+// Rectangles, ellipses and arcs carry the four corners of their box.
+void submit_box(Device* dc, const double* m, Kind k, Op&& op, float x, float y, float w, float h,
+                double pad) {
+    if (!(w > 0 && h > 0)) return;  // empty or non-finite box: nothing to draw
+    Bounds b;
+    op.p.reserve(4);
+    const double x0 = x, y0 = y, x1 = x0 + static_cast<double>(w), y1 = y0 + static_cast<double>(h);
+    add_point(m, x0, y0, op.p, b);
+    add_point(m, x1, y0, op.p, b);
+    add_point(m, x1, y1, op.p, b);
+    add_point(m, x0, y1, op.p, b);
+    submit(dc, k, std::move(op), b, pad);
+}
+
+// Chord count keeping a flattened arc within a tenth of a pixel of the curve.
+int arc_steps(double span, double radius) {
+    constexpr double kTolerance = 0.1;
+    const double step =
+        radius > kTolerance ? 2 * std::acos(1 - kTolerance / radius) : geom::kPi / 2;
+    const double n = std::ceil(std::fabs(span) / step);
+    if (!(n >= 1)) return 1;
+    return n > 1024 ? 1024 : static_cast<int>(n);
+}
+
+void push_unique(std::vector<PointF>& out, double x, double y, Bounds& b) {
+    b.add(x, y);
+    const PointF p{geom::to_float(x), geom::to_float(y)};
+    if (!out.empty() && out.back().X == p.X && out.back().Y == p.Y) return;
+    out.push_back(p);
+}
+
+// Flattens the path's figures to device points. Within a figure each segment
+// joins the previous one, as the platform's paths do.
+void flatten(const double* m, const GraphicsPath& path, std::vector<Op::Figure>& out, Bounds& b) {
+    for (const GraphicsPath::Figure& fig : path.figures()) {
+        Op::Figure f;
+        f.closed = fig.closed;
+        for (const GraphicsPath::Segment& s : fig.segs) {
+            double dx, dy;
+            if (s.kind == GraphicsPath::Segment::Line) {
+                geom::apply(m, s.a.X, s.a.Y, dx, dy);
+                push_unique(f.p, dx, dy, b);
+                geom::apply(m, s.b.X, s.b.Y, dx, dy);
+                push_unique(f.p, dx, dy, b);
+                continue;
+            }
+            const RectF& r = s.box;
+            if (!std::isfinite(r.X) || !std::isfinite(r.Y) || !std::isfinite(r.Width) ||
+                !std::isfinite(r.Height) || !std::isfinite(s.start) || !std::isfinite(s.sweep)) {
+                b.bad = true;
+                continue;
+            }
+            if (!(r.Width > 0 && r.Height > 0)) continue;  // an empty box adds nothing
+            const double rx = r.Width / 2.0, ry = r.Height / 2.0;
+            const double cx = r.X + rx, cy = r.Y + ry;
+            const double sweep = geom::clamp_sweep(s.sweep);
+            const double t0 = geom::arc_param(s.start, rx, ry);
+            const double t1 = geom::arc_param(static_cast<double>(s.start) + sweep, rx, ry);
+            const int n = arc_steps(t1 - t0, rx > ry ? rx : ry);
+            for (int i = 0; i <= n; ++i) {
+                const double t = t0 + (t1 - t0) * i / n;
+                geom::apply(m, cx + rx * std::cos(t), cy + ry * std::sin(t), dx, dy);
+                push_unique(f.p, dx, dy, b);
+            }
+        }
+        if (!f.p.empty()) out.push_back(std::move(f));
+    }
+}
+
+void submit_path(Device* dc, const double* m, Kind k, Op&& op, const GraphicsPath& path,
+                 double pad) {
+    Bounds b;
+    flatten(m, path, op.figures, b);
+    if (op.figures.empty()) return;
+    submit(dc, k, std::move(op), b, pad);
+}
+
+// Cosine and sine of an angle in degrees, exact at the quarter turns so that
+// right-angle rotations stay on the pixel grid.
+void cos_sin_degrees(double degrees, double& c, double& s) {
+    if (!std::isfinite(degrees)) {
+        c = s = std::nan("");
+        return;
+    }
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360.0;
+    if (std::fmod(r, 90.0) == 0) {
+        static constexpr double kQuarter[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        const int q = static_cast<int>(r / 90.0) & 3;  // r is in [0, 360]
+        c = kQuarter[q][0];
+        s = kQuarter[q][1];
+        return;
+    }
+    const double a = r * (geom::kPi / 180.0);
+    c = std::cos(a);
+    s = std::sin(a);
+}
+
+int text_length(const wchar_t* text, int length) {
+    if (!text) return 0;
+    if (length < 0) {
+        const size_t n = std::wcslen(text);
+        return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
+    }
+    return length;
+}
+
+// Advance width of the string in pixels at this em, unhinted.
+double advance_width(const fonts::Face& face, const std::u32string& cps, double em) {
+    double units = 0;
+    for (char32_t c : cps) units += face.advance_of(face.glyph(static_cast<uint32_t>(c)));
+    return units * em / fonts::kUnitsPerEm;
+}
+
+}  // namespace
+
+// ---- Graphics -------------------------------------------------------------------
+
+Graphics::Graphics(Device* dc) : dc_(dc) {}
+
+void Graphics::SetSmoothingMode(int mode) {
+    if (!dc_) return;
+    switch (mode) {
+        case 2:  // high quality
+        case SmoothingModeAntiAlias:
+        case 5:  // anti-alias 8x4
+            aa_ = true;
+            break;
+        case 0:  // default
+        case 1:  // high speed
+        case SmoothingModeNone: aa_ = false; break;
+        default: break;  // invalid: unchanged
+    }
+}
+
+// Text is always grey anti-aliased; there is nothing else to select.
+void Graphics::SetTextRenderingHint(int) {}
+
+void Graphics::Clear(ARGB color) {
+    if (!dc_) return;
+    dc_->shape(Kind::Clear, brush_op(Kind::Clear, SolidBrush(color), aa_));
+}
+
+// Both prepend: M = T * M with row vectors, i.e. the new operation acts on
+// coordinates before everything already in the matrix.
+void Graphics::TranslateTransform(float dx, float dy) {
+    if (!dc_) return;
+    m_[4] += m_[0] * dx + m_[2] * dy;
+    m_[5] += m_[1] * dx + m_[3] * dy;
+}
+
+void Graphics::RotateTransform(float degrees) {
+    if (!dc_) return;
+    double c, s;
+    cos_sin_degrees(degrees, c, s);
+    const double m11 = c * m_[0] + s * m_[2];
+    const double m12 = c * m_[1] + s * m_[3];
+    const double m21 = -s * m_[0] + c * m_[2];
+    const double m22 = -s * m_[1] + c * m_[3];
+    m_[0] = m11;
+    m_[1] = m12;
+    m_[2] = m21;
+    m_[3] = m22;
+}
+
+void Graphics::ResetTransform() {
+    if (!dc_) return;
+    m_[0] = 1;
+    m_[1] = 0;
+    m_[2] = 0;
+    m_[3] = 1;
+    m_[4] = 0;
+    m_[5] = 0;
+}
+
+void Graphics::DrawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
+    if (!dc_) return;
+    const PointF pts[2] = {{x1, y1}, {x2, y2}};
+    submit_points(dc_, m_, Kind::Line, pen_op(Kind::Line, pen, aa_), pts, 2, pen_pad(pen));
+}
+
+void Graphics::DrawLines(const Pen& pen, const PointF* pts, int count) {
+    if (!dc_ || !pts || count < 2) return;
+    submit_points(dc_, m_, Kind::Lines, pen_op(Kind::Lines, pen, aa_), pts, count, pen_pad(pen));
+}
+
+void Graphics::DrawPolygon(const Pen& pen, const PointF* pts, int count) {
+    if (!dc_ || !pts || count < 2) return;
+    submit_points(dc_, m_, Kind::Polygon, pen_op(Kind::Polygon, pen, aa_), pts, count,
+                  pen_pad(pen));
+}
+
+void Graphics::FillPolygon(const SolidBrush& brush, const PointF* pts, int count) {
+    if (!dc_ || !pts || count < 3) return;
+    submit_points(dc_, m_, Kind::FillPolygon, brush_op(Kind::FillPolygon, brush, aa_), pts, count,
+                  kFillPad);
+}
+
+void Graphics::DrawRectangle(const Pen& pen, float x, float y, float w, float h) {
+    if (!dc_) return;
+    submit_box(dc_, m_, Kind::Rect, pen_op(Kind::Rect, pen, aa_), x, y, w, h, pen_pad(pen));
+}
+
+void Graphics::FillRectangle(const SolidBrush& brush, float x, float y, float w, float h) {
+    if (!dc_) return;
+    submit_box(dc_, m_, Kind::FillRect, brush_op(Kind::FillRect, brush, aa_), x, y, w, h, kFillPad);
+}
+
+void Graphics::DrawEllipse(const Pen& pen, float x, float y, float w, float h) {
+    if (!dc_) return;
+    submit_box(dc_, m_, Kind::Ellipse, pen_op(Kind::Ellipse, pen, aa_), x, y, w, h, pen_pad(pen));
+}
+
+void Graphics::FillEllipse(const SolidBrush& brush, float x, float y, float w, float h) {
+    if (!dc_) return;
+    submit_box(dc_, m_, Kind::FillEllipse, brush_op(Kind::FillEllipse, brush, aa_), x, y, w, h,
+               kFillPad);
+}
+
+void Graphics::DrawArc(const Pen& pen, float x, float y, float w, float h, float start,
+                       float sweep) {
+    if (!dc_ || !std::isfinite(start) || !std::isfinite(sweep)) return;
+    Op op = pen_op(Kind::Arc, pen, aa_);
+    op.start = start;
+    op.sweep = geom::clamp_sweep(sweep);
+    submit_box(dc_, m_, Kind::Arc, std::move(op), x, y, w, h, pen_pad(pen));
+}
+
+void Graphics::DrawPath(const Pen& pen, const GraphicsPath& path) {
+    if (!dc_) return;
+    submit_path(dc_, m_, Kind::Path, pen_op(Kind::Path, pen, aa_), path, pen_pad(pen));
+}
+
+void Graphics::FillPath(const SolidBrush& brush, const GraphicsPath& path) {
+    if (!dc_) return;
+    submit_path(dc_, m_, Kind::FillPath, brush_op(Kind::FillPath, brush, aa_), path, kFillPad);
+}
+
+void Graphics::DrawString(const wchar_t* text, int length, const Font& font, PointF origin,
+                          const SolidBrush& brush) {
+    if (!dc_) return;
+    const int n = text_length(text, length);
+    const double em = font.size();
+    if (n == 0 || !(em > 0 && em <= geom::kMaxEm)) return;
+
+    const bool bold = (font.style() & FontStyleBold) != 0;
+    const fonts::Face& face = fonts::face(bold);
+    const std::u32string cps = fonts::from_wide(text, n);
+
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(cps.size());
+    const double baseline = origin.Y + em * fonts::kAscent / fonts::kUnitsPerEm;
+    double units = 0;  // summed as MeasureString does, so both agree exactly
+    for (char32_t c : cps) {
+        const uint32_t g = face.glyph(static_cast<uint32_t>(c));
+        glyphs.push_back({g, origin.X + units * em / fonts::kUnitsPerEm, baseline});
+        units += face.advance_of(g);
+    }
+    const double w = units * em / fonts::kUnitsPerEm;
+    const double h = em * fonts::kLineSpacing / fonts::kUnitsPerEm;
+
+    Bounds b;
+    double x, y, cx, cy;
+    geom::apply(m_, origin.X, origin.Y, x, y);
+    b.add(x, y);
+    geom::apply(m_, origin.X + w, origin.Y, cx, cy);
+    b.add(cx, cy);
+    geom::apply(m_, origin.X + w, origin.Y + h, cx, cy);
+    b.add(cx, cy);
+    geom::apply(m_, origin.X, origin.Y + h, cx, cy);
+    b.add(cx, cy);
+    if (!geom::on_device(*dc_, b, kFillPad)) return;
+
+    Op op;
+    op.op = "text";
+    op.kind = "vector";
+    op.color = rgb_of(brush.color());
+    op.aa = aa_;
+    op.text = fonts::to_utf8(cps);
+    op.x = geom::to_float(x);
+    op.y = geom::to_float(y);
+    op.w = geom::to_float(w);
+    op.h = geom::to_float(h);
+    op.font_size = font.size();
+    op.font_style = bold ? FontStyleBold : FontStyleRegular;
+
+    TextRun run;
+    run.bold = bold;
+    run.em_x = run.em_y = em;
+    for (int i = 0; i < 6; ++i) run.m[i] = m_[i];
+    run.glyphs = glyphs.data();
+    run.count = static_cast<int>(glyphs.size());
+    dc_->text(std::move(op), run);
+}
+
+RectF Graphics::MeasureString(const wchar_t* text, int length, const Font& font,
+                              RectF layout) const {
+    RectF r{layout.X, layout.Y, 0, 0};
+    if (!dc_) return r;
+    const int n = text_length(text, length);
+    const double em = font.size();
+    if (n == 0 || !(em > 0) || !std::isfinite(em)) return r;
+    const fonts::Face& face = fonts::face((font.style() & FontStyleBold) != 0);
+    r.Width = geom::to_float(advance_width(face, fonts::from_wide(text, n), em));
+    r.Height = geom::to_float(em * fonts::kLineSpacing / fonts::kUnitsPerEm);
+    return r;
+}
+
+}  // namespace draw
