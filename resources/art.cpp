@@ -1,10 +1,7 @@
 // Drawing helpers shared by the panel painters.
 #include "resources/art.h"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "draw/fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,69 +31,9 @@ uint32_t mix(uint32_t a, uint32_t b, double t) {
     return out;
 }
 
-// The file of a Liberation Sans face, looked up with a private fontconfig
-// configuration that is released again: the process-wide one is never freed
-// and would show as leaked memory under the sanitizers.
-std::string font_file(bool bold, int* index) {
-    std::string path;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return path;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            path = reinterpret_cast<const char*>(file);
-            if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return path;
-}
-
-// The regular or bold face, loaded once and kept for the process. Falls back
-// to cairo's own font selection when the files cannot be found.
-cairo_font_face_t* font_face(bool bold) {
-    static FT_Library library = nullptr;
-    static cairo_font_face_t* faces[2] = {nullptr, nullptr};
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
-        for (int b = 0; b < 2 && library; ++b) {
-            int index = 0;
-            const std::string path = font_file(b == 1, &index);
-            FT_Face face = nullptr;
-            if (path.empty() || FT_New_Face(library, path.c_str(), index, &face) != 0) continue;
-            cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
-            static const cairo_user_data_key_t key{};
-            if (cairo_font_face_status(cf) != CAIRO_STATUS_SUCCESS ||
-                cairo_font_face_set_user_data(cf, &key, face, [](void* f) {
-                    FT_Done_Face(static_cast<FT_Face>(f));
-                }) != CAIRO_STATUS_SUCCESS) {
-                cairo_font_face_destroy(cf);
-                FT_Done_Face(face);
-                continue;
-            }
-            faces[b] = cf;
-        }
-    }
-    return faces[bold ? 1 : 0];
-}
-
 void select_font(cairo_t* cr, double size, bool bold) {
-    if (cairo_font_face_t* face = font_face(bold))
-        cairo_set_font_face(cr, face);
-    else
-        cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL,
-                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    // The same Liberation Sans faces the displays draw with.
+    cairo_set_font_face(cr, draw::fonts::face(bold).cairo);
     cairo_set_font_size(cr, size);
 }
 
