@@ -1,10 +1,62 @@
 // EIC: the engine indication and crew alerting display frame — services,
-// view gating, the canvas cycle and the page dispatch.
+// view gating, the canvas cycle, the frame's drawing objects and the page
+// dispatch on eic_modo.
+#include "eicas/eicas.h"
+
+#include <iterator>
+
 #include "draw/draw.h"
 #include "host/services.h"
-#include "host/simvars.h"
 #include "module/display.h"
 #include "module/gauges.h"
+
+namespace eicas {
+
+TextFont::~TextFont() {
+    if (handle) draw::DeleteObject(handle);
+}
+
+namespace {
+
+draw::HFONT text_font(double height, double width, int weight, double sx, double sy) {
+    return draw::CreateFontA(module::px(height * sy), module::px(width * sx), 0, 0, weight, 0, 0,
+                             0, 0, 0, 0, 0, 16, "Arial");
+}
+
+}  // namespace
+
+Frame::Frame(draw::Device* dc_, int W_, int H_, double sx_, double sy_)
+    : dc(dc_),
+      W(W_),
+      H(H_),
+      sx(sx_),
+      sy(sy_),
+      g(dc_),
+      family(L"Arial"),
+      vector_font(family, to_f32(15 * sx_), draw::FontStyleRegular),
+      white1(WHITE, 1),
+      white2(WHITE, 2),
+      green1(GREEN, 1),
+      green2(GREEN, 2),
+      green6(GREEN, 6),
+      red1(RED, 1),
+      yellow1(YELLOW, 1),
+      blue1(BLUE, 1),
+      blue2(BLUE, 2),
+      background_brush(BACKGROUND),
+      green_brush(GREEN),
+      cyan_brush(CYAN) {
+    g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
+    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
+    large_font.handle = text_font(17, 7, 400, sx, sy);
+    medium_font.handle = text_font(16, 6, 100, sx, sy);
+    small_font.handle = text_font(13, 5, 100, sx, sy);
+}
+
+int32_t Frame::x(double design) const { return module::px(design * sx); }
+int32_t Frame::y(double design) const { return module::px(design * sy); }
+
+}  // namespace eicas
 
 namespace {
 
@@ -13,17 +65,40 @@ using module::G_EIC;
 module::GraphicsLib lib;
 ModuleVar eic_modo_var = {};
 
+// One function per eic_modo value; anything outside the table leaves the
+// canvas cleared.
+constexpr eicas::PageFn kPages[] = {
+    eicas::primary_page,          // 0
+    eicas::status_page,           // 1
+    eicas::ecs_page,              // 2
+    eicas::hydraulic_page,        // 3
+    eicas::electrical_page,       // 4
+    eicas::fuel_page,             // 5
+    eicas::flight_controls_page,  // 6
+    eicas::anti_ice_page,         // 7
+    eicas::doors_page,            // 8
+};
+
 Element* root() { return module::chain_root(G_EIC); }
+
+void dispatch(eicas::Frame& f) {
+    const int32_t mode = host::published_int(eic_modo_var);
+    if (mode < 0 || mode >= static_cast<int32_t>(std::size(kPages))) return;
+    f.g.Clear(eicas::BACKGROUND);
+    draw::SetBkColor(f.dc, eicas::TEXT_BOX);
+    kPages[mode](f);
+}
 
 void pre_draw(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_EIC)) return;
-    module::CanvasFrame f;
-    if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, f)) return;
-    draw::Graphics g(f.dc);
-    g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    g.Clear(0xFF030303);
-    module::canvas_end(f);
+    module::CanvasFrame c;
+    if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
+    {
+        eicas::Frame f(c.dc, c.W, c.H, c.sx, c.sy);
+        f.g.Clear(eicas::BACKGROUND);
+        dispatch(f);
+        module::canvas_end(c);
+    }  // the frame's objects are deleted here
 }
 
 int32_t eic_click(MousePoint*, uint32_t) {

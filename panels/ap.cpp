@@ -1,4 +1,5 @@
 // AP: the autopilot flight control panel.
+#include <cfloat>
 #include <initializer_list>
 
 #include "host/num.h"
@@ -29,7 +30,220 @@ int32_t altitude_step = 0;
 int32_t first_draw = 0;
 int32_t vnav_active_read = 0;
 
+// Course direct sends one key per degree; three angles of at most a turn
+// each cannot add up to more, so anything larger is no bearing at all.
+constexpr int32_t MAX_COURSE_DIRECT = 1080;
+
 Element* root() { return module::chain_root(G_AP); }
+
+// The clock as a 32-bit float press time (out-of-range values would make the
+// narrowing undefined).
+float clock_f32() {
+    const double c = host::sv_val(604);
+    if (!(c == c)) return 0.0f;
+    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
+}
+
+// A button with a press light: its click sound, then its press time.
+void press(Button b, const char* sound) {
+    host::play_sound(sound);
+    press_time[b] = clock_f32();
+}
+
+// One degree left or right: below 0 becomes 359, 360 or more becomes 0.
+uint32_t step_degrees(double value, int delta) {
+    const int64_t d = static_cast<int64_t>(host::trunc_i32(value)) + delta;
+    if (d < 0) return 359;
+    if (d >= 360) return 0;
+    return static_cast<uint32_t>(d);
+}
+
+// Signed values travel in the key's 32-bit value as their bit pattern.
+uint32_t key_value(int64_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
+
+void course_step(int delta) {
+    host::key_event(65716, step_degrees(host::sv_get(45), delta));
+}
+
+void heading_step(int delta) {
+    host::key_event(66042, step_degrees(host::sv_get(107), delta));
+    heading_knob_time = clock_f32();
+}
+
+void speed_step_by(int delta) {
+    if (host::sv_get(117) != 0.0) {
+        // Mach hold: the knob steps the Mach target and leaves the speed alone.
+        host::key_event(delta < 0 ? 65917 : 65916);
+        return;
+    }
+    int64_t v = static_cast<int64_t>(speed_step) + delta;
+    if (v < 0) v = 0;
+    if (v > 900) v = 900;
+    speed_step = static_cast<int32_t>(v);
+    host::key_event(66037, key_value(speed_step));
+}
+
+void altitude_step_by(int delta) {
+    int64_t v = static_cast<int64_t>(altitude_step) + delta;
+    if (v < -1000) v = -1000;
+    if (v > 90000) v = 90000;
+    altitude_step = static_cast<int32_t>(v);
+    host::key_event(66124, key_value(altitude_step));
+}
+
+// --- mouse areas, in table order
+
+int32_t on_fd(MousePoint*, uint32_t) {
+    press(FD, host::SOUND_FIRM);
+    host::key_event(66288);
+    return 0;
+}
+
+int32_t on_crs_left(MousePoint*, uint32_t) {
+    course_step(-1);
+    return 0;
+}
+
+int32_t on_crs_right(MousePoint*, uint32_t) {
+    course_step(+1);
+    return 0;
+}
+
+// Turns the course onto the tuned station: one key per degree, not wrapped.
+// The displays refresh these values too, but a display whose view is gated
+// does not, so the click reads them afresh.
+int32_t on_crs_direct(MousePoint*, uint32_t) {
+    host::play_sound(host::SOUND_MUFFLED);
+    const int32_t n = host::trunc_i32(host::sv_get(550) - host::sv_get(45) + host::sv_get(81));
+    if (n > MAX_COURSE_DIRECT || n < -MAX_COURSE_DIRECT) return 0;
+    for (int32_t i = 0; i < n; ++i) host::key_event(65663);
+    for (int32_t i = 0; i > n; --i) host::key_event(65662);
+    return 0;
+}
+
+int32_t on_speed(MousePoint*, uint32_t) {
+    press(SPEED, host::SOUND_MUFFLED);
+    ap_speed_mach = 0;
+    host::key_event(65891);
+    return 0;
+}
+
+int32_t on_mach(MousePoint*, uint32_t) {
+    press(MACH, host::SOUND_MUFFLED);
+    ap_speed_mach = 1;
+    host::key_event(65918);
+    return 0;
+}
+
+int32_t on_speed_left(MousePoint*, uint32_t) {
+    speed_step_by(-1);
+    return 0;
+}
+
+int32_t on_speed_right(MousePoint*, uint32_t) {
+    speed_step_by(+1);
+    return 0;
+}
+
+int32_t on_hdg(MousePoint*, uint32_t) {
+    press(HDG, host::SOUND_MUFFLED);
+    host::key_event(65798);
+    return 0;
+}
+
+int32_t on_hdg_left(MousePoint*, uint32_t) {
+    heading_step(-1);
+    return 0;
+}
+
+int32_t on_hdg_right(MousePoint*, uint32_t) {
+    heading_step(+1);
+    return 0;
+}
+
+// Heading sync: the selected heading to the aircraft's heading.
+int32_t on_hdg_sync(MousePoint*, uint32_t) {
+    host::play_sound(host::SOUND_MUFFLED);
+    host::key_event(66042, key_value(host::trunc_i32(host::sv_get(81))));
+    heading_knob_time = clock_f32();
+    return 0;
+}
+
+int32_t on_bc(MousePoint*, uint32_t) {
+    press(BC, host::SOUND_MUFFLED);
+    host::key_event(65728);
+    return 0;
+}
+
+int32_t on_appr(MousePoint*, uint32_t) {
+    press(APPR, host::SOUND_MUFFLED);
+    host::key_event(65724);
+    return 0;
+}
+
+int32_t on_alt(MousePoint*, uint32_t) {
+    press(ALT, host::SOUND_MUFFLED);
+    host::key_event(65799);
+    return 0;
+}
+
+int32_t on_alt_left(MousePoint*, uint32_t) {
+    altitude_step_by(-100);
+    return 0;
+}
+
+int32_t on_alt_right(MousePoint*, uint32_t) {
+    altitude_step_by(+100);
+    return 0;
+}
+
+int32_t on_yaw_damper(MousePoint*, uint32_t) {
+    press(YD, host::SOUND_MUFFLED);
+    host::key_event(65793);
+    return 0;
+}
+
+// The wheel stops at its ends: no step beyond -4000 or 4000 feet per minute.
+int32_t on_wheel_down(MousePoint*, uint32_t) {
+    if (!(host::sv_get(120) < -4000.0)) host::key_event(65895);
+    return 0;
+}
+
+int32_t on_wheel_up(MousePoint*, uint32_t) {
+    if (!(host::sv_get(120) > 4000.0)) host::key_event(65894);
+    return 0;
+}
+
+int32_t on_ap_eng(MousePoint*, uint32_t) {
+    press(AP_ENG, host::SOUND_FIRM);
+    host::key_event(65792);
+    return 0;
+}
+
+int32_t on_ap_disc(MousePoint*, uint32_t) {
+    press(AP_DISC, host::SOUND_MUFFLED);
+    host::key_event(65791);
+    return 0;
+}
+
+int32_t on_nav(MousePoint*, uint32_t) {
+    press(NAV, host::SOUND_FIRM);
+    host::key_event(65729);
+    return 0;
+}
+
+// VNAV is a request to the flight-management gauge, not a host key.
+int32_t on_vnav(MousePoint*, uint32_t) {
+    press(VNAV, host::SOUND_FIRM);
+    ap_activ_vnav = ap_activ_vnav == 0 ? 1 : 0;
+    return 0;
+}
+
+constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor, MouseCallback cb,
+                         bool held = false) {
+    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE, 0, cb,
+                     nullptr};
+}
 
 void load_steps() {
     speed_step = host::trunc_i32(host::sv_get(116));
@@ -103,13 +317,39 @@ double ap_light_icon(Element* element) {
 
 double ap_vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
 
+// The strip is marked DOWN at the top and UP at the bottom, so it moves
+// against the value; beyond its travel it rests at the middle.
 double ap_wheel_moving(Element*) {
-    const double v = host::sv_val(120);
+    const double v = host::sv_get(120);
     return (v >= -4000.0 && v <= 4000.0) ? -v : 0.0;
 }
 
 MouseRect ap_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    area(41, 57, 23, 16, CURSOR_HAND, on_fd),
+    area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
+    area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
+    area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
+    area(227, 17, 23, 16, CURSOR_HAND, on_speed),
+    area(176, 17, 23, 16, CURSOR_HAND, on_mach),
+    area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
+    area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
+    area(329, 17, 23, 16, CURSOR_HAND, on_hdg),
+    area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
+    area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
+    area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
+    area(279, 57, 23, 16, CURSOR_HAND, on_bc),
+    area(278, 17, 23, 16, CURSOR_HAND, on_appr),
+    area(432, 17, 23, 16, CURSOR_HAND, on_alt),
+    area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
+    area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
+    area(176, 57, 23, 16, CURSOR_HAND, on_yaw_damper),
+    area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
+    area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
+    area(108, 17, 23, 16, CURSOR_HAND, on_ap_eng),
+    area(88, 50, 65, 28, CURSOR_HAND, on_ap_disc),
+    area(381, 17, 23, 16, CURSOR_HAND, on_nav),
+    area(381, 57, 23, 16, CURSOR_HAND, on_vnav),
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

@@ -8,6 +8,35 @@ namespace {
 
 uint32_t eic_modo = 0;
 
+constexpr uint32_t PAGES = 9;  // 0 PRI .. 8 DOORS
+
+// Every button plays its muffled click first, also for the page already shown.
+void select_page(uint32_t page) {
+    host::play_sound(host::SOUND_MUFFLED);
+    eic_modo = page;
+}
+
+template <uint32_t Page>
+int32_t on_page(MousePoint*, uint32_t) {
+    select_page(Page);
+    return 0;
+}
+
+// A value past DOORS (from outside) also starts again at PRI.
+int32_t on_up(MousePoint*, uint32_t) {
+    select_page(eic_modo >= PAGES - 1 ? 0 : eic_modo + 1);
+    return 0;
+}
+
+int32_t on_down(MousePoint*, uint32_t) {
+    select_page(eic_modo == 0 || eic_modo >= PAGES ? PAGES - 1 : eic_modo - 1);
+    return 0;
+}
+
+constexpr MouseRect button(int32_t x, int32_t y, Cursor cursor, MouseCallback cb) {
+    return MouseRect{MOUSE_CHILD, x, y, 25, 18, cursor, 0, MOUSE_LEFTSINGLE, 0, cb, nullptr};
+}
+
 }  // namespace
 
 extern "C" {
@@ -33,6 +62,17 @@ void eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
 
 MouseRect eic_sel_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    button(30, 14, CURSOR_HAND, on_page<0>),      // PRI
+    button(71, 14, CURSOR_HAND, on_page<1>),      // STAT
+    button(112, 14, CURSOR_HAND, on_page<2>),     // ECS
+    button(153, 14, CURSOR_HAND, on_page<3>),     // HYD
+    button(193, 14, CURSOR_HAND, on_page<4>),     // ELEC
+    button(233, 14, CURSOR_HAND, on_page<5>),     // FUEL
+    button(30, 53, CURSOR_HAND, on_page<6>),      // F/CTL
+    button(71, 53, CURSOR_HAND, on_page<7>),      // A/ICE
+    button(112, 53, CURSOR_HAND, on_page<8>),     // DOORS
+    button(152, 96, CURSOR_UPARROW, on_up),       // UP
+    button(193, 96, CURSOR_DOWNARROW, on_down),   // DN
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

@@ -1,4 +1,5 @@
 // MCP: the display control panel.
+#include <cfloat>
 #include <initializer_list>
 
 #include "host/services.h"
@@ -37,6 +38,119 @@ const Published kPublished[] = {
     {&mcp_screen_mode, "mcp_screen_mode"},           {&pfd_dh, "pfd_dh"},
     {&pfd_baro_press, "pfd_baro_press"},
 };
+
+// The clock as a 32-bit float press time (out-of-range values would make the
+// narrowing undefined).
+float clock_f32() {
+    const double c = host::sv_val(604);
+    if (!(c == c)) return 0.0f;
+    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
+}
+
+// A button with a press light: its firm click, then its press time.
+void press(Light light) {
+    host::play_sound(host::SOUND_FIRM);
+    press_time[light] = clock_f32();
+}
+
+// Steps 0, 1, 2, 3, 0 (a value past 3 also starts again at 0).
+uint32_t cycle4(uint32_t v) { return v >= 3 ? 0 : v + 1; }
+
+// Map ranges; the scale is halved or doubled with each step, never
+// recomputed, so range x scale stays what it was.
+constexpr uint32_t kRanges[] = {5, 10, 20, 40, 80, 160, 320};
+constexpr int RANGES = sizeof kRanges / sizeof kRanges[0];
+
+int range_index(uint32_t range) {
+    for (int i = 0; i < RANGES; ++i)
+        if (kRanges[i] == range) return i;
+    return -1;
+}
+
+// --- mouse areas, in table order
+
+int32_t on_dh_left(MousePoint*, uint32_t) {
+    const int64_t v = static_cast<int64_t>(pfd_dh) - 10;
+    pfd_dh = v < 100 ? 100 : static_cast<uint32_t>(v);
+    return 0;
+}
+
+int32_t on_dh_right(MousePoint*, uint32_t) {
+    const int64_t v = static_cast<int64_t>(pfd_dh) + 10;
+    pfd_dh = v > 990 ? 990 : static_cast<uint32_t>(v);
+    return 0;
+}
+
+int32_t on_hpa_in(MousePoint*, uint32_t) {
+    press(HPA_IN);
+    pfd_baro_press = pfd_baro_press == 0 ? 1 : 0;
+    return 0;
+}
+
+int32_t on_baro_left(MousePoint*, uint32_t) {
+    host::key_event(65884);
+    return 0;
+}
+
+int32_t on_baro_right(MousePoint*, uint32_t) {
+    host::key_event(65883);
+    return 0;
+}
+
+int32_t on_baro_push(MousePoint*, uint32_t) {
+    host::play_sound(host::SOUND_MUFFLED);
+    host::key_event(65584);
+    return 0;
+}
+
+int32_t on_nav_source(MousePoint*, uint32_t) {
+    host::play_sound(host::SOUND_MUFFLED);
+    host::key_event(66375);
+    return 0;
+}
+
+int32_t on_brg1(MousePoint*, uint32_t) {
+    press(BRG1);
+    mcp_show_vor1_needle = cycle4(mcp_show_vor1_needle);
+    return 0;
+}
+
+int32_t on_brg2(MousePoint*, uint32_t) {
+    press(BRG2);
+    mcp_show_vor2_needle = cycle4(mcp_show_vor2_needle);
+    return 0;
+}
+
+int32_t on_format(MousePoint*, uint32_t) {
+    host::play_sound(host::SOUND_FIRM);
+    mcp_screen_mode = cycle4(mcp_screen_mode);
+    return 0;
+}
+
+// A range outside the table, or at its end, stays as it is.
+int32_t on_range_smaller(MousePoint*, uint32_t) {
+    const int i = range_index(mcp_map_escala);
+    if (i > 0) {
+        mcp_map_escala = kRanges[i - 1];
+        mcp_escala_mapa *= 2.0;
+    }
+    return 0;
+}
+
+int32_t on_range_larger(MousePoint*, uint32_t) {
+    const int i = range_index(mcp_map_escala);
+    if (i >= 0 && i + 1 < RANGES) {
+        mcp_map_escala = kRanges[i + 1];
+        mcp_escala_mapa *= 0.5;
+    }
+    return 0;
+}
+
+constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor, MouseCallback cb,
+                         bool held = false) {
+    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE, 0, cb,
+                     nullptr};
+}
 
 void pre_update() {
     module::read_time_of_day();
@@ -80,13 +194,27 @@ double mcp_light_icon(Element* element) {
     return (i >= 3 && i <= 5) ? press_lit[i - 3] : 0.0;
 }
 
+// The pointer has two pictures, radio and GPS; 848 is a flag, so any value
+// but 0 turns it to GPS.
 double mcp_nav_source_icon(Element*) {
     if (host::sv_vali(279) == 1) return 0.0;
-    return host::sv_val(848);
+    return host::sv_val(848) != 0.0 ? 1.0 : 0.0;
 }
 
 MouseRect mcp_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
+    area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
+    area(144, 102, 21, 21, CURSOR_HAND, on_hpa_in),
+    area(145, 129, 16, 36, CURSOR_DOWNARROW, on_baro_left),
+    area(179, 129, 16, 36, CURSOR_UPARROW, on_baro_right),
+    area(162, 129, 16, 36, CURSOR_HAND, on_baro_push),
+    area(144, 47, 30, 32, CURSOR_HAND, on_nav_source),
+    area(36, 155, 21, 21, CURSOR_HAND, on_brg1),
+    area(36, 181, 21, 21, CURSOR_HAND, on_brg2),
+    area(96, 76, 16, 7, CURSOR_HAND, on_format),
+    area(96, 83, 7, 12, CURSOR_DOWNARROW, on_range_smaller, true),
+    area(104, 83, 7, 12, CURSOR_UPARROW, on_range_larger, true),
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

@@ -1,19 +1,45 @@
 // RADIO: the radio tuning panel and its small display.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "draw/draw.h"
+#include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
+#include "module/text.h"
 
 namespace {
 
 using module::G_RADIO;
+using module::px;
 
-int32_t side = 0;
+enum Field { FIELD_COM = 1, FIELD_NAV = 2, FIELD_XPDR = 3, FIELD_ADF = 4 };
+
+int32_t side = 0;            // 0 side-1 radios (COM1, NAV1), 1 side-2
+int32_t field = 0;           // standby field the knob tunes (set by the first draw)
 int32_t first_draw = 0;
 
+// ADF standby frequency, held by the panel itself.
+int32_t adf_hundreds = 0;    // with the thousands: 0..17
+int32_t adf_tens = 0;
+int32_t adf_units = 0;
+float adf_lower = 0;         // tens x 10 + units, what the inner knob steps
+int32_t adf_tenths = 0;
+float adf_standby = 0;       // recomputed each pre-update
+
+// Active ADF digits as last drawn, and the transponder digits.
+int32_t active_hundreds = 0, active_tens = 0, active_units = 0, active_tenths = 0;
+int32_t xpdr[4] = {};
+
 Element* root() { return module::chain_root(G_RADIO); }
+
+// The 4-bit group of an integer sim value, most significant group 3.
+int digit(int32_t v, int group) { return static_cast<int>((static_cast<uint32_t>(v) >> (4 * group)) & 15u); }
 
 void switch_pictures() {
     const bool lit = module::switch_appearance(root());
@@ -26,31 +52,299 @@ void switch_pictures() {
     }
 }
 
+void recompute_adf_standby() {
+    adf_standby = static_cast<float>(adf_hundreds * 100 + adf_tens * 10 + adf_units + adf_tenths * 0.1);
+}
+
+void split_adf_lower() {
+    adf_units = host::trunc_i32(std::fmod(adf_lower, 10.0f));
+    adf_tens = host::trunc_i32((adf_lower - adf_units) * 0.1);
+}
+
+// The active ADF frequency: the digits of 18 and 16 as text, read back as a
+// number (a leading zero digit is allowed).
+double active_adf() {
+    const int32_t hi = host::sv_geti(18), lo = host::sv_geti(16);
+    const std::string text =
+        module::format("%d%d%d%d.%d", digit(hi, 2), digit(lo, 2), digit(lo, 1), digit(lo, 0), digit(hi, 0));
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// Splits the active frequency into the digits the transfer hands to the
+// standby. Counted in whole tenths: taking digits apart with fmod in single
+// precision loses a tenth wherever the value lies just below its decimal
+// (395.3 is 395.29998 as a float).
+void decode_active_adf(double f) {
+    const int32_t n = host::trunc_i32(std::floor(f * 10.0 + 0.5));
+    active_tenths = n % 10;
+    active_units = n / 10 % 10;
+    active_tens = n / 100 % 10;
+    active_hundreds = n / 1000;
+}
+
+void take_active_adf_digits() {
+    // The standby holds at most 17 hundreds; only malformed digits exceed it.
+    adf_hundreds = std::clamp(active_hundreds, 0, 17);
+    adf_tens = active_tens;
+    adf_units = active_units;
+    adf_tenths = active_tenths;
+    adf_lower = static_cast<float>(adf_tens * 10 + adf_units);
+}
+
 void pre_update(GaugeHeader* gauge) {
     module::read_time_of_day();
     host::sv_refresh(10);
     host::sv_refresh(279);
     switch_pictures();
+    recompute_adf_standby();
     if (module::view_gated(gauge, module::GATE_RADIO)) return;
-    host::sv_refresh(38);
+    const int32_t code = host::sv_geti(38);
+    for (int i = 0; i < 4; ++i) xpdr[i] = digit(code, 3 - i);
+}
+
+// --- the display
+
+constexpr draw::COLORREF WHITE = draw::RGB(255, 255, 255);
+constexpr draw::COLORREF MAGENTA = draw::RGB(255, 64, 255);
+constexpr draw::COLORREF CYAN = draw::RGB(67, 167, 200);
+constexpr draw::COLORREF TEXT_BOX = draw::RGB(3, 3, 3);
+
+// A BCD frequency after its leading 1, as the six characters shown.
+std::string frequency(uint32_t var) {
+    const int32_t v = host::sv_geti(var);
+    return module::format("1%d%d.%d%d", digit(v, 3), digit(v, 2), digit(v, 1), digit(v, 0));
+}
+
+int shown(const std::string& s, size_t max) { return static_cast<int>(std::min(s.size(), max)); }
+
+void text(draw::Device* dc, int x, int y, draw::COLORREF color, const std::string& s, size_t max = 6) {
+    draw::SetTextColor(dc, color);
+    draw::TextOutA(dc, x, y, s.c_str(), shown(s, max));
+}
+
+draw::SIZE extent(draw::Device* dc, const std::string& s, size_t max = 6) {
+    draw::SIZE size;
+    draw::GetTextExtentPoint32A(dc, s.c_str(), shown(s, max), &size);
+    return size;
+}
+
+void box(draw::Graphics& g, const draw::Pen& pen, int x, int y, int w, int h) {
+    g.DrawRectangle(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+}
+
+void line(draw::Graphics& g, const draw::Pen& pen, int x1, int y1, int x2, int y2) {
+    g.DrawLine(pen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
+}
+
+void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::Pen& green, const draw::Pen& yellow,
+                  draw::HFONT value_font, draw::HFONT label_font) {
+    draw::Device* dc = f.dc;
+    const double sx = f.sx, sy = f.sy;
+    const int W = f.W, H = f.H;
+
+    // Frame: outline, centre divider, two row dividers.
+    const int x0 = px(2 * sx), x1 = px(W - 2 * sx), y0 = px(5 * sy), y1 = px(H - 5 * sy);
+    box(g, green, x0, y0, x1 - x0, y1 - y0);
+    line(g, green, px(W / 2.0), y0, px(W / 2.0), y1);
+    line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
+    line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
+
+    draw::SetBkColor(dc, TEXT_BOX);
+    const int L = px(8 * sx), R = px(W / 2.0 + 6 * sx);
+
+    // Upper row: the selected side's COM and NAV, active and standby.
+    draw::SelectObject(dc, label_font);
+    const draw::COLORREF label = side == 0 ? WHITE : MAGENTA;
+    text(dc, L, 0, label, side == 0 ? "COM1" : "COM2");
+    text(dc, R, 0, label, side == 0 ? "NAV1" : "NAV2");
+    draw::SelectObject(dc, value_font);
+    const std::string com = frequency(side == 0 ? 23 : 870), nav = frequency(side == 0 ? 24 : 27);
+    const std::string com_sb = frequency(side == 0 ? 617 : 871), nav_sb = frequency(side == 0 ? 872 : 873);
+    text(dc, L, px(13 * sy), WHITE, com);
+    text(dc, R, px(13 * sy), WHITE, nav);
+    const int y_s = px(px(30 * sy) + sx);
+    text(dc, L, y_s, CYAN, com_sb);
+    text(dc, R, y_s, CYAN, nav_sb);
+    if (field == FIELD_COM || field == FIELD_NAV) {
+        const draw::SIZE e = extent(dc, field == FIELD_COM ? com_sb : nav_sb);
+        const double extra = side == 0 ? 2 * sx : 3 * sx;
+        box(g, yellow, field == FIELD_COM ? px(7 * sx) : px(W / 2.0 + 5 * sx), px(30 * sy), px(e.cx + extra),
+            px(e.cy + sy));
+    }
+
+    // Middle row: transponder code and active ADF, then the ADF standby.
+    const int y_m = px(2 * sy + H / 3);
+    draw::SelectObject(dc, label_font);
+    text(dc, L, y_m, WHITE, "ATC");
+    text(dc, R, y_m, WHITE, "ADF1");
+    draw::SelectObject(dc, value_font);
+    const int y_d = px(16 * sy + H / 3);
+    const int N = px(extent(dc, "M").cx + sx);
+    for (int i = 0; i < 4; ++i)
+        text(dc, L + i * N, y_d, WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
+    if (field == FIELD_XPDR) box(g, yellow, px(7 * sx), y_d, px(L + 3 * N + 5 * sx), px(17 * sy));
+    const double active = active_adf();
+    text(dc, R, px(y_d + sx), WHITE, module::format("%06.1f", active));
+    decode_active_adf(active);
+    const int y_a = px(19 * sy + y_d);
+    const std::string standby = module::format("%06.1f", static_cast<double>(adf_standby));
+    text(dc, R, y_a, CYAN, standby);
+    if (field == FIELD_ADF) {
+        const draw::SIZE e = extent(dc, standby);
+        box(g, yellow, px(W / 2.0 + 5 * sx), y_a, px(e.cx + 3 * sx), px(e.cy + sy));
+    }
+
+    // Lower row.
+    draw::SelectObject(dc, label_font);
+    text(dc, L, px((2 * H) / 3 + sy), WHITE, "TCAS");
 }
 
 void draw_display() {
     module::CanvasFrame f;
     if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, f)) return;
-    draw::Graphics g(f.dc);
-    g.SetSmoothingMode(draw::SmoothingModeNone);
-    g.Clear(0xFF030303);
-    module::canvas_end(f);
+    draw::HFONT value_font =
+        draw::CreateFontA(px(17 * f.sy), px(7 * f.sx), 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+    draw::HFONT label_font =
+        draw::CreateFontA(px(14 * f.sy), px(6 * f.sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+    {
+        // No anti-aliasing: the frame lines sit on whole pixels.
+        draw::Graphics g(f.dc);
+        g.SetSmoothingMode(draw::SmoothingModeNone);
+        const draw::Pen green(0xFF00FF00, 1.0f), yellow(0xFFFFFF00, 1.0f);
+        g.Clear(0xFF030303);
+        // Powered off (279 not 0): the display stays blank; the controls work on.
+        if (host::sv_geti(279) == 0) draw_picture(f, g, green, yellow, value_font, label_font);
+        module::canvas_end(f);
+    }
+    draw::DeleteObject(value_font);
+    draw::DeleteObject(label_font);
 }
 
 void pre_draw(GaugeHeader* gauge) {
     if (!first_draw) {
         side = 0;
+        field = FIELD_COM;
+        decode_active_adf(active_adf());
+        take_active_adf_digits();
         first_draw = 1;
     }
     if (module::view_gated(gauge, module::GATE_RADIO)) return;
     draw_display();
+}
+
+// --- the knob, by selected field
+
+struct KnobKeys {
+    uint32_t outer_up, outer_down, inner_up, inner_down;
+};
+constexpr KnobKeys kComKeys[2] = {{65637, 65636, 65639, 65638}, {66437, 66436, 66440, 66438}};
+constexpr KnobKeys kNavKeys[2] = {{65641, 65640, 65643, 65642}, {65645, 65644, 65647, 65646}};
+constexpr KnobKeys kXpdrKeys = {65654, 65651, 65653, 65652};
+
+const KnobKeys* knob_keys() {
+    const int s = side == 0 ? 0 : 1;
+    switch (field) {
+        case FIELD_COM: return &kComKeys[s];
+        case FIELD_NAV: return &kNavKeys[s];
+        case FIELD_XPDR: return &kXpdrKeys;
+        default: return nullptr;
+    }
+}
+
+void knob_outer(int delta) {
+    if (const KnobKeys* k = knob_keys()) {
+        host::key_event(delta > 0 ? k->outer_up : k->outer_down);
+    } else if (field == FIELD_ADF) {
+        adf_hundreds += delta;
+        if (adf_hundreds > 17) adf_hundreds = 0;
+        if (adf_hundreds < 0) adf_hundreds = 17;
+    }
+}
+
+void knob_inner(int delta) {
+    if (const KnobKeys* k = knob_keys()) {
+        host::key_event(delta > 0 ? k->inner_up : k->inner_down);
+    } else if (field == FIELD_ADF) {
+        adf_lower += static_cast<float>(delta);
+        if (adf_lower > 99) adf_lower = 0;
+        if (adf_lower < 0) adf_lower = 99;
+        split_adf_lower();
+    }
+}
+
+void knob_tenths(int delta) {
+    if (field != FIELD_ADF) return;
+    adf_tenths += delta;
+    if (adf_tenths > 9) adf_tenths = 0;
+    if (adf_tenths < 0) adf_tenths = 9;
+}
+
+void send_times(uint32_t key, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) host::key_event(key);
+}
+
+// The host's ADF has no standby: the panel walks it to the standby digits,
+// then keeps the old active frequency as the new standby.
+void adf_transfer() {
+    host::key_event(65714);
+    host::key_event(65714);
+    host::key_event(66122);
+    host::key_event(66123);
+    send_times(65648, adf_hundreds + 7);
+    send_times(65649, adf_tens);
+    send_times(65650, adf_units);
+    send_times(66462, adf_tenths);
+    take_active_adf_digits();
+}
+
+// --- mouse areas, in table order; every one but the display clicks first
+
+template <void (*Action)()>
+int32_t clicked(MousePoint*, uint32_t) {
+    host::play_sound(host::SOUND_MUFFLED);
+    Action();
+    return 0;
+}
+
+void toggle_side() { side = side == 0 ? 1 : 0; }
+template <int F>
+void select_field() {
+    field = F;
+}
+void com_transfer() { host::key_event(side == 0 ? 66372 : 66444); }
+void nav_transfer() { host::key_event(side == 0 ? 66448 : 66452); }
+void outer_up() { knob_outer(+1); }
+void outer_down() { knob_outer(-1); }
+void inner_up() { knob_inner(+1); }
+void inner_down() { knob_inner(-1); }
+void tenths_up() { knob_tenths(+1); }
+void tenths_down() { knob_tenths(-1); }
+// COM 1 and COM 2 buttons swap the selection only when the other is selected.
+void com1_button() {
+    if (host::sv_get(875) != 0.0) host::key_event(66465);
+}
+void com2_button() {
+    if (host::sv_get(874) != 0.0) host::key_event(66465);
+}
+void com_selector() {
+    const bool com1 = host::sv_get(874) != 0.0;
+    host::sv_refresh(875);
+    host::key_event(com1 ? 66464 : 66463);
+}
+template <uint32_t Key>
+void send_key() {
+    host::key_event(Key);
+}
+
+int32_t on_display(MousePoint*, uint32_t) {
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_RADIO.popup_window);
+    return 0;
+}
+
+constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor, MouseCallback cb,
+                         bool held = false) {
+    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE, 0, cb,
+                     nullptr};
 }
 
 }  // namespace
@@ -91,6 +385,29 @@ double radio_side_lamp_icon(Element*) {
 
 MouseRect radio_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),                    // 1/2 side key
+    area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),           // left lower line key
+    area(162, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_NAV>>),         // right lower line key
+    area(5, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_XPDR>>),          // beside the transponder
+    area(162, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_ADF>>),         // beside the ADF
+    area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),                      // COM transfer
+    area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),                    // NAV transfer
+    area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),                    // ADF transfer
+    area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>, true),               // knob, outer, increase
+    area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>, true),           // knob, outer, decrease
+    area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>, true),               // knob, inner, increase
+    area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>, true),           // knob, inner, decrease
+    area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),              // knob, top
+    area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>, true),          // knob, bottom
+    area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),                     // COM 1 button
+    area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),                    // COM 2 button
+    area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),                    // COM selector knob
+    area(20, 250, 18, 18, CURSOR_HAND, clicked<send_key<65842>>),                     // NAV 1 button
+    area(46, 250, 18, 18, CURSOR_HAND, clicked<send_key<65843>>),                     // NAV 2 button
+    area(126, 221, 18, 18, CURSOR_HAND, clicked<send_key<65846>>),                    // ADF 1 button
+    area(125, 250, 18, 18, CURSOR_HAND, clicked<send_key<66477>>),                    // MKR button
+    area(21, 221, 18, 18, CURSOR_HAND, clicked<send_key<66668>>),                     // DME 1 button
+    area(34, 19, 119, 146, CURSOR_HAND, on_display),                              // display area: pop-up
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

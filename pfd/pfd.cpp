@@ -1,14 +1,24 @@
-// PFD: the primary flight display frame — services, view gating and the
-// canvas cycle of its upper and lower canvases.
+// PFD: the primary flight display frame — services, view gating, the values
+// of the update phase, the frame context and the upper canvas's layer order.
+#include "pfd/pfd.h"
+
 #include "draw/draw.h"
+#include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/display.h"
 #include "module/gauges.h"
 
+namespace pfd {
+
+float g_cross_track_nm = 0;
+float g_decision_height = 0;
+int32_t g_baro_units = 0;
+
 namespace {
 
 using module::G_PFD;
+using module::px;
 
 module::GraphicsLib lib;
 ModuleVar pfd_dh_var = {};
@@ -17,6 +27,7 @@ ModuleVar ap_activ_vnav_var = {};
 
 Element* root() { return module::chain_root(G_PFD); }
 
+// Some of these only serve other gauges, which read them without refreshing.
 constexpr uint32_t kUpdateVars[] = {46, 848, 80, 792, 78, 44, 858, 614, 550, 49,
                                     1,  60,  832, 615, 76, 75, 354, 604, 61, 837};
 
@@ -25,22 +36,58 @@ void pre_update(GaugeHeader* gauge) {
     host::sv_refresh(279);
     if (module::view_gated(gauge, module::GATE_PFD)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
+    sample_speed_trend();
+    g_cross_track_nm = to_float(host::sv_val(837) * 0.0005399568);
+    g_decision_height = to_float(host::published_uint(pfd_dh_var));
+    g_baro_units = host::published_int(pfd_baro_press_var);
 }
 
-void draw_canvas(int index, double inv_h, draw::ARGB background) {
-    module::CanvasFrame f;
-    if (!module::canvas_begin(root(), index, module::INV_274, inv_h, f)) return;
-    draw::Graphics g(f.dc);
-    g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    g.Clear(background);
-    module::canvas_end(f);
+// Layer 3: the tapes' near-black backgrounds, on whole pixels.
+void draw_tape_backgrounds(Frame& f) {
+    SmoothingOff off(f.g);
+    f.g.FillRectangle(f.near_black, 0, px(20 * f.sy), px(64 * f.sx), px(177 * f.sy));
+    f.g.FillRectangle(f.near_black, px(f.W - 64 * f.sx), px(20 * f.sy), px(75 * f.sx),
+                      px(177 * f.sy));
+}
+
+// Layer 11: the bands that hide the tapes above y = 40 and below H - 20.
+void draw_masking_bands(Frame& f) {
+    SmoothingOff off(f.g);
+    f.g.FillRectangle(f.near_black, 0, 0, px(f.W + f.sx), px(40 * f.sy));
+    f.g.FillRectangle(f.near_black, 0, px(f.H - 20 * f.sy), px(f.W + f.sx), px(22 * f.sy));
+}
+
+void draw_upper_canvas() {
+    module::CanvasFrame canvas;
+    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
+    {
+        draw::Graphics g(canvas.dc);
+        g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
+        g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
+        Frame f(canvas, g, 110);
+        g.Clear(0xFF030303);
+        draw_sphere(f);
+        draw_tape_backgrounds(f);
+        draw_attitude_symbol(f);
+        if (host::sv_get(792) != 0) draw_flight_director(f);
+        draw_bank_pointer(f);
+        draw_speed_tape(f);
+        draw_altitude_scale(f);
+        draw_speed_index(f);
+        draw_altitude_readout(f);
+        draw_masking_bands(f);
+        draw_annunciations(f);
+        draw_bank_scale(f);
+        draw_deviation_scales(f);
+        draw_readouts(f);
+        module::canvas_end(canvas);
+    }
 }
 
 void pre_draw(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_PFD)) return;
-    draw_canvas(1, module::INV_197, 0xFF030303);
-    draw_canvas(2, module::INV_127, 0xFF020202);
+    draw_upper_canvas();
+    draw_lower_canvas(root());
 }
 
 int32_t pfd_click(MousePoint*, uint32_t) {
@@ -50,28 +97,89 @@ int32_t pfd_click(MousePoint*, uint32_t) {
 
 }  // namespace
 
+int32_t vnav_selected() { return host::published_int(ap_activ_vnav_var); }
+
+// ---- frame context ---------------------------------------------------------------
+
+Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design)
+    : g(graphics),
+      dc(canvas.dc),
+      W(canvas.W),
+      H(canvas.H),
+      sx(canvas.sx),
+      sy(canvas.sy),
+      xc(px(137 * canvas.sx)),
+      yc(px(yc_design * canvas.sy)),
+      large(arial, to_float(18 * canvas.sx), draw::FontStyleBold),
+      tape(arial, to_float(15 * canvas.sx)),
+      small(arial, to_float(13 * canvas.sx)),
+      text_font(draw::CreateFontA(px(15 * canvas.sy), px(6 * canvas.sx), 0, 0, 100, 0, 0, 0, 0, 0,
+                                  0, 0, 16, "Arial")),
+      previous_font_(draw::SelectObject(canvas.dc, text_font)) {
+    draw::SetBkColor(dc, TEXT_BOX);
+}
+
+Frame::~Frame() {
+    draw::SelectObject(dc, previous_font_);
+    draw::DeleteObject(text_font);
+}
+
+namespace {
+
+int clip_length(const std::string& text, int length) {
+    const int n = text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
+    return (length < 0 || length > n) ? n : length;
+}
+
+}  // namespace
+
+draw::SIZE text_extent(const Frame& f, const std::string& text, int length) {
+    draw::SIZE size;
+    draw::GetTextExtentPoint32A(f.dc, text.data(), clip_length(text, length), &size);
+    return size;
+}
+
+void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
+              int length) {
+    draw::SetTextColor(f.dc, color);
+    draw::TextOutA(f.dc, x, y, text.data(), clip_length(text, length));
+}
+
+draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
+    const draw::RectF layout{0, 0, to_float(100 * f.sx), to_float(100 * f.sy)};
+    return f.g.MeasureString(text.data(), static_cast<int>(text.size()), font, layout);
+}
+
+void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
+               double y, const draw::SolidBrush& brush) {
+    f.g.DrawString(text.data(), static_cast<int>(text.size()), font,
+                   draw::PointF{to_float(x), to_float(y)}, brush);
+}
+
+}  // namespace pfd
+
 extern "C" {
 
 void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
-            host::bind(pfd_dh_var, "pfd_dh");
-            host::bind(pfd_baro_press_var, "pfd_baro_press");
-            host::bind(ap_activ_vnav_var, "ap_activ_vnav");
+            host::bind(pfd::pfd_dh_var, "pfd_dh");
+            host::bind(pfd::pfd_baro_press_var, "pfd_baro_press");
+            host::bind(pfd::ap_activ_vnav_var, "ap_activ_vnav");
             host::named_register("serv_ac_peso_total");
             host::named_register("serv_ac_peso_max");
             break;
         case PANEL_SERVICE_PRE_UPDATE:
-            pre_update(gauge);
+            pfd::pre_update(gauge);
             break;
         case PANEL_SERVICE_PRE_DRAW:
-            pre_draw(gauge);
+            pfd::pre_draw(gauge);
             break;
         case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::graphics_start(lib);
+            module::graphics_start(pfd::lib);
             break;
         case PANEL_SERVICE_DISCONNECT:
-            module::graphics_stop(lib);
+            module::graphics_stop(pfd::lib);
             break;
         default:
             break;
@@ -80,7 +188,7 @@ void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 
 MouseRect pfd_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_CHILD, 0, 0, 274, 324, CURSOR_HAND, 0, MOUSE_LEFTSINGLE, 0, pfd_click, nullptr},
+    {MOUSE_CHILD, 0, 0, 274, 324, CURSOR_HAND, 0, MOUSE_LEFTSINGLE, 0, pfd::pfd_click, nullptr},
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

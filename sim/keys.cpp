@@ -1,17 +1,306 @@
 #include "sim/keys.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "sim/host.h"
 
 namespace sim {
+namespace {
 
-void apply_key_event(Host& host, uint32_t id, uint32_t value) {
-    switch (id) {
-        case KEY_TOGGLE_POPUP:
+using E = KeyEffect;
+
+// One row per key id the panels send, named by the control that sends it.
+const KeyRow kKeys[] = {
+    // --- AP, flight control panel
+    {66288, E::Toggle, 792, 0, 0, 0, 0, "FD button"},
+    {65716, E::SetAngle, 45, 0, 0, 0, 0, "CRS 1 knob sides: new course"},
+    {65663, E::StepAngle, 45, 0, +1, 0, 0, "CRS 1 knob centre (course direct): one degree up"},
+    {65662, E::StepAngle, 45, 0, -1, 0, 0, "CRS 1 knob centre (course direct): one degree down"},
+    {65891, E::Toggle, 115, 0, 0, 0, 0, "SPEED button: airspeed hold"},
+    {65918, E::Toggle, 117, 0, 0, 0, 0, "MACH button: Mach hold"},
+    {66037, E::SetSigned, 116, 0, 0, 0, 0, "speed knob sides: selected airspeed"},
+    {65917, E::StepClamp, 118, 0, -0.01, 0, 0.99, "speed knob left under Mach hold: selected Mach"},
+    {65916, E::StepClamp, 118, 0, +0.01, 0, 0.99, "speed knob right under Mach hold: selected Mach"},
+    {65798, E::Toggle, 106, 0, 0, 0, 0, "HDG button: heading hold"},
+    {66042, E::SetAngle, 107, 0, 0, 0, 0, "heading knob sides and centre (sync): selected heading"},
+    {65728, E::Toggle, 113, 0, 0, 0, 0, "B/C button: back-course hold"},
+    {65724, E::Toggle, 112, 0, 0, 0, 0, "APPR button: approach hold"},
+    {65799, E::Toggle, 108, 0, 0, 0, 0, "ALT button: altitude hold"},
+    {66124, E::SetSigned, 109, 0, 0, 0, 0, "altitude knob sides: selected altitude"},
+    {65793, E::Toggle, 114, 0, 0, 0, 0, "YAW DAMPER button"},
+    // The wheel's strip travels -4000 to 4000 feet per minute; the stand-in
+    // stops there, where the strip stops.
+    {65895, E::StepClamp, 120, 0, -100, -4000, 4000, "vertical-speed wheel, upper half (DOWN)"},
+    {65894, E::StepClamp, 120, 0, +100, -4000, 4000, "vertical-speed wheel, lower half (UP)"},
+    {65792, E::Toggle, 103, 0, 0, 0, 0, "AP ENG button: autopilot engaged"},
+    {65791, E::Clear, 103, 0, 0, 0, 0, "AP DISC bar: autopilot disconnected"},
+    {65729, E::Toggle, 105, 0, 0, 0, 0, "NAV button: navigation hold"},
+
+    // --- RADIO, radio tuning panel
+    {66372, E::Swap, 23, 617, 0, 0, 0, "left upper line key, side 1: COM 1 transfer"},
+    {66444, E::Swap, 870, 871, 0, 0, 0, "left upper line key, side 2: COM 2 transfer"},
+    {66448, E::Swap, 24, 872, 0, 0, 0, "right upper line key, side 1: NAV 1 transfer"},
+    {66452, E::Swap, 27, 873, 0, 0, 0, "right upper line key, side 2: NAV 2 transfer"},
+    {65637, E::ComWhole, 617, 0, +1, 0, 0, "tuning knob outer up, COM 1 standby"},
+    {65636, E::ComWhole, 617, 0, -1, 0, 0, "tuning knob outer down, COM 1 standby"},
+    {65639, E::ComFract, 617, 0, +1, 0, 0, "tuning knob inner up, COM 1 standby"},
+    {65638, E::ComFract, 617, 0, -1, 0, 0, "tuning knob inner down, COM 1 standby"},
+    {66437, E::ComWhole, 871, 0, +1, 0, 0, "tuning knob outer up, COM 2 standby"},
+    {66436, E::ComWhole, 871, 0, -1, 0, 0, "tuning knob outer down, COM 2 standby"},
+    {66440, E::ComFract, 871, 0, +1, 0, 0, "tuning knob inner up, COM 2 standby"},
+    {66438, E::ComFract, 871, 0, -1, 0, 0, "tuning knob inner down, COM 2 standby"},
+    {65641, E::NavWhole, 872, 0, +1, 0, 0, "tuning knob outer up, NAV 1 standby"},
+    {65640, E::NavWhole, 872, 0, -1, 0, 0, "tuning knob outer down, NAV 1 standby"},
+    {65643, E::NavFract, 872, 0, +1, 0, 0, "tuning knob inner up, NAV 1 standby"},
+    {65642, E::NavFract, 872, 0, -1, 0, 0, "tuning knob inner down, NAV 1 standby"},
+    {65645, E::NavWhole, 873, 0, +1, 0, 0, "tuning knob outer up, NAV 2 standby"},
+    {65644, E::NavWhole, 873, 0, -1, 0, 0, "tuning knob outer down, NAV 2 standby"},
+    {65647, E::NavFract, 873, 0, +1, 0, 0, "tuning knob inner up, NAV 2 standby"},
+    {65646, E::NavFract, 873, 0, -1, 0, 0, "tuning knob inner down, NAV 2 standby"},
+    {65654, E::XpdrHigh, 38, 0, +1, 0, 0, "tuning knob outer up, transponder"},
+    {65651, E::XpdrHigh, 38, 0, -1, 0, 0, "tuning knob outer down, transponder"},
+    {65653, E::XpdrLow, 38, 0, +1, 0, 0, "tuning knob inner up, transponder"},
+    {65652, E::XpdrLow, 38, 0, -1, 0, 0, "tuning knob inner down, transponder"},
+    // ADF transfer key: the opening keys bring the ADF to the base from which
+    // the digit keys count (hundreds + 7 steps wrap past 17 to 0), then the
+    // digit keys count up to the panel's standby digits.
+    {65714, E::AdfBase, 0, 0, 0, 0, 0, "ADF transfer key, opening: ADF to 1100.0"},
+    {66122, E::None, 0, 0, 0, 0, 0, "ADF transfer key, opening: nothing beyond the base"},
+    {66123, E::None, 0, 0, 0, 0, 0, "ADF transfer key, opening: nothing beyond the base"},
+    {65648, E::AdfHundreds, 0, 0, 0, 0, 0, "ADF transfer key: hundreds"},
+    {65649, E::AdfTens, 0, 0, 0, 0, 0, "ADF transfer key: tens"},
+    {65650, E::AdfUnits, 0, 0, 0, 0, 0, "ADF transfer key: units"},
+    {66462, E::AdfTenths, 0, 0, 0, 0, 0, "ADF transfer key: tenths"},
+    {66465, E::ComSwapSelect, 0, 0, 0, 0, 0, "COM 1 and COM 2 buttons: the other COM"},
+    {66463, E::ComSelect, 874, 875, 0, 0, 0, "COM selector knob to 1"},
+    {66464, E::ComSelect, 875, 874, 0, 0, 0, "COM selector knob to 2"},
+    {65842, E::Toggle, 877, 0, 0, 0, 0, "NAV 1 audio button"},
+    {65843, E::Toggle, 878, 0, 0, 0, 0, "NAV 2 audio button"},
+    {65846, E::Toggle, 880, 0, 0, 0, 0, "ADF 1 audio button"},
+    {66477, E::Toggle, 881, 0, 0, 0, 0, "MKR audio button"},
+    {66668, E::Toggle, 879, 0, 0, 0, 0, "DME 1 audio button"},
+    {KEY_TOGGLE_POPUP, E::Popup, 0, 0, 0, 0, 0, "a click on a display: its pop-up window"},
+
+    // --- MCP, display control panel
+    {65884, E::Baro, 0, 0, -1, 0, 0, "BARO knob, left"},
+    {65883, E::Baro, 0, 0, +1, 0, 0, "BARO knob, right"},
+    {65584, E::BaroStandard, 0, 0, 0, 0, 0, "BARO knob, centre: standard setting"},
+    {66375, E::Toggle, 848, 0, 0, 0, 0, "NAV SOURCE knob: radio or GPS"},
+};
+
+constexpr double HPA_PER_INHG = 33.8639;
+
+// --- BCD frequencies: four 4-bit digits after an implied leading 1.
+
+struct Bcd4 {
+    uint32_t d[4];
+};
+
+Bcd4 digits(int32_t raw) {
+    const uint32_t u = static_cast<uint32_t>(raw);
+    return {{(u >> 12) & 15u, (u >> 8) & 15u, (u >> 4) & 15u, u & 15u}};
+}
+
+int32_t pack(const Bcd4& b) {
+    return static_cast<int32_t>((b.d[0] << 12) | (b.d[1] << 8) | (b.d[2] << 4) | b.d[3]);
+}
+
+int wrap(int v, int n) { return ((v % n) + n) % n; }
+
+struct Band {
+    int lo, hi;    // whole megahertz
+    int channel;   // kHz between channels
+};
+constexpr Band COM_BAND = {118, 136, 25};
+constexpr Band NAV_BAND = {108, 117, 50};
+
+// The outer knob steps the megahertz and wraps at the band's ends; the inner
+// knob steps the channel and wraps within the megahertz, as on the radio.
+// A value outside the band or not in decimal digits first comes into the
+// band at its lower edge (and its first channel).
+int32_t tune(int32_t raw, const Band& band, int whole, int fract) {
+    Bcd4 b = digits(raw);
+    int mhz = 100 + static_cast<int>(b.d[0] * 10 + b.d[1]);
+    if (b.d[0] > 9 || b.d[1] > 9 || mhz < band.lo || mhz > band.hi) mhz = band.lo;
+    int khz = 0;
+    if (b.d[2] <= 9 && b.d[3] <= 9) {
+        khz = static_cast<int>(b.d[2] * 100 + b.d[3] * 10);
+        // Two digits show 25 kHz channels as .x2 and .x7 for .x25 and .x75.
+        if (b.d[3] == 2 || b.d[3] == 7) khz += 5;
+    }
+    const int channels = 1000 / band.channel;
+    const int ch = wrap(khz / band.channel + fract, channels);
+    mhz += whole;
+    if (mhz > band.hi) mhz = band.lo;
+    if (mhz < band.lo) mhz = band.hi;
+    khz = ch * band.channel;
+    b.d[0] = static_cast<uint32_t>((mhz - 100) / 10);
+    b.d[1] = static_cast<uint32_t>((mhz - 100) % 10);
+    b.d[2] = static_cast<uint32_t>(khz / 100);
+    b.d[3] = static_cast<uint32_t>((khz % 100) / 10);
+    return pack(b);
+}
+
+// Transponder: four octal digits; the outer knob steps the first pair, the
+// inner knob the second, each pair wrapping 77 <-> 00 without carrying.
+int32_t squawk(int32_t raw, bool high, int step) {
+    Bcd4 b = digits(raw);
+    for (auto& d : b.d) d = std::min(d, 7u);
+    const int i = high ? 0 : 2;
+    const int pair = wrap(static_cast<int>(b.d[i] * 8 + b.d[i + 1]) + step, 64);
+    b.d[i] = static_cast<uint32_t>(pair / 8);
+    b.d[i + 1] = static_cast<uint32_t>(pair % 8);
+    return pack(b);
+}
+
+// --- Active ADF: 16 holds hundreds, tens, units in bits 8-11, 4-7, 0-3; 18
+// the thousands in bits 8-11 and the tenths in bits 0-3.
+
+struct Adf {
+    int hundreds, tens, units, tenths;  // hundreds with the thousands: 0..17
+};
+
+Adf read_adf(const Host& host) {
+    const uint32_t a = static_cast<uint32_t>(host.integer(16));
+    const uint32_t b = static_cast<uint32_t>(host.integer(18));
+    Adf f;
+    f.hundreds = wrap(static_cast<int>(((b >> 8) & 15u) * 10 + ((a >> 8) & 15u)), 18);
+    f.tens = static_cast<int>((a >> 4) & 15u) % 10;
+    f.units = static_cast<int>(a & 15u) % 10;
+    f.tenths = static_cast<int>(b & 15u) % 10;
+    return f;
+}
+
+void write_adf(Host& host, const Adf& f) {
+    const uint32_t thousands = static_cast<uint32_t>(f.hundreds / 10);
+    const uint32_t hundreds = static_cast<uint32_t>(f.hundreds % 10);
+    host.set_int(16, static_cast<int32_t>((hundreds << 8) | (static_cast<uint32_t>(f.tens) << 4) |
+                                          static_cast<uint32_t>(f.units)));
+    host.set_int(18, static_cast<int32_t>((thousands << 8) | static_cast<uint32_t>(f.tenths)));
+}
+
+double round_to(double v, double unit) { return std::round(v / unit) * unit; }
+
+// The altimeter knob steps in the unit the PFD shows (pfd_baro_press: 1
+// hectopascals, 0 inches); the other setting follows.
+void step_baro(Host& host, double step) {
+    if (host.published("pfd_baro_press") != 0.0) {
+        const double hpa = host.real(75) + step;
+        host.set_real(75, hpa);
+        host.set_real(76, round_to(hpa / HPA_PER_INHG, 0.01));
+    } else {
+        const double inhg = round_to(host.real(76) + 0.01 * step, 0.01);
+        host.set_real(76, inhg);
+        host.set_real(75, inhg * HPA_PER_INHG);
+    }
+}
+
+}  // namespace
+
+const KeyRow* find_key(uint32_t id) {
+    for (const KeyRow& k : kKeys)
+        if (k.id == id) return &k;
+    return nullptr;
+}
+
+const KeyRow* key_table(size_t* count) {
+    *count = sizeof kKeys / sizeof kKeys[0];
+    return kKeys;
+}
+
+bool apply_key_event(Host& host, uint32_t id, uint32_t value) {
+    const KeyRow* k = find_key(id);
+    if (!k) return false;
+    const int step = k->step < 0 ? -1 : 1;
+    switch (k->effect) {
+        case E::Toggle:
+            host.set_real(k->var, host.real(k->var) != 0.0 ? 0.0 : 1.0);
+            break;
+        case E::Clear:
+            host.set_real(k->var, 0.0);
+            break;
+        case E::SetAngle:
+            host.set_real(k->var, wrap(static_cast<int32_t>(value), 360));
+            break;
+        case E::SetSigned:
+            host.set_real(k->var, static_cast<int32_t>(value));
+            break;
+        case E::StepAngle: {
+            double v = std::fmod(host.real(k->var) + k->step, 360.0);
+            if (v < 0) v += 360.0;
+            host.set_real(k->var, v);
+            break;
+        }
+        case E::StepClamp: {
+            // Settings step on the knob's own grid.
+            const double v = round_to(host.real(k->var) + k->step, std::fabs(k->step));
+            host.set_real(k->var, std::clamp(v, k->lo, k->hi));
+            break;
+        }
+        case E::Swap: {
+            const int32_t a = host.integer(k->var);
+            host.set_int(k->var, host.integer(k->other));
+            host.set_int(k->other, a);
+            break;
+        }
+        case E::ComWhole:
+            host.set_int(k->var, tune(host.integer(k->var), COM_BAND, step, 0));
+            break;
+        case E::ComFract:
+            host.set_int(k->var, tune(host.integer(k->var), COM_BAND, 0, step));
+            break;
+        case E::NavWhole:
+            host.set_int(k->var, tune(host.integer(k->var), NAV_BAND, step, 0));
+            break;
+        case E::NavFract:
+            host.set_int(k->var, tune(host.integer(k->var), NAV_BAND, 0, step));
+            break;
+        case E::XpdrHigh:
+        case E::XpdrLow:
+            host.set_int(k->var, squawk(host.integer(k->var), k->effect == E::XpdrHigh, step));
+            break;
+        case E::AdfBase:
+            write_adf(host, Adf{11, 0, 0, 0});
+            break;
+        case E::AdfHundreds:
+        case E::AdfTens:
+        case E::AdfUnits:
+        case E::AdfTenths: {
+            Adf f = read_adf(host);
+            if (k->effect == E::AdfHundreds) f.hundreds = wrap(f.hundreds + 1, 18);
+            if (k->effect == E::AdfTens) f.tens = wrap(f.tens + 1, 10);
+            if (k->effect == E::AdfUnits) f.units = wrap(f.units + 1, 10);
+            if (k->effect == E::AdfTenths) f.tenths = wrap(f.tenths + 1, 10);
+            write_adf(host, f);
+            break;
+        }
+        case E::ComSelect:
+            host.set_real(k->var, 1.0);
+            host.set_real(k->other, 0.0);
+            host.set_real(876, 0.0);
+            break;
+        case E::ComSwapSelect: {
+            const bool com1 = host.real(874) != 0.0;
+            host.set_real(874, com1 ? 0.0 : 1.0);
+            host.set_real(875, com1 ? 1.0 : 0.0);
+            host.set_real(876, 0.0);
+            break;
+        }
+        case E::Baro:
+            step_baro(host, k->step);
+            break;
+        case E::BaroStandard:
+            host.set_real(75, 1013.25);
+            host.set_real(76, 29.92);
+            break;
+        case E::Popup:
             host.set_window(value, !host.window(value));
             break;
-        default:
+        case E::None:
             break;
     }
+    return true;
 }
 
 }  // namespace sim

@@ -1,0 +1,150 @@
+// EIC: what every page of the engine indication and crew alerting display
+// shares — the frame's drawing objects, the palette, the text placement and
+// box helpers, the round dial, the unit conversions and the page functions
+// the dispatch calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "draw/draw.h"
+
+namespace eicas {
+
+// Text colours (device-context encoding).
+inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
+inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
+inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
+inline constexpr draw::COLORREF TEXT_RED = draw::RGB(255, 64, 64);
+inline constexpr draw::COLORREF TEXT_AMBER = draw::RGB(228, 167, 47);
+inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 0);
+inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);
+
+// Shape colours.
+inline constexpr draw::ARGB BACKGROUND = 0xFF030303;
+inline constexpr draw::ARGB WHITE = 0xFFFFFFFF;
+inline constexpr draw::ARGB GREEN = 0xFF00FF00;
+inline constexpr draw::ARGB RED = 0xFFFF0000;
+inline constexpr draw::ARGB YELLOW = 0xFFFFFF00;
+inline constexpr draw::ARGB BLUE = 0xFF43A7C8;
+inline constexpr draw::ARGB CYAN = 0xFF00FFFF;
+
+inline constexpr int PATH_COUNT = 18;
+
+// A device-context font, deleted when the frame ends.
+struct TextFont {
+    draw::HFONT handle = nullptr;
+    TextFont() = default;
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+    ~TextFont();
+};
+
+// Everything one drawn frame uses, created when the frame starts and deleted
+// when it ends. Members are declared so that they are deleted in the order
+// paths, brushes, pens, vector font, font family, graphics, text fonts.
+struct Frame {
+    Frame(draw::Device* dc, int W, int H, double sx, double sy);
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    draw::Device* const dc;
+    const int W, H;
+    const double sx, sy;
+
+    // Created last (in the constructor body), deleted last.
+    TextFont large_font, medium_font, small_font;
+
+    draw::Graphics g;
+    draw::FontFamily family;
+    draw::Font vector_font;  // 15 sx pixels
+
+    draw::Pen white1, white2;
+    draw::Pen green1, green2, green6;
+    draw::Pen red1;
+    draw::Pen yellow1;
+    draw::Pen blue1, blue2;
+
+    draw::SolidBrush background_brush;  // masking fills on the synoptic pages
+    draw::SolidBrush green_brush;
+    draw::SolidBrush cyan_brush;  // fuel page fills
+
+    // Never emptied during the frame: drawing a path again draws every
+    // figure added to it so far.
+    draw::GraphicsPath path[PATH_COUNT];
+
+    // A design coordinate scaled and truncated to whole pixels.
+    int32_t x(double design) const;
+    int32_t y(double design) const;
+};
+
+// ---- text placement ---------------------------------------------------------
+
+enum class Across { Left, Centre, Right };  // x is the left edge, centre or right edge
+enum class Along { Top, Bottom };           // y is the top or the bottom
+
+// Where a text went: top-left and its measured size.
+struct TextBox {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+draw::SIZE text_size(Frame& f, const std::string& text);
+// Draws with the current font and text colour on the opaque text box.
+TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, int32_t y,
+                 Along along = Along::Top);
+void text_colour(Frame& f, draw::COLORREF colour);
+void use_font(Frame& f, const TextFont& font);
+
+// A page title, centred on the canvas at the top.
+void page_title(Frame& f, const char* title, const TextFont& font);
+
+// ---- boxes ------------------------------------------------------------------
+
+// Outline around a text: 2 sx left of it, as tall as its cell, 4 sx wider.
+void box_around(Frame& f, const draw::Pen& pen, const TextBox& text);
+// Outline of a design-frame rectangle, scaled and truncated.
+void box(Frame& f, const draw::Pen& pen, double x, double y, double w, double h);
+
+// ---- the round dial -----------------------------------------------------------
+
+enum class DialScale {
+    Green,      // N1, ITT, N2 and the other dials: green to 210, red limit tick
+    Vibration,  // green to 120, yellow to 210, yellow ticks at 120 and 210
+};
+
+// One dial: centre in design coordinates; pointer angle in degrees clockwise
+// from 3 o'clock. `chevron` is the commanded-thrust fraction, or null for
+// dials without one.
+void round_dial(Frame& f, double cx, double cy, DialScale scale, double pointer_angle,
+                const double* chevron = nullptr);
+
+// ---- units -------------------------------------------------------------------
+
+// Narrows to a 32-bit float; values past the float range become infinities
+// instead of an undefined conversion.
+float to_f32(double v);
+// Degrees Rankine to Celsius, held as a 32-bit float.
+float rankine_to_celsius(double rankine);
+// Pounds per square foot to psi, held as a 32-bit float.
+float psf_to_psi(double psf);
+
+// ---- pages ---------------------------------------------------------------------
+
+using PageFn = void (*)(Frame&);
+
+void primary_page(Frame& f);          // eic_modo 0
+void status_page(Frame& f);           // 1
+void ecs_page(Frame& f);              // 2
+void hydraulic_page(Frame& f);        // 3
+void electrical_page(Frame& f);       // 4
+void fuel_page(Frame& f);             // 5
+void flight_controls_page(Frame& f);  // 6
+void anti_ice_page(Frame& f);         // 7
+void doors_page(Frame& f);            // 8
+
+// Item groups of the primary page.
+void engine_instruments(Frame& f);
+void gear_flaps_fuel(Frame& f);
+void crew_alerts(Frame& f);
+
+}  // namespace eicas

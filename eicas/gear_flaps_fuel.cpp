@@ -1,0 +1,124 @@
+// EIC gear, slats/flaps and fuel summaries on the primary page, drawn after
+// the engine instruments and before the crew alerting list.
+#include <cstdint>
+#include <string>
+
+#include "eicas/eicas.h"
+#include "host/simvars.h"
+#include "module/text.h"
+
+namespace eicas {
+
+namespace {
+
+using host::sv_get;
+
+// ---- gear -------------------------------------------------------------------
+
+struct GearLeg {
+    uint32_t var;
+    double x;  // legend centre
+};
+
+// Centre, left, right.
+constexpr GearLeg kLegs[] = {{332, 243}, {333, 213}, {334, 273}};
+
+struct Legend {
+    const char* text;
+    draw::COLORREF colour;
+    draw::Pen Frame::*box_pen;
+};
+
+constexpr Legend kDown = {"DN", TEXT_GREEN, &Frame::green1};
+constexpr Legend kTransit = {"TR", TEXT_YELLOW, &Frame::yellow1};
+constexpr Legend kUp = {"UP", TEXT_WHITE, &Frame::white1};
+
+void gear_leg(Frame& f, const GearLeg& leg) {
+    const double p = sv_get(leg.var);
+    // A position that is not a number matches none and draws nothing.
+    const Legend* legend = p >= 16380 ? &kDown : p > 10 ? &kTransit : p <= 10 ? &kUp : nullptr;
+    if (!legend) return;
+    text_colour(f, legend->colour);
+    const TextBox t =
+        put_text(f, legend->text, f.x(leg.x), Across::Centre, f.y(245), Along::Bottom);
+    box_around(f, f.*(legend->box_pen), t);
+}
+
+void gear(Frame& f) {
+    const double centre = sv_get(332);
+    const double left = sv_get(333);
+    const double right = sv_get(334);
+    if (centre == 0.0 && left == 0.0 && right == 0.0) return;
+    text_colour(f, TEXT_WHITE);
+    put_text(f, "GEAR", f.x(243), Across::Centre, f.y(228), Along::Bottom);
+    for (const GearLeg& leg : kLegs) gear_leg(f, leg);
+}
+
+// ---- slats and flaps --------------------------------------------------------
+
+// The handle's first step is 3277; only beyond it does the readout give the
+// flap angle.
+std::string flap_readout(double handle, double angle) {
+    if (handle > 3277) return module::format("%.0f", angle);
+    if (handle > 0 && handle < 3277) return "1";
+    return "0";
+}
+
+struct Mark {
+    double x, y;
+};
+constexpr Mark kMarks[] = {{195, 280}, {210, 270}, {226, 270}, {250, 270}, {270, 270}, {300, 270}};
+
+void slats_flaps(Frame& f) {
+    const double handle = sv_get(328);
+    const double angle = sv_get(907);
+    const double on_ground = sv_get(60);
+    // Stays on the ground; in flight it goes once slats and flaps are in.
+    if (handle == 0.0 && angle == 0.0 && on_ground == 0.0) return;
+
+    text_colour(f, TEXT_WHITE);
+    const TextBox label = put_text(f, "SLATS/FLAPS", f.x(243), Across::Centre, f.y(250));
+    text_colour(f, TEXT_GREEN);
+    put_text(f, flap_readout(handle, angle), f.x(248) + label.w / 2, Across::Left, f.y(250));
+
+    for (const Mark& m : kMarks) box(f, f.white1, m.x, m.y, 4, 6);
+    if (handle > 0)
+        f.g.DrawLine(f.green2, to_f32(199 * f.sx), to_f32(283 * f.sy), to_f32(210 * f.sx),
+                     to_f32(273 * f.sy));
+    // Two design pixels per degree; not limited, so negative angles go left.
+    f.g.DrawLine(f.green2, to_f32(214 * f.sx), to_f32(273 * f.sy),
+                 to_f32((214 + 2 * angle) * f.sx), to_f32(273 * f.sy));
+}
+
+// ---- fuel -------------------------------------------------------------------
+
+std::string pounds(uint32_t tank) {
+    const double gallons = sv_get(tank);
+    return module::format("%0.0f", gallons * sv_get(306));
+}
+
+void fuel(Frame& f) {
+    text_colour(f, TEXT_WHITE);
+    put_text(f, "FUEL QTY (LBS)", f.x(243), Across::Centre, f.y(300));
+    text_colour(f, TEXT_GREEN);
+    put_text(f, pounds(304), f.x(210), Across::Right, f.y(315));
+    put_text(f, pounds(305), f.x(243), Across::Centre, f.y(315));
+    put_text(f, pounds(303), f.x(276), Across::Left, f.y(315));
+
+    text_colour(f, TEXT_WHITE);
+    const TextBox label = put_text(f, "TOTAL FUEL", f.x(220), Across::Centre, f.y(340));
+    text_colour(f, TEXT_GREEN);
+    put_text(f, module::format("%0.0f", sv_get(791)), f.x(225) + label.w / 2, Across::Left,
+             f.y(340));
+}
+
+}  // namespace
+
+void gear_flaps_fuel(Frame& f) {
+    use_font(f, f.large_font);
+    gear(f);
+    slats_flaps(f);
+    fuel(f);
+}
+
+}  // namespace eicas

@@ -1,0 +1,152 @@
+// PFD altitude tape: the moving scale of hundreds, the rolling drum of the
+// thousands and ten-thousands, the ground marker, the selected-altitude bug
+// and the readout outline.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "host/num.h"
+#include "host/simvars.h"
+#include "module/display.h"
+#include "module/text.h"
+#include "pfd/pfd.h"
+
+namespace pfd {
+namespace {
+
+using module::px;
+
+// One hundred of the scale: six ticks 20 feet apart, the hundreds label and,
+// at the thousands, the lines framing it.
+void draw_hundred(Frame& f, int n, int xa, int xb) {
+    const double yN = f.yc - 0.3 * f.sy * n;
+    for (int k = 0; k <= 5; ++k) {
+        const int y = px(yN - 6 * k * f.sy);
+        f.g.DrawLine(f.white1, xa, y, xb, y);
+    }
+    const std::wstring label = module::wformat("%03.0f", static_cast<double>(n % 1000));
+    const draw::RectF box = measure(f, label, f.tape);
+    f.g.DrawString(label.data(), 3, f.tape,
+                   draw::PointF{to_float(f.W - 35 * f.sx + 5 * f.sx),
+                                to_float(px(yN - box.Height / 2))},
+                   f.white);
+    if (n % 1000 == 0) {
+        const int x1 = px(xb + 5 * f.sx), x2 = px(xb + box.Width - 5 * f.sx);
+        f.g.DrawLine(f.white1, x1, px(yN - 9 * f.sy), x2, px(yN - 9 * f.sy));
+        f.g.DrawLine(f.white1, x1, px(yN + 7 * f.sy), x2, px(yN + 7 * f.sy));
+    }
+}
+
+// Digits |i| for i = 0 to -9, 22 pixels apart, at each copy's offset.
+void draw_drum(Frame& f, double x, const double* copies, int count) {
+    for (int i = 0; i >= -9; --i) {
+        const std::wstring digit = module::wformat("%1.0f", static_cast<double>(-i));
+        for (int c = 0; c < count; ++c) draw_text(f, digit, f.large, x, (22 * i + copies[c]) * f.sy, f.white);
+    }
+}
+
+}  // namespace
+
+void draw_altitude_scale(Frame& f) {
+    const double A = host::sv_get(74);
+    const float shift = to_float(0.3 * f.sy * A);
+    // An altitude whose offset the transform cannot hold moves every item off
+    // the canvas, where the drawing layer would drop it anyway.
+    if (!std::isfinite(shift)) return;
+    f.g.TranslateTransform(0, shift);
+    const int xa = px(f.W - 35 * f.sx), xb = px(f.W - 29 * f.sx);
+
+    // Of the 501 hundreds only those near the canvas can leave a mark: a
+    // hundred reaches 30 sy above its own line and half a label below it.
+    // The margin is generous, and a hundred or two too many cost nothing,
+    // so the ops drawn are exactly those of the whole scale.
+    const double margin = 100 * (f.sx + f.sy) + 100;
+    const double per_foot = 0.3 * f.sy;
+    const double lowest = A - (f.H + margin - f.yc) / per_foot;
+    const double highest = A + (f.yc + margin) / per_foot;
+    const int first = 100 * host::trunc_i32(std::clamp(lowest, 0.0, 50100.0) / 100);
+    const int last = 100 * host::trunc_i32(std::clamp(highest, -100.0, 50000.0) / 100) + 100;
+    for (int n = first; n <= last && n <= 50000; n += 100) draw_hundred(f, n, xa, xb);
+    f.g.ResetTransform();
+}
+
+void draw_altitude_readout(Frame& f) {
+    const double A = host::sv_get(74);
+
+    // Drum. Digit d of the thousands sits on the centre line; in the last 10
+    // feet before each whole thousand the next digit rolls in at 2.2 pixels
+    // per foot, supplied by the copy 220 pixels up.
+    const double h0 = measure(f, L"0", f.large).Height;
+    const int t0 = px(f.yc - h0 / 2 + f.sy);
+    const double f100 = std::fmod(A, 100), f1000 = std::fmod(A, 1000);
+    const double f10000 = std::fmod(A, 10000), f100000 = std::fmod(A, 100000);
+    double k1 = f10000 - f1000;
+    if (k1 < 0) k1 = 0;
+    const int r1 = f1000 > 990 ? 1 : 0;
+    const double s1 = (2.2 * f100 + 22) * f.sy * r1 + (0.022 * f.sy * k1 + t0);
+    f.g.TranslateTransform(0, to_float(s1));
+    constexpr double kThousands[] = {-440, -220, 0, 440};
+    draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
+    f.g.ResetTransform();
+    if (A >= 10000) {
+        double k2 = f100000 - f10000;
+        if (k2 < 0) k2 = 0;
+        const int r2 = f10000 > 9990 ? 1 : 0;
+        const double s2 = (2.2 * f100 + 22) * f.sy * r2 + (0.0022 * f.sy * k2 + t0);
+        f.g.TranslateTransform(0, to_float(s2));
+        constexpr double kTenThousands[] = {-220, 0};
+        draw_drum(f, f.W - 60 * f.sx, kTenThousands, 2);
+        f.g.ResetTransform();
+    }
+    {
+        // Only a 30-pixel window around the centre line shows the drum.
+        SmoothingOff off(f.g);
+        const int x = px(f.W - 65 * f.sx), w = px(30 * f.sx);
+        f.g.FillRectangle(f.near_black, x, 0, w, px(f.yc - 15 * f.sy));
+        f.g.FillRectangle(f.near_black, x, px(f.yc + 15 * f.sy), w, px(f.H - f.yc - 15 * f.sy));
+    }
+
+    // Ground marker, 12 feet below the height reference; its top edge lies
+    // on the centre line while on the ground.
+    float g = to_float(host::sv_get(614) * 3.28083) - 12;
+    if (host::sv_get(60) == 1) g = 0;
+    double yg = 0.3 * f.sy * g + f.yc;
+    if (yg > 190 * f.sy) yg = 190 * f.sy;
+    if (yg < 189 * f.sy) {
+        SmoothingOff off(f.g);
+        const double x62 = f.W - 62 * f.sx, x55 = f.W - 55 * f.sx;
+        const draw::PointF edge[] = {{to_float(px(x62)), to_float(f.H)},
+                                     {to_float(x62), to_float(px(yg))},
+                                     {to_float(px(x55)), to_float(px(yg))},
+                                     {to_float(x55), to_float(f.H)}};
+        draw::GraphicsPath outline;
+        outline.AddLines(edge, 4);
+        f.g.DrawPath(f.tan1, outline);
+        for (int k = 0; k <= 70; k += 7)
+            f.g.DrawLine(f.tan1, to_float(x62), px(yg + k * f.sy), to_float(x55),
+                         px(yg + (k + 7) * f.sy));
+    }
+
+    // Selected-altitude bug: double bars that close around the drum window
+    // when the selected altitude is reached.
+    const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
+    f.g.TranslateTransform(0, to_float(0.3 * f.sy * (A - host::sv_get(109))));
+    for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
+        const int y = px(f.yc + dy * f.sy);
+        f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);
+    }
+    f.g.ResetTransform();
+
+    // Readout outline: a tall window for the drum joined by slanted steps to
+    // a flat one over the hundreds labels; no vertical sides.
+    for (double side : {-1.0, 1.0}) {
+        const int tall = px(f.yc + side * 17 * f.sy), flat = px(f.yc + side * 10 * f.sy);
+        const draw::PointF edge[] = {{to_float(px(f.W - 55 * f.sx)), to_float(tall)},
+                                     {to_float(px(f.W - 40 * f.sx)), to_float(tall)},
+                                     {to_float(xa), to_float(flat)},
+                                     {to_float(f.W), to_float(flat)}};
+        f.g.DrawLines(f.white1, edge, 4);
+    }
+}
+
+}  // namespace pfd

@@ -1,0 +1,121 @@
+// PFD: what the display's sources share — the frame context of one canvas
+// (geometry, pens, brushes, fonts), text helpers, the values kept from the
+// update phase, and the item groups of both canvases.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "draw/draw.h"
+#include "host/panel.h"
+#include "module/display.h"
+
+namespace pfd {
+
+// The drawing calls take single-precision reals. Sim values can lie beyond
+// their range, where a plain conversion is undefined: those become
+// infinities, which the drawing layer refuses like any unusable coordinate.
+inline float to_float(double v) {
+    if (v > FLT_MAX) return HUGE_VALF;
+    if (v < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(v);
+}
+inline draw::PointF pt(double x, double y) { return draw::PointF{to_float(x), to_float(y)}; }
+
+// GDI text colours.
+inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
+inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
+inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
+inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
+inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
+
+// One canvas's frame: its graphics context, device context and scale, and
+// the drawing objects, all created when the frame starts and deleted when it
+// ends. `yc_design` is the canvas's centre line in design units (110 on the
+// upper canvas); xc and yc are the truncated centre values.
+struct Frame {
+    Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design);
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    draw::Graphics& g;
+    draw::Device* dc;
+    int W, H;
+    double sx, sy;
+    int xc, yc;
+
+    const draw::Pen white1{0xFFFFFFFF, 1}, white2{0xFFFFFFFF, 2}, white3{0xFFFFFFFF, 3};
+    const draw::Pen magenta1{0xFFFF80FF, 1}, magenta2{0xFFFF80FF, 2};
+    const draw::Pen red4{0xFFFF0000, 4};
+    const draw::Pen green1{0xFF00FF00, 1};
+    const draw::Pen tan1{0xFFCA8F4A, 1};
+
+    const draw::SolidBrush near_black{0xFF030303};
+    const draw::SolidBrush sky{0xFF4073C8}, ground{0xFF98692C};
+    const draw::SolidBrush white{0xFFFFFFFF}, green{0xFF00FF00};
+
+    const draw::FontFamily arial{L"Arial"};
+    const draw::Font large;  // bold 18 sx: altitude drum digits
+    const draw::Font tape;   // 15 sx: tape numbers
+    const draw::Font small;  // 13 sx: pitch labels, "AP", "FD1"
+    // GDI text font: height trunc(15 sy), width trunc(6 sx), weight 100. It
+    // stays selected into the device context for the whole frame.
+    draw::HFONT text_font;
+
+private:
+    draw::HFONT previous_font_;
+};
+
+// Switches smoothing off for a scope, back on at its end.
+struct SmoothingOff {
+    explicit SmoothingOff(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(draw::SmoothingModeNone); }
+    ~SmoothingOff() { g_.SetSmoothingMode(draw::SmoothingModeAntiAlias); }
+    SmoothingOff(const SmoothingOff&) = delete;
+    SmoothingOff& operator=(const SmoothingOff&) = delete;
+
+private:
+    draw::Graphics& g_;
+};
+
+// GDI text in the frame's text font on the (2, 2, 2) box; `length` below 0
+// outputs the whole string, otherwise at most that many characters.
+draw::SIZE text_extent(const Frame& f, const std::string& text, int length = -1);
+void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
+              int length = -1);
+
+// Vector text: measured in the 100 sx by 100 sy layout box at the origin,
+// drawn by its top-left.
+draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font);
+void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
+               double y, const draw::SolidBrush& brush);
+
+// Values of the update phase, kept between frames.
+extern float g_cross_track_nm;   // sim variable 837 in nautical miles; the lower canvas limits it
+extern float g_decision_height;  // `pfd_dh`
+extern int32_t g_baro_units;     // `pfd_baro_press`: 0 inches of mercury, else hectopascals
+int32_t vnav_selected();         // `ap_activ_vnav`, read through its binding when drawn
+
+// Update phase (speed_tape.cpp).
+void sample_speed_trend();
+
+// Upper canvas item groups, in their sources.
+void draw_sphere(Frame& f);             // attitude.cpp
+void draw_attitude_symbol(Frame& f);
+void draw_flight_director(Frame& f);
+void draw_bank_pointer(Frame& f);
+void draw_bank_scale(Frame& f);
+void draw_deviation_scales(Frame& f);
+void draw_speed_tape(Frame& f);         // speed_tape.cpp: scale, barber pole, trend, take-off speeds
+void draw_speed_index(Frame& f);        //   index pointer and selected-speed bug
+void draw_altitude_scale(Frame& f);     // altitude_tape.cpp
+void draw_altitude_readout(Frame& f);   //   drum, ground marker, bug, outline
+void draw_annunciations(Frame& f);      // annunciations.cpp
+void draw_readouts(Frame& f);           // readouts.cpp
+
+// Lower canvas (lower.cpp): its whole canvas cycle on chain index 2.
+void draw_lower_canvas(Element* root);
+
+}  // namespace pfd

@@ -1,0 +1,89 @@
+// PFD readouts along the top and bottom of the upper canvas: selected speed,
+// barometric setting, Mach number, decision height, selected altitude,
+// heading and radio height.
+#include <cmath>
+#include <string>
+
+#include "host/simvars.h"
+#include "module/display.h"
+#include "module/text.h"
+#include "pfd/pfd.h"
+
+namespace pfd {
+namespace {
+
+using draw::PointF;
+using module::px;
+
+// Below the speed tape: the box, and the selected speed or, in Mach hold,
+// the selected Mach number.
+void draw_selected_speed(Frame& f) {
+    const double s = f.sx, y = f.sy;
+    const PointF box[] = {pt(px(s), px(f.H - 9 * y)),     pt(px(7 * s), px(f.H - 13 * y)),
+                          pt(7 * s, px(f.H - 17 * y)),    pt(0, f.H - 17 * y),
+                          pt(0, px(f.H - y)),             pt(7 * s, f.H - y),
+                          pt(7 * s, px(f.H - 5 * y))};
+    f.g.DrawPolygon(f.magenta1, box, 7);
+    const std::string text = host::sv_get(117) == 0 ? module::format("%.0f", host::sv_get(116))
+                                                    : module::format("%.2f", host::sv_get(118));
+    text_out(f, px(11 * s), px(f.H + 3 * y - text_extent(f, text).cy), text, TEXT_MAGENTA);
+}
+
+// At most 8 characters, right-aligned to the canvas edge.
+void draw_baro(Frame& f) {
+    const std::string text = g_baro_units != 0 ? module::format("%4.0f HPA", host::sv_get(75))
+                                               : module::format("%5.2f IN", host::sv_get(76));
+    const draw::SIZE size = text_extent(f, text, 8);
+    text_out(f, f.W - size.cx, px(f.H + 3 * f.sy - size.cy), text, TEXT_WHITE, 8);
+}
+
+void draw_mach(Frame& f) {
+    const double mach = host::sv_get(64) * 0.000048828125;
+    if (!(mach >= 0.45)) return;
+    const std::string text = module::format("M%.3f", mach);
+    text_out(f, px(f.sx), px(40 * f.sy - text_extent(f, text).cy), text, TEXT_WHITE);
+}
+
+void draw_decision_height(Frame& f) {
+    const std::string text = module::format("%.0f DH", static_cast<double>(g_decision_height));
+    const draw::SIZE size = text_extent(f, text);
+    text_out(f, px(f.W - 64 * f.sx - size.cx), px(40 * f.sy - size.cy), text, TEXT_CYAN);
+}
+
+void draw_selected_altitude(Frame& f) {
+    const std::string text = module::format("%.0f", host::sv_get(109));
+    const draw::SIZE size = text_extent(f, text);
+    text_out(f, px(f.W - size.cx - 10 * f.sx), px(30 * f.sy - size.cy), text, TEXT_MAGENTA);
+}
+
+// Returns the heading text's width: the radio height follows it.
+int draw_heading(Frame& f) {
+    const std::string text = module::format("%03.0f", host::sv_get(84));
+    const draw::SIZE size = text_extent(f, text, 3);
+    text_out(f, px(137 * f.sx) - size.cx / 2, f.H - size.cy, text, TEXT_WHITE, 3);
+    return size.cx;
+}
+
+// Below 2500 feet; above 100 feet in steps of 10, always rounded up.
+void draw_radio_height(Frame& f, int heading_width) {
+    const float h = to_float(host::sv_get(614) * 3.28083);
+    if (!(h < 2500)) return;
+    const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
+    const std::string text = module::format("%.0f FT", static_cast<double>(shown));
+    const draw::SIZE size = text_extent(f, text);
+    text_out(f, px(px(137 * f.sx) + heading_width + 15 * f.sx), f.H - size.cy, text, TEXT_GREEN);
+}
+
+}  // namespace
+
+void draw_readouts(Frame& f) {
+    draw_selected_speed(f);
+    draw_baro(f);
+    draw_mach(f);
+    draw_decision_height(f);
+    draw_selected_altitude(f);
+    const int heading_width = draw_heading(f);
+    draw_radio_height(f, heading_width);
+}
+
+}  // namespace pfd
