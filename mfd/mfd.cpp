@@ -1,6 +1,13 @@
-// MFD: the navigation display frame — services, view gating and the canvas
-// cycle.
+// MFD: the navigation display frame — services, view gating, the update
+// phase, the canvas cycle and the helpers its item groups share.
+#include "mfd/mfd.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "draw/draw.h"
+#include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/display.h"
@@ -9,6 +16,7 @@
 namespace {
 
 using module::G_MFD;
+using module::px;
 
 module::GraphicsLib lib;
 ModuleVar screen_mode_var = {};
@@ -17,6 +25,7 @@ ModuleVar vor2_needle_var = {};
 ModuleVar map_escala_var = {};
 ModuleVar escala_mapa_var = {};
 ModuleVar show_hdg_var = {};
+mfd::UpdateValues values;
 
 constexpr const char* kServNames[] = {
     "serv_dist_total",     "serv_dist_next",       "serv_ETA_WPTH",        "serv_ETA_WPTMIN",
@@ -25,17 +34,94 @@ constexpr const char* kServNames[] = {
     "serv_ETE_WPTDESTH",   "serv_ETE_WPTDESTMIN",  "serv_RESTANTE_DESTWPT",
 };
 
+// Everything the formats, pointers and air-data items read.
+constexpr uint32_t kUpdateVars[] = {
+    81,  107,                                                   // compass
+    45,  49,  47,  31,  40,  46,  848, 853, 58,  56,  35,  59,  // VOR 1 and 2
+    20,  19,  39,  835, 837, 838, 839,                          // ADF and GPS
+    6,   7,   832, 341, 350, 64,  74,  109, 556, 343, 344,      // air data and wind
+};
+
+// R, cx, cy of each format in design pixels.
+struct Geometry {
+    double r, cx, cy;
+};
+constexpr Geometry kGeometry[] = {
+    {95, 137, 190},   // full rose
+    {155, 137, 280},  // arc
+    {155, 137, 280},  // map
+    {105, 137, 180},  // plan
+};
+
 Element* root() { return module::chain_root(G_MFD); }
 
+bool begins(const char* param, const char* prefix, size_t n) { return std::strncmp(param, prefix, n) == 0; }
+
+// The display's own order of the gating tests; the outcome is the common
+// rule: "vc" draws with neither window up, "dp" with the main panel and no
+// pop-up, "mfd" with the pop-up, anything else always.
+bool gated(const GaugeHeader* gauge) {
+    const char* p = gauge ? gauge->parameters : nullptr;
+    if (!p) return false;
+    const bool v0 = host::window_visible(0);
+    const bool v310 = host::window_visible(310);
+    if ((v0 || v310) && begins(p, "vc", 2)) return true;
+    if (v0 && !v310 && begins(p, "mfd", 3)) return true;
+    if (v310 && begins(p, "dp", 2)) return true;
+    if (!v0 && begins(p, "dp", 2)) return true;
+    if (!v310 && begins(p, "mfd", 3)) return true;
+    return false;
+}
+
+float true_airspeed(double mach, double tat) {
+    // Below absolute zero the root has no real value; such a temperature
+    // can only be bad input, and a speed of 0 keeps the readout a number.
+    double ratio = (tat + 273.15) / (0.2 * mach * mach + 1);
+    if (!(ratio > 0)) ratio = 0;
+    return mfd::f32(39 * mach * std::sqrt(ratio));
+}
+
+void pre_update(GaugeHeader* gauge) {
+    if (gated(gauge)) return;
+    for (uint32_t id : kUpdateVars) host::sv_refresh(id);
+    values.tat = mfd::f32(host::sv_val(350) * 256);
+    values.mach = mfd::f32(host::sv_val(64) * 0.000048828125);
+    values.tas = true_airspeed(values.mach, values.tat);
+    float brg = mfd::f32(host::sv_val(81) + host::sv_val(59));
+    if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
+    values.brg2 = brg;
+    values.xtk = mfd::f32(host::sv_val(837) * 0.0005399568);
+    const double scale = host::published_double(escala_mapa_var);
+    values.map_scale = mfd::f32(scale);
+    values.plan_scale = mfd::f32(scale * 0.725);
+}
+
 void pre_draw(GaugeHeader* gauge) {
-    if (module::view_gated(gauge, module::GATE_MFD)) return;
-    module::CanvasFrame f;
-    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, f)) return;
-    draw::Graphics g(f.dc);
+    if (gated(gauge)) return;
+    module::CanvasFrame c;
+    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, c)) return;
+    draw::Graphics g(c.dc);
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
+    mfd::Frame f(g, c.dc, c.W, c.H, c.sx, c.sy);
     g.Clear(0xFF020202);
-    module::canvas_end(f);
+
+    f.format = host::published_int(screen_mode_var);
+    f.course_source = host::published_int(vor1_needle_var);
+    f.second_source = host::published_int(vor2_needle_var);
+    f.range = host::published_uint(map_escala_var);
+    f.show_hdg = host::published_int(show_hdg_var);
+    // Items outside the four formats still centre on the compass column.
+    const Geometry& geo = kGeometry[f.format >= mfd::ROSE && f.format <= mfd::PLAN ? f.format : mfd::ROSE];
+    f.R = px(geo.r * f.sy);
+    f.cx = px(geo.cx * f.sx);
+    f.cy = px(geo.cy * f.sy);
+    f.heading = host::sv_get(81);
+    f.values = &values;
+
+    mfd::draw_format(f);
+    mfd::draw_common_items(f);
+    module::canvas_end(c);
 }
 
 int32_t mfd_click(MousePoint*, uint32_t) {
@@ -44,6 +130,82 @@ int32_t mfd_click(MousePoint*, uint32_t) {
 }
 
 }  // namespace
+
+namespace mfd {
+
+Frame::Frame(draw::Graphics& graphics, draw::Device* device, int width, int height, double scale_x,
+             double scale_y)
+    : g(graphics),
+      dc(device),
+      W(width),
+      H(height),
+      sx(scale_x),
+      sy(scale_y),
+      label_font_vector(family, f32(13 * scale_x)) {
+    display_font = draw::CreateFontA(px(15 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+    label_font = draw::CreateFontA(px(14 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+    previous_font = draw::SelectObject(dc, display_font);
+    draw::SetBkColor(dc, TEXT_BG);
+}
+
+Frame::~Frame() {
+    draw::SelectObject(dc, previous_font);
+    draw::DeleteObject(display_font);
+    draw::DeleteObject(label_font);
+}
+
+float f32(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (v > kMax) return std::numeric_limits<float>::infinity();
+    if (v < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);  // in range, or not a number
+}
+
+float deg(double degrees) { return f32(std::fmod(degrees, 360.0)); }
+
+void text(Frame& f, int x, int y, const std::string& s) {
+    draw::TextOutA(f.dc, x, y, s.data(), static_cast<int>(s.size()));
+}
+
+void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s) {
+    draw::SetTextColor(f.dc, color);
+    text(f, x, y, s);
+}
+
+draw::SIZE text_size(Frame& f, const std::string& s) {
+    draw::SIZE size;
+    draw::GetTextExtentPoint32A(f.dc, s.data(), static_cast<int>(s.size()), &size);
+    return size;
+}
+
+int text_width(Frame& f, const std::string& s) { return text_size(f, s).cx; }
+
+void turn(Frame& f, double degrees) {
+    f.g.ResetTransform();
+    f.g.TranslateTransform(static_cast<float>(f.cx), static_cast<float>(f.cy));
+    f.g.RotateTransform(deg(degrees));
+}
+
+void untransform(Frame& f) { f.g.ResetTransform(); }
+
+draw::PointF polar(const Frame& f, double degrees, double r) {
+    const double a = degrees * 0.01745329;
+    return {static_cast<float>(px(f.cx + r * std::sin(a))), static_cast<float>(px(f.cy - r * std::cos(a)))};
+}
+
+void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
+    f.g.DrawLine(pen, static_cast<float>(px(x1)), static_cast<float>(px(y1)), static_cast<float>(px(x2)),
+                 static_cast<float>(px(y2)));
+}
+
+void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts, int n) {
+    draw::GraphicsPath& p = f.path(id);
+    p.AddLines(pts, n);
+    p.CloseFigure();
+    f.g.DrawPath(pen, p);
+}
+
+}  // namespace mfd
 
 extern "C" {
 
@@ -59,7 +221,7 @@ void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             for (const char* name : kServNames) host::named_register(name);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
-            if (module::view_gated(gauge, module::GATE_MFD)) break;
+            pre_update(gauge);
             break;
         case PANEL_SERVICE_PRE_DRAW:
             pre_draw(gauge);

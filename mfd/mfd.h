@@ -1,0 +1,153 @@
+// MFD: what the navigation display's item groups share for one frame — the
+// drawing objects, the format's compass geometry, the pilot's selections and
+// the values worked out in the update phase — and the item groups' entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "draw/draw.h"
+
+namespace mfd {
+
+enum Format : int32_t { ROSE = 0, ARC = 1, MAP = 2, PLAN = 3 };
+
+// Worked out in the update phase and kept between frames as single-precision
+// reals, as the display has always held them.
+struct UpdateValues {
+    float tat = 0;         // total air temperature, degrees Celsius
+    float mach = 0;
+    float tas = 0;         // true airspeed, knots
+    float brg2 = 0;        // second-pointer bearing, degrees
+    float xtk = 0;         // cross-track error, nautical miles (limited by the FMS pointers)
+    float map_scale = 0;   // design pixels per metre, map format
+    float plan_scale = 0;  // design pixels per metre, plan format
+};
+
+// The eleven paths of a frame, one per shape that is built as a figure.
+enum PathId : int {
+    PATH_MARK_45,       // full-rose 45-degree marks
+    PATH_HDG_BOX,       // heading readout box
+    PATH_SEL_HDG,       // selected-heading marker
+    PATH_MASK,          // map format: the area above the compass arc
+    PATH_CRS_HEAD,      // course pointer arrowhead
+    PATH_ADF1_HEAD,     // ADF 1 needle arrowhead
+    PATH_TO_FROM,       // VOR 1 TO/FROM mark
+    PATH_BRG_HEAD,      // VOR 2 hollow pointer arrowhead
+    PATH_ADF2_HEAD,     // ADF 2 hollow needle arrowhead
+    PATH_FMS2_HEAD,     // hollow FMS pointer arrowhead
+    PATH_WIND,          // wind arrow barbs
+    PATH_COUNT
+};
+static_assert(PATH_COUNT == 11);
+
+// GDI text colours.
+inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
+inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
+inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
+inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
+inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 64);
+inline constexpr draw::COLORREF TEXT_BG = draw::RGB(2, 2, 2);
+inline constexpr draw::COLORREF TEXT_BG_WAYPOINT = draw::RGB(3, 3, 3);
+
+// One drawn frame. Everything here is created when the frame starts and
+// destroyed when it ends; nothing is carried to the next frame except what
+// `values` points at.
+struct Frame {
+    Frame(draw::Graphics& graphics, draw::Device* device, int width, int height, double scale_x,
+          double scale_y);
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    draw::Graphics& g;
+    draw::Device* dc;
+    int W, H;
+    double sx, sy;
+
+    // Pilot's selections as read this frame.
+    int32_t format = ROSE;
+    int32_t course_source = 0;  // mcp_show_vor1_needle
+    int32_t second_source = 0;  // mcp_show_vor2_needle
+    uint32_t range = 0;         // mcp_map_escala, nautical miles
+    int32_t show_hdg = 0;       // ap_show_hdg
+
+    // Compass of the format.
+    int R = 0, cx = 0, cy = 0;
+    double heading = 0;  // sim variable 81, degrees
+
+    UpdateValues* values = nullptr;
+
+    draw::Pen white1{0xFFFFFFFF, 1};
+    draw::Pen white2{0xFFFFFFFF, 2};
+    draw::Pen white3{0xFFFFFFFF, 3};
+    draw::Pen magenta1{0xFFFF80FF, 1};
+    draw::Pen magenta2{0xFFFF80FF, 2};
+    draw::Pen green1{0xFF00FF00, 1};
+    draw::Pen cyan1{0xFF00FFFF, 1};
+    draw::Pen yellow1{0xFFFFFF40, 1};
+    draw::SolidBrush near_black{0xFF030303};
+    draw::SolidBrush white{0xFFFFFFFF};
+
+    draw::FontFamily family{L"Arial"};
+    draw::Font label_font_vector;  // compass labels, 13 sx pixels
+    draw::GraphicsPath paths[PATH_COUNT];
+
+    draw::HFONT display_font = nullptr;  // 15 sy high
+    draw::HFONT label_font = nullptr;    // 14 sy high, waypoint labels
+    draw::HFONT previous_font = nullptr;
+
+    draw::GraphicsPath& path(PathId id) {
+        paths[id].Reset();
+        return paths[id];
+    }
+};
+
+// ---- helpers shared by the item groups ------------------------------------
+
+// A sim value as a single-precision real: out-of-range values become
+// infinities instead of an undefined conversion.
+float f32(double v);
+// Degrees for the rotation calls, reduced so that a huge angle stays a
+// finite float (not-a-number stays not-a-number and is not drawn).
+float deg(double degrees);
+
+// GDI text at its top-left corner in the current colour; width and height
+// with the selected font.
+void text(Frame& f, int x, int y, const std::string& s);
+void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s);
+int text_width(Frame& f, const std::string& s);
+draw::SIZE text_size(Frame& f, const std::string& s);
+
+// World transform: origin on the compass centre, turned clockwise by
+// `degrees`; and back to device coordinates.
+void turn(Frame& f, double degrees);
+void untransform(Frame& f);
+
+// Screen point at compass angle `degrees` (clockwise from up) and radius r
+// about the compass centre, truncated to pixels.
+draw::PointF polar(const Frame& f, double degrees, double r);
+
+void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2);
+// Closed outline through the points, as one figure of path `id`.
+void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts, int n);
+
+// ---- item groups ------------------------------------------------------------
+
+// formats.cpp
+void draw_format(Frame& f);
+
+// pointers.cpp: the course pointer and the second pointer (rose and arc).
+void draw_course_pointer(Frame& f);
+void draw_second_pointer(Frame& f);
+
+// air_data.cpp
+void draw_common_items(Frame& f);
+void draw_range_to_altitude_arc(Frame& f);
+
+// flightplan.cpp: the GPS record's flight plan and progress table.
+void plot_flight_plan(Frame& f, int cx, int cy, double rotation, float scale);
+void draw_progress_table(Frame& f);
+double gps_heading();  // radians
+
+}  // namespace mfd

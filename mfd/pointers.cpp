@@ -1,0 +1,259 @@
+// MFD pointers: the course pointer (VOR 1, ADF 1, FMS 1) with its dots,
+// deviation bar and TO/FROM mark, the second pointer (VOR 2, ADF 2, hollow
+// FMS), and the text block of each at the top of the display.
+#include <string>
+
+#include "host/simvars.h"
+#include "mfd/mfd.h"
+#include "module/display.h"
+#include "module/text.h"
+
+namespace mfd {
+namespace {
+
+using draw::PointF;
+using module::px;
+
+enum Source { SRC_VOR = 0, SRC_ADF = 1, SRC_FMS = 2 };
+
+// With no station received the needle parks at 90 degrees, pointing to the
+// right wing, as a receiver's needle does without signal.
+constexpr double kAdfParked = 90;
+
+constexpr double kMetresToNm = 0.0005399568;
+
+PointF pt(double x, double y) { return {static_cast<float>(px(x)), static_cast<float>(px(y))}; }
+
+// Fractions of R, truncated to whole pixels.
+int of_r(const Frame& f, double fraction) { return px(fraction * f.R); }
+
+bool dme_valid(double nm) { return nm >= 0 && nm <= 999; }
+
+std::string dme_text(double nm) { return dme_valid(nm) ? module::format("%-5.1f NM", nm) : "- - -"; }
+
+double adf_angle() { return host::sv_get(20) != 0 ? host::sv_get(39) : kAdfParked; }
+
+void limit_cross_track(Frame& f) {
+    float& x = f.values->xtk;
+    if (x > 5) x = 5;
+    if (x < -5) x = -5;
+}
+
+// ---- shapes, in the frame turned to the pointer's angle ------------------------
+
+void arrowhead(Frame& f, PathId id, const draw::Pen& pen, double half_width) {
+    const PointF pts[] = {pt(0, -f.R), pt(half_width * f.sx, -of_r(f, 0.85)), pt(-half_width * f.sx, -of_r(f, 0.85))};
+    outline(f, id, pen, pts, 3);
+}
+
+void solid_course_pointer(Frame& f, const draw::Pen& pen) {
+    line(f, pen, 0, -of_r(f, 0.85), 0, -of_r(f, 0.3));
+    arrowhead(f, PATH_CRS_HEAD, pen, 5);
+    line(f, pen, 0, f.R, 0, of_r(f, 0.3));
+}
+
+// Two parallel lines 4 sx apart from y1 to y2.
+void double_line(Frame& f, const draw::Pen& pen, double y1, double y2) {
+    line(f, pen, -2 * f.sx, y1, -2 * f.sx, y2);
+    line(f, pen, 2 * f.sx, y1, 2 * f.sx, y2);
+}
+
+void deviation_bar(Frame& f, const draw::Pen& pen, double x) {
+    line(f, pen, x, -of_r(f, 0.25), x, of_r(f, 0.25));
+}
+
+void dot(Frame& f, const draw::Pen& pen, double x, double y, double size) {
+    f.g.DrawEllipse(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(size * f.sx),
+                    static_cast<float>(size * f.sy));
+}
+
+// The four deviation dots of the course pointer.
+void course_dots(Frame& f) {
+    const double sx = f.sx, sy = f.sy;
+    const int q = f.R / 4, h = f.R / 2;
+    if (f.format == ROSE) {
+        dot(f, f.white1, px(-q - 6 * sx), -3.5 * sy, 6);
+        dot(f, f.white1, px(-h - 6 * sx), -3.5 * sy, 6);
+        dot(f, f.white1, q, px(-3 * sy), 6);
+        dot(f, f.white1, h, px(-3 * sy), 6);
+    } else {
+        for (double x : {-36.0, -66.0, 30.0, 60.0}) dot(f, f.white1, px(x * sx), px(-3 * sy), 6);
+    }
+}
+
+void second_fms_dots(Frame& f) {
+    const double sx = f.sx, y = -3.5 * f.sy;
+    const int q = f.R / 4, h = f.R / 2;
+    dot(f, f.white2, px(-q - 7 * sx), y, 7);
+    dot(f, f.white2, px(-h - 7 * sx), y, 7);
+    dot(f, f.white2, q, y, 7);
+    dot(f, f.white2, h, y, 7);
+}
+
+// Three edges pointing at the arrowhead (TO, sign 1) or the tail (FROM, -1).
+void to_from_mark(Frame& f, int sign) {
+    const PointF pts[] = {pt(0, -sign * of_r(f, 0.3)), pt(6 * f.sx, -sign * of_r(f, 0.17)),
+                          pt(-6 * f.sx, -sign * of_r(f, 0.17))};
+    outline(f, PATH_TO_FROM, f.green1, pts, 3);
+}
+
+// ---- text blocks -------------------------------------------------------------
+
+struct Block {
+    int label_x, data_x, y1, y2;
+};
+
+// Left block: data column ending 20 sx short of the middle.
+Block left_block(Frame& f, const char* reference) {
+    return {0, px(f.W / 2 - text_width(f, reference) - 20 * f.sx), px(31 * f.sy), px(44 * f.sy)};
+}
+
+// Right block: labels beside the compass centre, data flush right.
+Block right_block(Frame& f, const char* reference) {
+    return {px(f.cx + 20 * f.sx), f.W - text_width(f, reference), px(31 * f.sy), px(44 * f.sy)};
+}
+
+void fms_text(Frame& f, const Block& b) {
+    draw::SetTextColor(f.dc, TEXT_MAGENTA);
+    text(f, b.label_x, b.y1, "FMS1");
+    const double distance = host::sv_get(835);
+    if (distance > 0) {
+        text(f, b.data_x, b.y1, module::format("DTK %03.0f", host::sv_get(838) * 57.3));
+        text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * kMetresToNm));
+        text(f, b.label_x, b.y2, host::sv_text(839));
+    } else {
+        text(f, b.data_x, b.y1, "DTK - - -");
+        text(f, b.data_x, b.y2, "- - - NM");
+        text(f, b.label_x, b.y2, "- - -");
+    }
+}
+
+// Both ADF selections show the one receiver: label and identifier only.
+void adf_text(Frame& f, int x, const char* label) {
+    draw::SetTextColor(f.dc, TEXT_CYAN);
+    text(f, x, px(31 * f.sy), label);
+    text(f, x, px(44 * f.sy), host::sv_get(20) > 0 ? std::string(host::sv_text(19)) : std::string("- - -"));
+}
+
+double fms_track(const Frame& f) { return host::sv_get(838) * 57.2958 - f.heading; }
+
+// ---- course pointer ------------------------------------------------------------
+
+void vor1(Frame& f) {
+    const Block b = left_block(f, "CRS 000");
+    draw::SetTextColor(f.dc, TEXT_GREEN);
+    const double course = host::sv_get(45);
+    text(f, b.data_x, b.y1, module::format("CRS %03.0f", course));
+    text(f, 0, b.y1, "VOR 1");
+    if (host::sv_get(49) > 0) {
+        text(f, 0, b.y2, host::sv_text(47));
+        text(f, b.data_x, b.y2, dme_text(host::sv_get(31)));
+    } else {
+        text(f, 0, b.y2, "- - -");
+        text(f, b.data_x, b.y2, "- - - NM");
+    }
+
+    const double angle = course - f.heading;
+    turn(f, angle);
+    course_dots(f);
+    solid_course_pointer(f, f.green1);
+    if ((host::sv_geti(46) & 0x80) == 0 && host::sv_get(848) == 0) {
+        const double to_from = host::sv_get(853);
+        if (to_from == 1) to_from_mark(f, 1);
+        if (to_from == -1) to_from_mark(f, -1);
+    }
+    if (host::sv_get(49) != 0) {
+        turn(f, angle);
+        const double gain = f.format == ROSE ? 0.44 : 0.49;
+        deviation_bar(f, f.green1, px(host::sv_get(40) * gain * f.sx));
+    }
+    untransform(f);
+}
+
+void adf1(Frame& f) {
+    adf_text(f, 0, "ADF1");
+    turn(f, adf_angle());
+    line(f, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
+    arrowhead(f, PATH_ADF1_HEAD, f.cyan1, 5);
+    untransform(f);
+}
+
+void fms1(Frame& f) {
+    fms_text(f, left_block(f, "DTK 000"));
+    limit_cross_track(f);
+    const double angle = fms_track(f);
+    turn(f, angle);
+    course_dots(f);
+    solid_course_pointer(f, f.magenta1);
+    turn(f, angle);
+    const double gain = f.format == ROSE ? 11 : 13;
+    deviation_bar(f, f.magenta1, px(f.values->xtk * gain * f.sx));
+    untransform(f);
+}
+
+// ---- second pointer ------------------------------------------------------------
+
+void vor2(Frame& f) {
+    const Block b = right_block(f, "000.0 NM");
+    draw::SetTextColor(f.dc, TEXT_YELLOW);
+    text(f, b.label_x, b.y1, "VOR 2");
+    if (host::sv_get(58) > 0) {
+        text(f, b.label_x, b.y2, host::sv_text(56));
+        text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.values->brg2)));
+        text(f, b.data_x, b.y2, dme_text(host::sv_get(35)));
+    } else {
+        text(f, b.label_x, b.y2, "- - -");
+        text(f, b.data_x, b.y1, "- - -");
+        text(f, b.data_x, b.y2, "- - - NM");
+    }
+    turn(f, host::sv_get(59));
+    double_line(f, f.yellow1, -of_r(f, 0.85), f.R);
+    arrowhead(f, PATH_BRG_HEAD, f.yellow1, 7);
+    untransform(f);
+}
+
+void adf2(Frame& f) {
+    adf_text(f, px(f.cx + 20 * f.sx), "ADF2");
+    turn(f, adf_angle());
+    double_line(f, f.cyan1, -of_r(f, 0.85), f.R);
+    arrowhead(f, PATH_ADF2_HEAD, f.cyan1, 5);
+    untransform(f);
+}
+
+void fms2(Frame& f) {
+    fms_text(f, right_block(f, "DTK 000"));
+    limit_cross_track(f);
+    const double angle = fms_track(f);
+    turn(f, angle);
+    second_fms_dots(f);
+    double_line(f, f.magenta1, -of_r(f, 0.85), -of_r(f, 0.3));
+    arrowhead(f, PATH_FMS2_HEAD, f.magenta1, 7);
+    double_line(f, f.magenta1, f.R, of_r(f, 0.3));
+    turn(f, angle);
+    const double xtk = f.values->xtk;
+    deviation_bar(f, f.magenta1, px((xtk * 11 + 2) * f.sx));
+    deviation_bar(f, f.magenta1, px((xtk * 11 - 2) * f.sx));
+    untransform(f);
+}
+
+}  // namespace
+
+void draw_course_pointer(Frame& f) {
+    switch (f.course_source) {
+        case SRC_VOR: vor1(f); break;
+        case SRC_ADF: adf1(f); break;
+        case SRC_FMS: fms1(f); break;
+        default: break;  // nothing selected
+    }
+}
+
+void draw_second_pointer(Frame& f) {
+    switch (f.second_source) {
+        case SRC_VOR: vor2(f); break;
+        case SRC_ADF: adf2(f); break;
+        case SRC_FMS: fms2(f); break;
+        default: break;
+    }
+}
+
+}  // namespace mfd
