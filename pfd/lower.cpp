@@ -1,11 +1,23 @@
-// PFD lower canvas: the canvas cycle of chain index 2. It is cleared to its
-// background; the compass rose, course deviation, navigation blocks and
-// vertical speed scale are drawn into it in their own sources.
+// PFD lower canvas: the canvas cycle of chain index 2, its frame objects and
+// its layer order. The compass rose and course deviation are in rose.cpp,
+// the navigation blocks and vertical speed scale in nav_blocks.cpp.
 #include "draw/draw.h"
 #include "module/display.h"
 #include "pfd/pfd.h"
 
 namespace pfd {
+
+using module::px;
+
+LowerFrame::LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphics)
+    : Frame(canvas, graphics, 84),  // yc: the rose centre
+      R(px(70 * canvas.sy)),
+      marker_font(draw::CreateFontA(px(17 * canvas.sy), px(7 * canvas.sx), 0, 0, 400, 0, 0, 0, 0,
+                                    0, 0, 0, 16, "Arial")) {}
+
+// Runs before Frame's destructor; the marker font is no longer selected by
+// then, the marker having put the text font back.
+LowerFrame::~LowerFrame() { draw::DeleteObject(marker_font); }
 
 void draw_lower_canvas(Element* root) {
     module::CanvasFrame canvas;
@@ -13,8 +25,17 @@ void draw_lower_canvas(Element* root) {
     draw::Graphics g(canvas.dc);
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    Frame f(canvas, g, 84);  // yc: the rose centre
+    LowerFrame f(canvas, g);
     g.Clear(0xFF020202);
+    draw_fixed_marks(f);
+    draw_rose(f);
+    draw_heading_bug(f);
+    draw_aircraft_symbol(f);
+    draw_course_pointer(f);
+    draw_marker(f);
+    draw_source_block(f);
+    draw_receiver2_block(f);
+    draw_vertical_speed(f);
     module::canvas_end(canvas);
 }
 

@@ -69,6 +69,22 @@ private:
     draw::HFONT previous_font_;
 };
 
+// The lower canvas's frame: the shared objects of Frame (its xc and yc are
+// the rose centre) plus the lower canvas's own pens, the marker font and the
+// rose radius. The NAV text font is Frame's text font, which has the same
+// definition on this canvas.
+struct LowerFrame : Frame {
+    LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphics);
+    ~LowerFrame();
+
+    const draw::Pen green3{0xFF00FF00, 3};
+    const draw::Pen cyan1{0xFF00FFFF, 1};
+    const int R;  // rose radius, trunc(70 sy)
+    // Marker letter: height trunc(17 sy), width trunc(7 sx), weight 400.
+    // Selected only while the letter is measured and drawn.
+    draw::HFONT marker_font;
+};
+
 // Switches smoothing off for a scope, back on at its end.
 struct SmoothingOff {
     explicit SmoothingOff(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(draw::SmoothingModeNone); }
@@ -117,5 +133,16 @@ void draw_readouts(Frame& f);           // readouts.cpp
 
 // Lower canvas (lower.cpp): its whole canvas cycle on chain index 2.
 void draw_lower_canvas(Element* root);
+
+// Lower canvas item groups, in their sources.
+void draw_fixed_marks(LowerFrame& f);      // rose.cpp: 90-degree marks, lubber, 45-degree marks
+void draw_rose(LowerFrame& f);             //   ticks and labels turning with the heading
+void draw_heading_bug(LowerFrame& f);
+void draw_aircraft_symbol(LowerFrame& f);
+void draw_course_pointer(LowerFrame& f);   //   pointer, dots, TO/FROM, deviation bar
+void draw_marker(LowerFrame& f);           //   marker-beacon letter and box
+void draw_source_block(LowerFrame& f);     // nav_blocks.cpp: VOR 1 or FMS1
+void draw_receiver2_block(LowerFrame& f);  //   VOR 2
+void draw_vertical_speed(LowerFrame& f);   //   scale, bug, readout, needle
 
 }  // namespace pfd

@@ -103,9 +103,9 @@ TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
                          index_of(ops, ap),          index_of(ops, heading)};
     for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
 
-    // The lower canvas is only cleared, to its own background.
+    // The lower canvas starts from its own background.
     const auto& lower = cp.ops(G_PFD, 2);
-    ASSERT_EQ(lower.size(), 1u);
+    ASSERT_FALSE(lower.empty());
     EXPECT_EQ(lower[0].op, "clear");
     EXPECT_EQ(lower[0].color, 0x020202);
 }

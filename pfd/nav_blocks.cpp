@@ -1,0 +1,193 @@
+// PFD navigation data blocks and vertical speed indicator: the active
+// source's block at the top left (VOR 1 or FMS1), the second receiver's at
+// the bottom left, and the vertical speed arc along the right edge.
+#include <cmath>
+#include <string>
+
+#include "host/simvars.h"
+#include "module/display.h"
+#include "module/text.h"
+#include "pfd/pfd.h"
+
+namespace pfd {
+namespace {
+
+using module::px;
+
+constexpr double kMetresToNm = 0.0005399568;
+constexpr double kDegToRad = 0.01745329;
+
+// A block line at the left margin. The identifiers belong to the host; an
+// empty one prints nothing.
+void block_line(LowerFrame& f, int y, const std::string& text, draw::COLORREF color,
+                int length = -1) {
+    if (text.empty()) return;
+    text_out(f, px(3 * f.sx), y, text, color, length);
+}
+
+// A receiver's distance line: 8 characters ("%-5.1f NM") within 0 to 999.
+void distance_line(LowerFrame& f, int y, double nm, draw::COLORREF color) {
+    if (nm >= 0 && nm <= 999)
+        block_line(f, y, module::format("%-5.1f NM", nm), color, 8);
+    else
+        block_line(f, y, "- - -", color);
+}
+
+void radio_block(LowerFrame& f, const int (&y)[4]) {
+    block_line(f, y[0], "VOR 1", TEXT_GREEN);
+    block_line(f, y[1], module::format("CRS %03.0f", host::sv_get(45)), TEXT_GREEN);
+    if (host::sv_get(49) > 0) {
+        distance_line(f, y[2], host::sv_get(31), TEXT_GREEN);
+        block_line(f, y[3], host::sv_text(47), TEXT_GREEN);
+    } else {
+        block_line(f, y[2], "- - - NM", TEXT_GREEN);
+        block_line(f, y[3], "- - -", TEXT_GREEN);
+    }
+}
+
+void gps_block(LowerFrame& f, const int (&y)[4]) {
+    block_line(f, y[0], "FMS1", TEXT_WHITE);
+    const double distance = host::sv_get(835);
+    if (distance > 0) {
+        block_line(f, y[1], module::format("%03.0f DTK", host::sv_get(838) * 57.3), TEXT_WHITE);
+        block_line(f, y[2], module::format("%-.1f NM", distance * kMetresToNm), TEXT_WHITE);
+        block_line(f, y[3], host::sv_text(839), TEXT_WHITE);
+    } else {
+        block_line(f, y[1], "DTK - - -", TEXT_WHITE);
+        block_line(f, y[2], "- - - NM", TEXT_WHITE);
+        block_line(f, y[3], "- - -", TEXT_WHITE);
+    }
+}
+
+// ---- vertical speed --------------------------------------------------------------
+
+constexpr double kVsLimit = 4000;
+
+double limit_vs(double v) {
+    if (v > kVsLimit) return kVsLimit;
+    if (v < -kVsLimit) return -kVsLimit;
+    return v;
+}
+
+// Rotation from 9 o'clock for V feet per minute, V being the negative of
+// the climb rate: 0.06 degrees per foot per minute up to 1000, then 0.015 to
+// 2000, then 0.0075 to 4000 (60, 75 and 90 degrees), continuous. The
+// divisors are single-precision thirds, so the mapping is too.
+float vs_angle(double v) {
+    const float V = static_cast<float>(limit_vs(v));  // NaN passes through
+    const float m = std::fabs(V);
+    float divisor = 133.33333f, base = 60;
+    if (m < 1000) {
+        divisor = 16.666666f;
+        base = 0;
+    } else if (m < 2000) {
+        divisor = 66.666664f;
+        base = 45;
+    }
+    if (V > 0) base = -base;
+    return base - V / divisor;
+}
+
+struct VsGeometry {
+    int xv, yv, Rv;
+};
+
+VsGeometry vs_geometry(const LowerFrame& f) {
+    return {px(f.W - 5 * f.sx), px(70 * f.sy), px(45 * f.sx)};
+}
+
+// A radial tick from radius r1 to r2 at `degrees` clockwise from straight up.
+void vs_tick(LowerFrame& f, const VsGeometry& v, const draw::Pen& pen, double degrees, double r1,
+             double r2) {
+    const double s = std::sin(degrees * kDegToRad), c = std::cos(degrees * kDegToRad);
+    f.g.DrawLine(pen, to_float(v.xv + r1 * s), to_float(v.yv - r1 * c), to_float(v.xv + r2 * s),
+                 to_float(v.yv - r2 * c));
+}
+
+void vs_scale(LowerFrame& f, const VsGeometry& v) {
+    const double sx = f.sx, sy = f.sy;
+    // Every 100 feet per minute up to 900, longer at 500 and 0.
+    for (int a = 216; a <= 324; a += 6) {
+        const bool long_tick = a == 240 || a == 270 || a == 300;
+        vs_tick(f, v, f.white1, a, v.Rv, v.Rv - (long_tick ? 6 : 3) * sx);
+    }
+    // 1000, 2000 and 4000 up and down.
+    for (int a : {180, 195, 210, 330, 345, 360}) vs_tick(f, v, f.white2, a, v.Rv, v.Rv - 8 * sx);
+
+    // Thousands of feet per minute.
+    const int x4 = px(f.W - 8 * sx), x2 = px(f.W - 21 * sx), x1 = px(f.W - 34 * sx);
+    const int top = v.yv - v.Rv, bottom = v.yv + v.Rv;
+    text_out(f, x4, px(top - 13 * sy), "4", TEXT_WHITE);
+    text_out(f, x2, px(top - 12 * sy), "2", TEXT_WHITE);
+    text_out(f, x1, px(top - 8 * sy), "1", TEXT_WHITE);
+    text_out(f, x1, px(bottom - 5 * sy), "1", TEXT_WHITE);
+    text_out(f, x2, px(bottom - sy), "2", TEXT_WHITE);
+    text_out(f, x4, bottom, "4", TEXT_WHITE);
+}
+
+void vs_bug(LowerFrame& f, const VsGeometry& v) {
+    f.g.TranslateTransform(to_float(v.xv), to_float(v.yv));
+    f.g.RotateTransform(vs_angle(-host::sv_get(120)));
+    // Straddles the arc at 9 o'clock before the rotation.
+    f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), px(10 * f.sx), px(8 * f.sy));
+    f.g.ResetTransform();
+}
+
+// Cut toward zero to a multiple of 10, unsigned, right-aligned to the
+// centre. Four characters up to 9999; a larger rate keeps all its digits
+// rather than showing its first four.
+void vs_readout(LowerFrame& f, const VsGeometry& v) {
+    const double s = host::sv_get(556) * 60;
+    const double t = s - std::fmod(s, 10.0);
+    const std::string text = module::format("%4.0f", std::fabs(t));
+    const draw::SIZE size = text_extent(f, text);
+    text_out(f, px(v.xv - size.cx - f.sx), v.yv - size.cy / 2, text, TEXT_GREEN);
+}
+
+void vs_needle(LowerFrame& f, const VsGeometry& v) {
+    const double sy = f.sy;
+    const int Rn = px(v.Rv - 3 * f.sx), Ri = px(Rn - 20 * sy);
+    f.g.TranslateTransform(to_float(v.xv), to_float(v.yv));
+    f.g.RotateTransform(vs_angle(-60 * host::sv_get(556)));
+    f.g.DrawLine(f.white3, to_float(-Rn), 0, to_float(-Ri), 0);
+    const int base = -px(Rn - 8 * sy);
+    const draw::PointF head[] = {pt(-Rn, px(-sy)), pt(base, px(4 * sy)), pt(base, px(3 * sy)),
+                                 pt(base, px(-4 * sy))};
+    draw::GraphicsPath path;
+    path.AddLines(head, 4);
+    path.CloseFigure();
+    f.g.FillPath(f.white, path);
+    f.g.ResetTransform();
+}
+
+}  // namespace
+
+void draw_source_block(LowerFrame& f) {
+    const int y[4] = {px(9 * f.sy), px(22 * f.sy), px(35 * f.sy), px(48 * f.sy)};
+    if (host::sv_get(848) == 0)
+        radio_block(f, y);
+    else
+        gps_block(f, y);
+}
+
+void draw_receiver2_block(LowerFrame& f) {
+    const int y[3] = {px(f.H - 40 * f.sy), px(f.H - 27 * f.sy), px(f.H - 14 * f.sy)};
+    block_line(f, y[0], "VOR 2", TEXT_CYAN);
+    if (host::sv_get(58) > 0) {
+        distance_line(f, y[1], host::sv_get(35), TEXT_CYAN);
+        block_line(f, y[2], host::sv_text(56), TEXT_CYAN);
+    } else {
+        block_line(f, y[1], "- - - NM", TEXT_CYAN);
+        block_line(f, y[2], "- - -", TEXT_CYAN);
+    }
+}
+
+void draw_vertical_speed(LowerFrame& f) {
+    const VsGeometry v = vs_geometry(f);
+    vs_scale(f, v);
+    vs_bug(f, v);
+    vs_readout(f, v);
+    vs_needle(f, v);
+}
+
+}  // namespace pfd
