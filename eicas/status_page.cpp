@@ -1,11 +1,231 @@
-// EIC status page (eic_modo 1): trim, cabin, oxygen, brake temperatures,
-// APU and memo messages. It has no title; "FLT NO." heads it instead.
+// EIC status page (eic_modo 1). It has no title; "FLT NO." heads it instead.
+// Right half first: the trim indications, the cabin column and the brake
+// temperatures; then the left half: the APU and EGT dials and the memo list.
+#include <cstdint>
+#include <string>
+
 #include "eicas/eicas.h"
+#include "eicas/trim.h"
+#include "host/num.h"
+#include "host/simvars.h"
+#include "module/display.h"
+#include "module/text.h"
 
 namespace eicas {
 
+namespace {
+
+using host::sv_get;
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// ---- trim, cabin, brake temperatures -------------------------------------------
+
+// Fixed values stand where the aircraft has no source for them.
+struct CabinRow {
+    const char* label;
+    double top;
+    const char* fixed;  // shown as is, or null for a sim value
+    uint32_t var;
+    double factor;
+    int decimals;
+    draw::COLORREF colour;
+};
+
+constexpr CabinRow kCabin[] = {
+    {"OXY", 195, "1790", 0, 0, 0, TEXT_GREEN},
+    {"C TEMP", 210, "22\xBA" "C", 0, 0, 0, TEXT_WHITE},
+    {"C ALT", 225, nullptr, 981, 1, 0, TEXT_GREEN},
+    {"RATE", 240, nullptr, 983, 60, 0, TEXT_GREEN},  // feet per second to per minute
+    {"DELTA P", 255, nullptr, 984, 1, 1, TEXT_GREEN},
+    {"LDG ELEV", 270, "1998", 0, 0, 0, TEXT_BLUE},
+};
+
+void cabin_row(Frame& f, const CabinRow& row) {
+    const int32_t top = f.y(row.top);
+    text_colour(f, TEXT_WHITE);
+    put_text(f, row.label, f.x(225), Across::Right, top);
+    const std::string value =
+        row.fixed ? row.fixed : module::format("%.*f", row.decimals, sv_get(row.var) * row.factor);
+    text_colour(f, row.colour);
+    put_text(f, value, f.x(235), Across::Left, top);
+}
+
+struct BrakeColour {
+    draw::COLORREF text;
+    draw::Pen Frame::*box;
+};
+
+// A temperature that is not a number falls through to green, as any value
+// below the caution band does.
+BrakeColour brake_colour(float t) {
+    if (t >= 85) return {TEXT_RED, &Frame::red1};
+    if (t > 65 && t < 85) return {TEXT_YELLOW, &Frame::yellow1};
+    return {TEXT_GREEN, &Frame::green1};
+}
+
+// Brake position 0 to 32767 read as a temperature of 0 to 99.
+float brake_temperature(uint32_t var) { return to_f32(sv_get(var) * 0.003021240234375); }
+
+void brake_value(Frame& f, float t, double x, Across across) {
+    const BrakeColour c = brake_colour(t);
+    text_colour(f, c.text);
+    const TextBox b =
+        put_text(f, module::format("%02.0f", t), f.x(x), across, f.y(335), Along::Bottom);
+    box_around(f, f.*(c.box), b);
+}
+
+void brake_temperatures(Frame& f) {
+    text_colour(f, TEXT_WHITE);
+    put_text(f, "BRAKE TEMP", f.x(230), Across::Centre, f.y(300));
+    // Hidden while the parking brake is set, or reads as anything but 0.
+    if (!(sv_get(323) == 0.0)) return;
+    const float left = brake_temperature(320);
+    brake_value(f, left, 220, Across::Right);
+    brake_value(f, left, 190, Across::Right);
+    const float right = brake_temperature(321);
+    brake_value(f, right, 240, Across::Left);
+    brake_value(f, right, 270, Across::Left);
+}
+
+void trim_cabin_brakes(Frame& f) {
+    use_font(f, f.large_font);
+    text_colour(f, TEXT_WHITE);
+    put_text(f, "FLT NO.", f.x(155), Across::Left, f.y(0));
+
+    const TrimDegrees trim = {sv_get(785) * kDegreesPerRadian, sv_get(783) * kDegreesPerRadian,
+                              sv_get(787) * kDegreesPerRadian};
+    trim_indications(f, {175, 80, 230, 160, &f.path[0]}, trim);
+
+    for (const CabinRow& row : kCabin) cabin_row(f, row);
+    brake_temperatures(f);
+}
+
+// ---- APU and EGT dials, memo list ------------------------------------------------
+
+// The round dial's green scale with a plain one-line pointer: no arrow head,
+// no chevron.
+void plain_dial(Frame& f, double design_cx, double design_cy, double pointer_angle) {
+    const float cx = static_cast<float>(f.x(design_cx));
+    const float cy = static_cast<float>(f.y(design_cy));
+    const float r = to_f32(30 * f.sx);
+    const float d = to_f32(60 * f.sx);
+    const double inner = r - 6 * f.sy;
+
+    f.g.DrawArc(f.green1, cx - r, cy - r, d, d, 0, 210);
+    f.g.DrawLine(f.green1, static_cast<float>(module::px(cx + static_cast<double>(r))), cy,
+                 static_cast<float>(module::px(cx + static_cast<double>(r) - 6 * f.sx)), cy);
+    f.g.DrawLine(f.red1, to_f32(cx - 0.866 * r), to_f32(cy - 0.5 * r), to_f32(cx - 0.866 * inner),
+                 to_f32(cy - 0.5 * inner));
+
+    f.g.TranslateTransform(cx, cy);
+    f.g.RotateTransform(to_f32(pointer_angle));
+    f.g.DrawLine(f.green1, 0, 0, r, 0);
+    f.g.ResetTransform();
+}
+
+void dial_readout(Frame& f, double value, double right, double bottom) {
+    text_colour(f, TEXT_GREEN);
+    put_text(f, module::format("%.0f", value), f.x(right), Across::Right, f.y(bottom),
+             Along::Bottom);
+}
+
+void dial_label(Frame& f, const char* text, double bottom) {
+    text_colour(f, TEXT_WHITE);
+    put_text(f, text, f.x(87), Across::Centre, f.y(bottom), Along::Bottom);
+}
+
+struct EgtDial {
+    uint32_t var;
+    double readout_right, cx;
+};
+
+constexpr EgtDial kEgt[] = {{567, 76, 43}, {577, 161, 131}};
+
+void apu_egt_dials(Frame& f) {
+    use_font(f, f.large_font);
+    dial_label(f, "APU RPM%", 280);
+    const double apu = sv_get(975);
+    dial_readout(f, apu * 100, 117, 229);
+    plain_dial(f, 87, 230, 210 * apu);
+
+    dial_label(f, "EGT", 341);
+    for (const EgtDial& egt : kEgt) {
+        const float celsius = rankine_to_celsius(sv_get(egt.var));
+        dial_readout(f, celsius, egt.readout_right, 310);
+        plain_dial(f, egt.cx, 311, 0.3 * celsius);  // 700 C at 210 degrees
+    }
+}
+
+// Lines stack from the top with the crew alerting list's spacing; a memo
+// that does not apply takes no room.
+struct MemoList {
+    Frame& f;
+    float y;
+
+    void line(const char* text) {
+        put_text(f, text, 0, Across::Left, host::trunc_i32(y));
+        next();
+    }
+    void next() { y = to_f32(y + 0.035 * f.H); }
+};
+
+const char* const kBleedModes[] = {
+    "BLEED VALVES AUTO",  // 0
+    "BLEED VALVES CLSD",  // 1
+    "BLEED VALVES APU",   // 2
+    "BLEED VALVES ENGS",  // 3
+};
+
+struct LightMemo {
+    uint32_t var;
+    const char* text;
+};
+
+constexpr LightMemo kLights[] = {
+    {10, "PANEL LIGHTS ON"},  {11, "STROBE LIGHTS ON"}, {14, "LANDING LIGHTS ON"},
+    {368, "BEACON LIGHTS ON"}, {369, "TAXI LIGHTS ON"},  {619, "NAV LIGHTS ON"},
+    {620, "LOGO LIGHTS ON"},  {621, "WING LIGHTS ON"},  {622, "RECOG LIGHTS ON"},
+};
+
+// "Non-zero" tests count a value that is not a number as set.
+bool set(uint32_t var) { return sv_get(var) != 0.0; }
+
+void memo_list(Frame& f) {
+    use_font(f, f.small_font);
+    MemoList memo{f, to_f32(0.01 * f.H)};
+
+    text_colour(f, TEXT_GREEN);
+    if (sv_get(323) > 0) memo.line("PARKING BRAKE ON");
+
+    text_colour(f, TEXT_WHITE);
+    if (sv_get(988) == 0.0) memo.line("NO SMOKING");
+    if (sv_get(989) == 0.0) memo.line("SEAT BELTS");
+
+    // The valve line always shows; the APU door line with it sits at the
+    // bottom of the page, outside the list.
+    const bool apu_open = set(978);
+    put_text(f, apu_open ? "APU SOV OPEN" : "APU SOV CLSD", 0, Across::Left,
+             host::trunc_i32(memo.y));
+    put_text(f, apu_open ? "DOOR OPEN" : "DOOR CLSD", 0, Across::Left,
+             host::trunc_i32(f.H - 20 * f.sy));
+    memo.next();
+
+    if (sv_get(975) > 0.1) memo.line("APU START");
+
+    const int32_t bleed = host::sv_geti(961);
+    if (bleed >= 0 && bleed < 4) memo.line(kBleedModes[bleed]);
+
+    for (const LightMemo& light : kLights)
+        if (set(light.var)) memo.line(light.text);
+}
+
+}  // namespace
+
 void status_page(Frame& f) {
-    (void)f;  // page contents to come
+    trim_cabin_brakes(f);
+    apu_egt_dials(f);
+    memo_list(f);
 }
 
 }  // namespace eicas

@@ -496,10 +496,10 @@ TEST(EicasFrame, DoubleSizeCanvasScalesFontsAndPositions) {
     EXPECT_EQ(rec.ops()[0].x, 318 - static_cast<int>(rec.ops()[0].w) / 2);
 }
 
-TEST(EicasPages, DispatchDrawsEachPageTitleOrNothing) {
+TEST(EicasPages, DispatchDrawsEachPageWithItsTitleOrNothing) {
     struct Case {
         int mode;
-        const char* title;  // null: no text at all
+        const char* title;  // null: no title
         int font_height;
     } cases[] = {
         {1, nullptr, 0},           {2, "ECS", 16},          {3, "HYDRAULIC", 17},
@@ -519,20 +519,23 @@ TEST(EicasPages, DispatchDrawsEachPageTitleOrNothing) {
                 ++clears;
                 EXPECT_EQ(op.color, 0x030303u);
             }
+        // The frame clears once; a page clears again before it draws.
         EXPECT_EQ(clears, in_range ? 2 : 1);
-        const auto texts = test::texts(ops);
-        EXPECT_EQ(texts.size() + static_cast<size_t>(clears), ops.size());
-        if (!c.title) {
-            EXPECT_TRUE(texts.empty());
+        if (!in_range) {
+            EXPECT_EQ(ops.size(), 1u);
             continue;
         }
-        ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0]->text, c.title);
-        EXPECT_EQ(texts[0]->color, kBlue);
-        EXPECT_EQ(texts[0]->bg, 0x020202u);
-        EXPECT_EQ(texts[0]->font_height, c.font_height);
-        EXPECT_EQ(texts[0]->x, 159 - static_cast<int>(texts[0]->w) / 2);
-        EXPECT_EQ(texts[0]->y, 0);
+        if (c.mode == 1) {
+            EXPECT_NE(test::find_text(ops, "FLT NO."), nullptr);
+            continue;
+        }
+        const draw::Op* title = test::find_text(ops, c.title);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->color, kBlue);
+        EXPECT_EQ(title->bg, 0x020202u);
+        EXPECT_EQ(title->font_height, c.font_height);
+        EXPECT_EQ(title->x, 159 - static_cast<int>(title->w) / 2);
+        EXPECT_EQ(title->y, 0);
     }
 }
 
