@@ -112,11 +112,16 @@ enum class DialScale {
     Vibration,  // green to 120, yellow to 210, yellow ticks at 120 and 210
 };
 
+enum class DialPointer {
+    Arrow,  // two parallel lines and an arrow head (engine dials)
+    Plain,  // one line from the centre to the scale (APU and EGT dials)
+};
+
 // One dial: centre in design coordinates; pointer angle in degrees clockwise
 // from 3 o'clock. `chevron` is the commanded-thrust fraction, or null for
 // dials without one.
 void round_dial(Frame& f, double cx, double cy, DialScale scale, double pointer_angle,
-                const double* chevron = nullptr);
+                const double* chevron = nullptr, DialPointer pointer = DialPointer::Arrow);
 
 // ---- units -------------------------------------------------------------------
 

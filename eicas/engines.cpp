@@ -12,7 +12,7 @@
 namespace eicas {
 
 void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
-                double pointer_angle, const double* chevron) {
+                double pointer_angle, const double* chevron, DialPointer pointer) {
     const float cx = static_cast<float>(f.x(design_cx));
     const float cy = static_cast<float>(f.y(design_cy));
     const float r = to_f32(30 * f.sx);
@@ -51,8 +51,14 @@ void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
         f.g.ResetTransform();
     }
 
-    // Pointer: two parallel lines and an arrow head. Not limited: past full
-    // scale it turns on beyond 210 degrees.
+    // Pointer: not limited, past full scale it turns on beyond 210 degrees.
+    if (pointer == DialPointer::Plain) {
+        f.g.TranslateTransform(cx, cy);
+        f.g.RotateTransform(to_f32(pointer_angle));
+        f.g.DrawLine(f.green1, 0, 0, r, 0);
+        f.g.ResetTransform();
+        return;
+    }
     const float x22 = to_f32(22 * f.sx), x27 = to_f32(27 * f.sx), x28 = to_f32(28 * f.sx);
     const float y2 = to_f32(2 * f.sy), y5 = to_f32(5 * f.sy);
     f.g.TranslateTransform(cx, cy);

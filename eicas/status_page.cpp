@@ -103,27 +103,6 @@ void trim_cabin_brakes(Frame& f) {
 
 // ---- APU and EGT dials, memo list ------------------------------------------------
 
-// The round dial's green scale with a plain one-line pointer: no arrow head,
-// no chevron.
-void plain_dial(Frame& f, double design_cx, double design_cy, double pointer_angle) {
-    const float cx = static_cast<float>(f.x(design_cx));
-    const float cy = static_cast<float>(f.y(design_cy));
-    const float r = to_f32(30 * f.sx);
-    const float d = to_f32(60 * f.sx);
-    const double inner = r - 6 * f.sy;
-
-    f.g.DrawArc(f.green1, cx - r, cy - r, d, d, 0, 210);
-    f.g.DrawLine(f.green1, static_cast<float>(module::px(cx + static_cast<double>(r))), cy,
-                 static_cast<float>(module::px(cx + static_cast<double>(r) - 6 * f.sx)), cy);
-    f.g.DrawLine(f.red1, to_f32(cx - 0.866 * r), to_f32(cy - 0.5 * r), to_f32(cx - 0.866 * inner),
-                 to_f32(cy - 0.5 * inner));
-
-    f.g.TranslateTransform(cx, cy);
-    f.g.RotateTransform(to_f32(pointer_angle));
-    f.g.DrawLine(f.green1, 0, 0, r, 0);
-    f.g.ResetTransform();
-}
-
 void dial_readout(Frame& f, double value, double right, double bottom) {
     text_colour(f, TEXT_GREEN);
     put_text(f, module::format("%.0f", value), f.x(right), Across::Right, f.y(bottom),
@@ -147,13 +126,14 @@ void apu_egt_dials(Frame& f) {
     dial_label(f, "APU RPM%", 280);
     const double apu = sv_get(975);
     dial_readout(f, apu * 100, 117, 229);
-    plain_dial(f, 87, 230, 210 * apu);
+    round_dial(f, 87, 230, DialScale::Green, 210 * apu, nullptr, DialPointer::Plain);
 
     dial_label(f, "EGT", 341);
     for (const EgtDial& egt : kEgt) {
         const float celsius = rankine_to_celsius(sv_get(egt.var));
         dial_readout(f, celsius, egt.readout_right, 310);
-        plain_dial(f, egt.cx, 311, 0.3 * celsius);  // 700 C at 210 degrees
+        round_dial(f, egt.cx, 311, DialScale::Green, 0.3 * celsius, nullptr,
+                   DialPointer::Plain);  // 700 C at 210 degrees
     }
 }
 
