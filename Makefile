@@ -1,17 +1,22 @@
-# Thin wrapper over CMake. `make run` renders the default scenario into out/,
-# `make test` builds and runs the test suite.
+# Thin wrapper over CMake. `make run` serves the live cockpit on the default
+# scenario, `make render` renders it into out/, `make test` builds and runs
+# the test suite, `make e2e` runs the page in headless Chromium.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+SERVE_ARGS ?=
 PACKAGES = cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev \
-           fonts-liberation2 nlohmann-json3-dev libcli11-dev googletest libgtest-dev
+           fonts-liberation2 nlohmann-json3-dev libcli11-dev googletest libgtest-dev zlib1g-dev
+# The page test: Debian's Chromium, driven from Node (nodejs, npm).
+E2E_PACKAGES = chromium
 
-.PHONY: all deps build run test asan clean
+.PHONY: all deps e2e-deps node-deps build run render test asan e2e clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -19,6 +24,21 @@ deps:
 	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+# Node and npm may come from outside Debian (a newer Node): Debian's are
+# installed only when the commands are absent. The npm packages are
+# installed again whenever the lock file is newer than them.
+e2e-deps:
+	$(call install_missing,$(E2E_PACKAGES))
+	@if ! command -v node >/dev/null || ! command -v npm >/dev/null; then $(MAKE) --no-print-directory node-deps; fi
+	cd tests/e2e && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+
+node-deps:
+	$(call install_missing,nodejs npm)
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -27,6 +47,10 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@echo "Starting the live cockpit: open the address below in a browser (Ctrl-C stops)."
+	./$(BUILD)/cockpit serve $(SERVE_ARGS)
+
+render: build
 	./$(BUILD)/cockpit render --out out
 
 test: build
@@ -37,6 +61,9 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+e2e: build e2e-deps
+	cd tests/e2e && COCKPIT_BINARY="$(abspath $(BUILD))/cockpit" npm test
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,6 +1,7 @@
 // cockpit: runs the gauge module in the simulator stand-in.
 //   cockpit render [SCENARIO.json] --out DIR [--gauge NAME]... [--scale F] [--frames N] [--ops]
 //   cockpit run SCRIPT.json --out DIR [--scale F] [--ops]
+//   cockpit serve [SCENARIO.json] [--port N] [--host ADDR] [--rate R]
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/serve.h"
 #include "draw/canvas.h"
 #include "module/gauges.h"
 #include "sim/host.h"
@@ -21,7 +23,8 @@
 namespace {
 
 constexpr int kBadInput = 2;
-constexpr double kFrameTime = 1.0 / 18;
+constexpr double kFrameRate = 18;  // the simulator's panel rate
+constexpr double kFrameTime = 1.0 / kFrameRate;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -135,6 +138,15 @@ int run(const std::string& file, const std::string& out, double scale, bool ops)
     return 0;
 }
 
+int serve(const std::string& file, const std::string& address, int port, double rate) {
+    if (!(rate >= 1 && rate <= 60))
+        throw UsageError("--rate: expected 1 to 60 frames per second, got " + std::to_string(rate));
+    if (port < 0 || port > 65535) throw UsageError("--port: expected 0 to 65535, got " + std::to_string(port));
+    if (address.empty() || address.size() > 255) throw UsageError("--host: expected an address to listen on");
+    const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+    return web::serve(s, web::ServeOptions{address, port, rate});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +175,16 @@ int main(int argc, char** argv) {
     u->add_option("--scale", run_scale, "draw every canvas at this multiple of its design size");
     u->add_flag("--ops", run_ops, "also write the drawing operations of the last frame");
 
+    std::string serve_file, serve_host = "127.0.0.1";
+    int serve_port = 8018;
+    double serve_rate = kFrameRate;
+    CLI::App* v = app.add_subcommand(
+        "serve", "Run the cockpit live and serve it as a web page (the built-in cruise when no scenario is given).");
+    v->add_option("scenario", serve_file, "scenario JSON file");
+    v->add_option("--port", serve_port, "TCP port (default 8018; 0 picks a free one)");
+    v->add_option("--host", serve_host, "address to listen on (default 127.0.0.1, this machine only)");
+    v->add_option("--rate", serve_rate, "frames per second (default 18)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -176,6 +198,7 @@ int main(int argc, char** argv) {
     try {
         if (*r) return render(render_file, render_out, render_gauges, render_scale, render_frames, render_ops);
         if (*u) return run(run_file, run_out, run_scale, run_ops);
+        if (*v) return serve(serve_file, serve_host, serve_port, serve_rate);
     } catch (const sim::ScenarioError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;

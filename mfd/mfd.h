@@ -3,7 +3,9 @@
 // the values worked out in the update phase — and the item groups' entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "draw/draw.h"
@@ -145,9 +147,70 @@ void draw_second_pointer(Frame& f);
 void draw_common_items(Frame& f);
 void draw_range_to_altitude_arc(Frame& f);
 
-// flightplan.cpp: the GPS record's flight plan and progress table.
+// ---- the host's GPS data record (gps_record.cpp) ----------------------------
+
+// The record is the host's memory, not ours: every field is copied out at its
+// little-endian offset, and only from bytes known to be there.
+inline constexpr uint32_t GPS_MIN_BYTES = 176;  // smaller blocks are not used
+inline constexpr uint32_t WAYPOINT_BYTES = 64;  // a waypoint is plotted only at exactly this size
+// No real flight plan comes near this; it keeps an absurd count from
+// running the plot for ever.
+inline constexpr uint32_t GPS_MAX_WAYPOINTS = 1024;
+
+// Fixed-point position: latitude in 2^-32 metres north of the equator
+// (10,001,750 metres to 90 degrees), longitude with 2^64 to a full turn.
+struct GeoPoint {
+    int64_t lat = 0, lon = 0;
+};
+
+// How far the record's memory may be read. The display itself knows only
+// what the record states (the defaults: no further limit); whoever made the
+// memory can state the bytes that are really there.
+struct GpsMemory {
+    const void* block = nullptr;
+    size_t block_bytes = std::numeric_limits<size_t>::max();
+    size_t array_bytes = std::numeric_limits<size_t>::max();
+};
+
+// The fields the display uses, as read.
+struct GpsRecord {
+    bool usable = false;  // present, stating at least 176 bytes that may be read
+    GeoPoint aircraft;
+    double heading = 0;            // radians
+    uint32_t flight_plan = 0;      // the progress table shows when not 0
+    int32_t active = 0;            // index of the waypoint being flown to
+    double active_distance = 0;    // metres to it
+    uint32_t count = 0;            // waypoints, as the record states
+    const unsigned char* array = nullptr;  // null when absent or not inside the block
+    size_t array_bytes = 0;        // what may be read there
+};
+
+struct Waypoint {
+    uint32_t size = 0;  // the record's own size word
+    GeoPoint pos;
+    std::string ident;  // up to its zero byte, never past the record's end
+};
+
+GpsRecord read_gps(const GpsMemory& m);
+// Waypoint i, when all 64 bytes of it lie in what may be read of the array.
+bool read_waypoint(const GpsRecord& r, uint32_t i, Waypoint& out);
+
+// Pixel offset of `a` from the compass centre with the aircraft at `b`, the
+// map turned by `rotation` radians, at `scale` design pixels per metre and
+// the frame's scale factors a = sx, b = sy.
+struct PixelOffset {
+    int32_t x = 0, y = 0;
+};
+PixelOffset project(GeoPoint a, GeoPoint b, double rotation, float scale, double sx, double sy);
+
+// The host's record: bound by name on first use and kept for the life of
+// the module; an empty block while the host publishes none.
+GpsMemory gps_memory();
+double gps_heading();  // radians; north while there is no usable record
+
+// flightplan.cpp: waypoints and legs (map and plan formats).
 void plot_flight_plan(Frame& f, int cx, int cy, double rotation, float scale);
+// progress_table.cpp: the four rows at the top of the map format.
 void draw_progress_table(Frame& f);
-double gps_heading();  // radians
 
 }  // namespace mfd

@@ -12,6 +12,7 @@
 #include "host/simvars.h"
 #include "module/gauges.h"
 #include "resources/resources.h"
+#include "sim/gps.h"
 #include "sim/keys.h"
 
 namespace sim {
@@ -151,6 +152,8 @@ Host::~Host() {
             e->canvas_width = e->canvas_height = 0;
         }
     ImportTable.entries[0].ptr = nullptr;
+    // The display keeps the GPS record's address beyond this host.
+    clear_gps_block();
     g_host = nullptr;
 }
 
@@ -417,6 +420,7 @@ void Host::attach_canvases(Placement& p) {
 void Host::frame(double dt) {
     if (!loaded_) load();
     set_real(604, clock() + dt);
+    if (frame_hook_) frame_hook_(*this, dt);
     for (auto& p : placements_) {
         attach_canvases(p);
         call(p, PANEL_SERVICE_PRE_UPDATE);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,6 +92,9 @@ public:
     // --- lifecycle
     void load();          // services, install, initialize, window connect
     void frame(double dt);  // clock, pre-update and pre-draw of every placement, compose
+    // Runs at the start of every frame, once the clock has advanced by dt and
+    // before the gauges update (a scenario timeline writes its values here).
+    void set_frame_hook(std::function<void(Host&, double dt)> hook) { frame_hook_ = std::move(hook); }
     void unload();        // pre-kill and disconnect
     bool loaded() const { return loaded_; }
 
@@ -102,6 +106,8 @@ public:
 
     // --- results
     const std::vector<Event>& events() const { return events_; }
+    // A long-running caller that has consumed the events keeps the log short.
+    void clear_events() { events_.clear(); }
     std::vector<Placement>& placements() { return placements_; }
     const std::vector<Placement>& placements() const { return placements_; }
     int first_placement(int gauge) const;
@@ -144,6 +150,7 @@ private:
     bool recording_ = false;
     bool loaded_ = false;
     PanelServices services_{};
+    std::function<void(Host&, double)> frame_hook_;
 };
 
 }  // namespace sim

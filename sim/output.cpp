@@ -112,7 +112,9 @@ json events_json(const Host& host) {
 
 json state_json(const Host& host) {
     json published = json::object();
-    for (const std::string& name : host.published_names()) published[name] = host.published(name);
+    // The panels' variables; the host's own records (the GPS block) are not values.
+    for (const std::string& name : host.published_names())
+        if (host::published_info(name.c_str())) published[name] = host.published(name);
     json named = json::object();
     for (const auto& [name, v] : host.named_all()) named[name] = v;
     json simvars = json::object();

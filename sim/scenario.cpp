@@ -279,8 +279,10 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
             s.steps = parse_steps(v, file);
         } else if (key == "description" || key == "name") {
             // free text for people
-        } else if (key == "gps" || key == "timeline") {
-            s.extra[key] = v;
+        } else if (key == "timeline") {
+            s.timeline = parse_timeline(v, file);
+        } else if (key == "gps") {
+            s.gps = parse_gps(v, file);
         } else {
             fail(file, key, "unknown section");
         }
@@ -321,6 +323,8 @@ void apply_setup(Host& host, const Scenario& s, double scale) {
     if (s.time) host.set_real(604, *s.time);
     for (const auto& [name, v] : s.named) host.set_named(name, v);
     for (const auto& [id, visible] : s.windows) host.set_window(id, visible);
+    start_timeline(host, s.timeline);
+    publish_gps(host, s.gps);
 }
 
 void apply_published(Host& host, const Scenario& s) {

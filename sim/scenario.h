@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/gps.h"
 #include "sim/host.h"
+#include "sim/timeline.h"
 
 namespace sim {
 
@@ -45,7 +47,9 @@ struct Scenario {
     std::vector<PlacementSpec> placements;
     std::optional<double> time;
     std::vector<Step> steps;
-    nlohmann::json extra;  // sections handled by later stages (e.g. gps, timeline)
+    Timeline timeline;     // empty when the scenario has none
+    std::optional<Gps> gps;  // the host's GPS record; none published without it
+    nlohmann::json extra;  // sections handled by later stages (e.g. gps)
 };
 
 // Parses scenario text; `file` names the source in messages.
@@ -58,8 +62,9 @@ const std::string& default_scenario_text();
 // Gauge id by name ("PFD"), or -1.
 int gauge_by_name(const std::string& name);
 
-// Placements and state before the module is loaded; published values (and
-// the named values again) after.
+// Placements and state before the module is loaded (and the timeline, which
+// then plays with the frames); published values (and the named values
+// again) after.
 void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A step's "set" section, validated when parsed.

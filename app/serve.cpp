@@ -1,0 +1,766 @@
+#include "app/serve.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "app/web_assets.h"
+#include "app/web_http.h"
+#include "app/web_png.h"
+#include "draw/canvas.h"
+#include "host/num.h"
+#include "module/gauges.h"
+#include "sim/output.h"
+
+namespace web {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMaxConnections = 64;
+constexpr size_t kMaxPages = 16;             // live page connections
+constexpr size_t kReadChunk = 16384;
+constexpr size_t kMaxInput = 64 * 1024;      // unparsed bytes held for one connection
+constexpr size_t kLowWater = 256 * 1024;     // a page gets new pictures only below this much unsent output
+constexpr size_t kMaxHttpPending = 1 << 20;  // a connection's unsent answers before it is no longer read
+constexpr int kPageSendBuffer = 256 * 1024;  // kernel send buffer of a page connection
+constexpr size_t kMaxNotes = 32;             // unsent text messages per page
+constexpr size_t kMaxMessage = 512;          // a page message
+constexpr auto kIdle = std::chrono::seconds(30);     // a plain HTTP connection without a request
+constexpr auto kStalled = std::chrono::seconds(30);  // unsent output and no progress
+constexpr auto kHoldAlive = std::chrono::milliseconds(1000);
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr double kRepeatSeconds = 0.1;  // a held area repeats at this interval, as in scripted holds
+
+std::atomic<bool> g_stop{false};
+void on_signal(int) { g_stop = true; }
+
+// The main panel's arrangement, in page pixels: the same as the PNG panel.
+struct Slot {
+    int gauge;
+    int x, y;
+};
+constexpr Slot kLayout[] = {
+    {module::G_PFD, 0, 0},      {module::G_MFD, 284, 0},       {module::G_EIC, 568, 0},
+    {module::G_AP, 0, 389},     {module::G_EIC_SEL, 552, 389}, {module::G_RADIO, 0, 491},
+    {module::G_MCP, 196, 491},
+};
+constexpr int kPanelWidth = 896, kPanelHeight = 801;
+
+struct Popup {
+    int gauge;
+    uint32_t window;
+    const char* param;
+};
+constexpr Popup kPopups[] = {
+    {module::G_PFD, 300, "pfd"},
+    {module::G_MFD, 310, "mfd"},
+    {module::G_EIC, 320, "eic"},
+    {module::G_RADIO, 50, "rad"},
+};
+
+const Popup* popup_of(int gauge) {
+    for (const Popup& p : kPopups)
+        if (p.gauge == gauge) return &p;
+    return nullptr;
+}
+
+bool is_loopback(const sockaddr* sa) {
+    if (sa->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr) >> 24) == 127;
+    if (sa->sa_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(sa);
+        return IN6_IS_ADDR_LOOPBACK(&a->sin6_addr);
+    }
+    return false;
+}
+
+struct Hold {
+    bool active = false;
+    int placement = -1, x = 0, y = 0;
+    uint64_t next_frame = 0;
+    Clock::time_point seen{};
+};
+
+struct Conn {
+    int fd = -1;
+    bool page = false;      // upgraded to the page's live connection
+    bool closing = false;   // close once the output is out
+    bool lingering = false; // output out and our side shut: dropping input until the peer closes
+    bool dead = false;
+    std::string in, out;
+    size_t out_off = 0;
+    Clock::time_point last_input, last_write;
+    // Live page: the picture version last sent per placement, pending text
+    // messages, and whether the window state is due.
+    std::vector<uint64_t> sent;
+    std::deque<std::string> notes;
+    bool windows_due = false;
+    size_t next_placement = 0;  // where the next round of pictures starts
+    Hold hold;
+
+    size_t pending() const { return out.size() - out_off; }
+};
+
+class Server {
+public:
+    Server(const sim::Scenario& scenario, const ServeOptions& options);
+    ~Server();
+    int run();
+
+private:
+    void listen_on(const std::string& address, int port);
+    void tick();
+    void publish_events();
+    void publish_pictures();
+    void note_all(const std::string& frame);
+    void accept_all();
+    void read_from(Conn& c);
+    void handle_http(Conn& c);
+    void handle_page(Conn& c);
+    void answer(Conn& c, const Request& q);
+    void on_message(Conn& c, const std::string& text);
+    void fill(Conn& c);
+    void flush(Conn& c);
+    void note(Conn& c, std::string frame);
+    std::string hello() const;
+    std::string windows_message() const;
+    json state() const;
+
+    sim::Host host_;
+    ServeOptions options_;
+    bool loopback_ = true;
+    int listen_fd_ = -1;
+    std::string url_;
+    int port_ = 0;
+    std::vector<std::unique_ptr<Conn>> conns_;
+    Clock::duration period_{};
+    uint64_t frames_ = 0;
+    uint64_t repeat_frames_ = 2;
+    // Per placement: the picture last encoded, its version and its message.
+    std::vector<std::vector<uint8_t>> last_;
+    std::vector<uint64_t> version_;
+    std::vector<std::string> message_;
+    std::map<uint32_t, bool> windows_;
+};
+
+Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
+    sim::Scenario s = scenario;
+    s.placements = serve_placements();
+    draw::init_fonts();
+    sim::apply_setup(host_, s, 1.0);
+    host_.load();
+    sim::apply_published(host_, s);
+    const size_t n = host_.placements().size();
+    last_.resize(n);
+    version_.assign(n, 0);
+    message_.resize(n);
+    windows_ = host_.windows();
+    period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
+    repeat_frames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(kRepeatSeconds * options.rate)));
+    listen_on(options.address, options.port);
+}
+
+Server::~Server() {
+    for (auto& c : conns_)
+        if (c->fd >= 0) close(c->fd);
+    if (listen_fd_ >= 0) close(listen_fd_);
+}
+
+void Server::listen_on(const std::string& address, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* res = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int rc = getaddrinfo(address.c_str(), service.c_str(), &hints, &res); rc != 0)
+        throw std::runtime_error("--host " + address + ": " + gai_strerror(rc));
+    std::string last_error = "no address";
+    for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) continue;
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || listen(fd, 64) != 0) {
+            last_error = std::strerror(errno);
+            close(fd);
+            continue;
+        }
+        listen_fd_ = fd;
+        loopback_ = is_loopback(ai->ai_addr);
+        break;
+    }
+    freeaddrinfo(res);
+    if (listen_fd_ < 0)
+        throw std::runtime_error("cannot listen on " + address + " port " + std::to_string(port) + ": " + last_error);
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len);
+    char name[INET6_ADDRSTRLEN] = {};
+    if (ss.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
+        inet_ntop(AF_INET6, &a->sin6_addr, name, sizeof name);
+        port_ = ntohs(a->sin6_port);
+        url_ = "http://[" + std::string(name) + "]:" + std::to_string(port_) + "/";
+    } else {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
+        inet_ntop(AF_INET, &a->sin_addr, name, sizeof name);
+        port_ = ntohs(a->sin_port);
+        url_ = "http://" + std::string(name) + ":" + std::to_string(port_) + "/";
+    }
+}
+
+int Server::run() {
+    std::cout << "cockpit: serving the live cockpit at " << url_ << "\n";
+    if (!loopback_)
+        std::cout << "cockpit: from another device, open http://<this machine's address>:" << port_ << "/\n";
+    std::cout << "cockpit: " << options_.rate << " frames per second; Ctrl-C stops" << std::endl;
+
+    Clock::time_point next = Clock::now();
+    std::vector<pollfd> fds;
+    while (!g_stop) {
+        fds.clear();
+        fds.push_back({listen_fd_, static_cast<short>(conns_.size() < kMaxConnections ? POLLIN : 0), 0});
+        for (auto& c : conns_) {
+            short ev = 0;
+            const bool readable = c->lingering || (!c->closing && (c->page || c->pending() < kMaxHttpPending));
+            if (readable) ev |= POLLIN;
+            if (c->pending()) ev |= POLLOUT;
+            fds.push_back({c->fd, ev, 0});
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now()).count();
+        const int timeout = wait <= 0 ? 0 : static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
+        const int rc = poll(fds.data(), fds.size(), timeout);
+        if (rc < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+        }
+        // Connections accepted now are not in `fds`: they are looked at next time round.
+        const size_t polled = fds.size() - 1;
+        for (size_t i = 0; i < polled; ++i) {
+            Conn& c = *conns_[i];
+            const short re = fds[i + 1].revents;
+            if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c);
+            if ((re & POLLOUT) && !c.dead) flush(c);
+        }
+        if (fds[0].revents & POLLIN) accept_all();
+        publish_events();
+        if (Clock::now() >= next) {
+            tick();
+            next += period_;
+            // After a stall, carry on from now rather than run a burst of frames.
+            if (Clock::now() > next + 4 * period_) next = Clock::now() + period_;
+        }
+        // Out at once: a frame's pictures and a press's answers wait for no poll.
+        const Clock::time_point now = Clock::now();
+        for (auto& c : conns_) {
+            if (c->dead) continue;
+            fill(*c);
+            flush(*c);
+            if (!c->page && !c->pending() && now - c->last_input > kIdle) c->dead = true;
+            if (c->pending() && now - c->last_write > kStalled) c->dead = true;
+            if (c->lingering && now - c->last_write > kLinger) c->dead = true;
+        }
+        for (auto& c : conns_)
+            if (c->dead && c->fd >= 0) {
+                close(c->fd);
+                c->fd = -1;
+            }
+        conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](const auto& c) { return c->dead; }),
+                     conns_.end());
+    }
+    std::cout << "cockpit: stopped after " << frames_ << " frames" << std::endl;
+    return 0;
+}
+
+// --- the frame loop
+
+void Server::tick() {
+    const auto now = Clock::now();
+    // Held areas fire before the frame, so the frame shows their effect.
+    for (auto& c : conns_) {
+        Hold& h = c->hold;
+        if (!h.active) continue;
+        if (now - h.seen > kHoldAlive) {
+            h.active = false;  // the page stopped saying the button is down
+            continue;
+        }
+        if (frames_ >= h.next_frame) {
+            host_.click(h.placement, h.x, h.y);
+            h.next_frame += repeat_frames_;
+        }
+    }
+    host_.frame(1.0 / options_.rate);
+    ++frames_;
+    publish_pictures();
+    publish_events();
+}
+
+void Server::publish_pictures() {
+    auto& ps = host_.placements();
+    const bool watched = std::any_of(conns_.begin(), conns_.end(), [](const auto& c) { return c->page; });
+    if (!watched) {
+        // Nobody to send to: skip the encoding; the next page gets every
+        // picture afresh.
+        for (auto& last : last_) last.clear();
+        return;
+    }
+    for (size_t i = 0; i < ps.size(); ++i) {
+        const sim::Placement& p = ps[i];
+        if (p.picture == last_[i]) continue;
+        last_[i] = p.picture;
+        const std::string png = encode_png_rgb(p.picture.data(), p.width, p.height, p.width * 4);
+        // Picture message: kind 1, placement, frame number (little-endian), PNG.
+        std::string payload(6, '\0');
+        payload[0] = 1;
+        payload[1] = static_cast<char>(i);
+        for (int b = 0; b < 4; ++b) payload[2 + b] = static_cast<char>((frames_ >> (8 * b)) & 0xFF);
+        payload += png;
+        message_[i] = ws_frame(WS_BINARY, payload);
+        ++version_[i];
+    }
+}
+
+void Server::publish_events() {
+    for (const sim::Event& e : host_.events()) {
+        if (!e.is_sound) continue;
+        const std::string_view url = sound_path(e.sound);
+        if (url.empty()) continue;
+        note_all(ws_frame(WS_TEXT, json{{"type", "sound"}, {"url", url}, {"file", e.sound}}.dump()));
+    }
+    host_.clear_events();
+    if (host_.windows() != windows_) {
+        windows_ = host_.windows();
+        for (auto& c : conns_)
+            if (c->page) c->windows_due = true;
+    }
+}
+
+void Server::note_all(const std::string& frame) {
+    for (auto& c : conns_)
+        if (c->page && !c->dead) note(*c, frame);
+}
+
+void Server::note(Conn& c, std::string frame) {
+    // A page that does not keep up loses its oldest notes, never the loop its memory.
+    if (c.notes.size() >= kMaxNotes) c.notes.pop_front();
+    c.notes.push_back(std::move(frame));
+}
+
+json Server::state() const {
+    json j = sim::state_json(host_);
+    j["frame"] = frames_;
+    j["rate"] = options_.rate;
+    size_t pages = 0;
+    for (const auto& c : conns_) pages += c->page ? 1 : 0;
+    j["pages"] = pages;
+    return j;
+}
+
+std::string Server::windows_message() const {
+    json w = json::object();
+    for (const auto& [id, v] : host_.windows()) w[std::to_string(id)] = v;
+    return ws_frame(WS_TEXT, json{{"type", "windows"}, {"windows", w}}.dump());
+}
+
+std::string Server::hello() const {
+    json placements = json::array();
+    const auto& ps = host_.placements();
+    for (size_t i = 0; i < ps.size(); ++i) {
+        const sim::Placement& p = ps[i];
+        const module::GaugeInfo& info = module::kGaugeInfo[p.gauge];
+        const Popup* pop = popup_of(p.gauge);
+        const bool is_popup = pop && p.param == pop->param;
+        json areas = json::array();
+        if (const MouseRect* m = p.header.mouse_rect)
+            for (int k = 0; m[k].kind != MOUSE_END && m[k].kind != MOUSE_PARENT_END; ++k)
+                if (m[k].kind == MOUSE_CHILD)
+                    areas.push_back({m[k].x, m[k].y, m[k].w, m[k].h, m[k].cursor,
+                                     (m[k].mouse_flags & MOUSE_REPEAT_BIT) ? 1 : 0});
+        json slot = nullptr;
+        for (const Slot& s : kLayout)
+            if (s.gauge == p.gauge && !is_popup) slot = {s.x, s.y};
+        placements.push_back({{"index", i},
+                              {"gauge", info.name},
+                              {"param", p.param},
+                              {"width", p.width},
+                              {"height", p.height},
+                              {"design", {info.design_width, info.design_height}},
+                              {"popup", is_popup ? json(pop->window) : json(nullptr)},
+                              {"window", pop ? json(pop->window) : json(nullptr)},
+                              {"slot", slot},
+                              {"areas", areas}});
+    }
+    return ws_frame(WS_TEXT, json{{"type", "hello"},
+                                  {"rate", options_.rate},
+                                  {"frame", frames_},
+                                  {"panel", {kPanelWidth, kPanelHeight}},
+                                  {"placements", placements}}
+                                 .dump());
+}
+
+// --- connections
+
+void Server::accept_all() {
+    for (;;) {
+        const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;  // EAGAIN, or an aborted connection: nothing to do
+        if (conns_.size() >= kMaxConnections) {
+            close(fd);
+            continue;
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Conn>();
+        c->fd = fd;
+        c->last_input = c->last_write = Clock::now();
+        conns_.push_back(std::move(c));
+    }
+}
+
+void Server::read_from(Conn& c) {
+    char buf[kReadChunk];
+    const ssize_t n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        c.dead = true;  // closed or reset: a hold of this page ends with it
+        return;
+    }
+    if (n < 0) return;
+    if (c.closing) return;  // the answer is final: what still arrives is dropped
+    c.last_input = Clock::now();
+    c.in.append(buf, static_cast<size_t>(n));
+    if (c.page)
+        handle_page(c);
+    else
+        handle_http(c);
+    if (c.in.size() > kMaxInput) c.dead = true;  // cannot happen with the parsers' limits; kept as a bound
+}
+
+void Server::handle_http(Conn& c) {
+    while (!c.closing && !c.page && !c.in.empty()) {
+        const ParseResult r = parse_request(c.in);
+        if (r.status == ParseResult::Incomplete) return;
+        if (r.status == ParseResult::Error) {
+            c.out += response(r.error, "text/plain; charset=utf-8", r.reason + "\n", false, false);
+            c.closing = true;
+            c.in.clear();
+            return;
+        }
+        c.in.erase(0, r.consumed);
+        answer(c, r.request);
+        if (!r.request.keep_alive) c.closing = true;
+    }
+    if (c.page && !c.in.empty()) handle_page(c);
+}
+
+void Server::answer(Conn& c, const Request& q) {
+    const bool head = q.method == "HEAD";
+    auto plain = [&](int status, const std::string& text, std::string_view extra = {}) {
+        c.out += response(status, "text/plain; charset=utf-8", text + "\n", head, q.keep_alive, extra);
+    };
+    const std::string* host = q.header("host");
+    if (loopback_ && host && !loopback_host(*host)) return plain(421, "this server answers only to its loopback address");
+    if (q.method != "GET" && q.method != "HEAD") return plain(405, "only GET and HEAD", "Allow: GET, HEAD\r\n");
+
+    if (q.path == "/ws") {
+        if (head) return plain(405, "the live connection needs GET", "Allow: GET\r\n");
+        if (!q.has_token("upgrade", "websocket") || !q.has_token("connection", "upgrade"))
+            return plain(426, "expected a WebSocket upgrade", "Upgrade: websocket\r\n");
+        const std::string* version = q.header("sec-websocket-version");
+        if (!version || *version != "13")
+            return plain(426, "expected WebSocket version 13", "Sec-WebSocket-Version: 13\r\n");
+        const std::string* key = q.header("sec-websocket-key");
+        if (!key || !ws_key_valid(*key)) return plain(400, "malformed Sec-WebSocket-Key");
+        // Browsers send Origin: only this server's own page may drive the cockpit.
+        if (const std::string* origin = q.header("origin"); origin && (!host || *origin != "http://" + *host))
+            return plain(403, "the live connection is for this server's own page");
+        size_t pages = 0;
+        for (const auto& other : conns_) pages += other->page ? 1 : 0;
+        if (pages >= kMaxPages) return plain(503, "too many pages open");
+        c.out += "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Accept: " + ws_accept(*key) + "\r\n\r\n";
+        c.page = true;
+        // A modest kernel buffer: a slow page then skips stale pictures here
+        // instead of receiving them seconds late from a deep queue.
+        const int sndbuf = kPageSendBuffer;
+        setsockopt(c.fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+        c.sent.assign(host_.placements().size(), 0);
+        c.notes.push_back(hello());
+        c.windows_due = true;
+        return;
+    }
+    if (q.path == "/state") {
+        c.out += response(200, "application/json", state().dump() + "\n", head, q.keep_alive,
+                          "Cache-Control: no-store\r\n");
+        return;
+    }
+    if (const Asset* a = find_asset(q.path)) {
+        std::string extra = "Cache-Control: no-cache\r\n";
+        if (q.path == "/")
+            extra += "Content-Security-Policy: default-src 'self'; img-src 'self' data: blob:; "
+                     "connect-src 'self' ws: wss:; media-src 'self' blob:\r\n";
+        c.out += response(200, a->type, a->body, head, q.keep_alive, extra);
+        return;
+    }
+    plain(404, "not found");
+}
+
+void Server::handle_page(Conn& c) {
+    while (!c.closing && !c.in.empty()) {
+        WsParse f = parse_ws_frame(c.in, kMaxMessage);
+        if (f.status == WsParse::Incomplete) return;
+        if (f.status == WsParse::Error) {
+            c.out += ws_close_frame(f.close_code, f.reason);
+            c.closing = true;
+            c.in.clear();
+            c.hold.active = false;
+            return;
+        }
+        c.in.erase(0, f.consumed);
+        switch (f.opcode) {
+            case WS_TEXT:
+                on_message(c, f.payload);
+                break;
+            case WS_BINARY:
+                c.out += ws_close_frame(1003, "text messages only");
+                c.closing = true;
+                c.hold.active = false;
+                break;
+            case WS_CLOSE:
+                c.out += ws_close_frame(1000, "");
+                c.closing = true;
+                c.hold.active = false;
+                break;
+            case WS_PING:
+                note(c, ws_frame(WS_PONG, f.payload));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Server::on_message(Conn& c, const std::string& text) {
+    ClientMessage m;
+    std::string error;
+    if (!parse_client_message(text, host_, m, error)) {
+        note(c, ws_frame(WS_TEXT, json{{"type", "error"}, {"message", error}}.dump()));
+        return;
+    }
+    switch (m.kind) {
+        case ClientMessage::Down: {
+            c.hold.active = false;
+            const sim::MouseHit h = host_.hit(m.placement, m.x, m.y);
+            host_.click(m.placement, m.x, m.y);
+            // Pictures of later frames show the press: the page can time it.
+            note(c, ws_frame(WS_TEXT, json{{"type", "ack"}, {"frame", frames_}}.dump()));
+            if (h.child >= 0 &&
+                (host_.placements()[m.placement].header.mouse_rect[h.child].mouse_flags & MOUSE_REPEAT_BIT)) {
+                c.hold = Hold{true, m.placement, m.x, m.y, frames_ + repeat_frames_, Clock::now()};
+            }
+            break;
+        }
+        case ClientMessage::Up:
+            c.hold.active = false;
+            break;
+        case ClientMessage::Held:
+            if (c.hold.active) c.hold.seen = Clock::now();
+            break;
+    }
+}
+
+void Server::fill(Conn& c) {
+    if (!c.page || c.closing || c.pending() >= kLowWater) return;
+    // Notes first: the hello that the window state applies to is one.
+    for (const std::string& n : c.notes) c.out += n;
+    c.notes.clear();
+    if (c.windows_due) {
+        c.out += windows_message();
+        c.windows_due = false;
+    }
+    // Only the newest picture of each placement goes out: a slow page skips
+    // frames instead of queueing them. The round starts where the last one
+    // stopped, so no placement starves.
+    const size_t n = message_.size();
+    const size_t start = c.next_placement;
+    for (size_t k = 0; k < n && c.pending() < kLowWater; ++k) {
+        const size_t i = (start + k) % n;
+        if (c.sent[i] == version_[i] || message_[i].empty()) continue;
+        c.out += message_[i];
+        c.sent[i] = version_[i];
+        c.next_placement = i + 1;
+    }
+}
+
+void Server::flush(Conn& c) {
+    while (c.pending()) {
+        const ssize_t n = send(c.fd, c.out.data() + c.out_off, c.pending(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            c.out_off += static_cast<size_t>(n);
+            c.last_write = Clock::now();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && errno == EINTR) continue;
+        c.dead = true;
+        return;
+    }
+    if (!c.pending()) {
+        c.out.clear();
+        c.out_off = 0;
+        // Closing at once with unread input would reset the connection and
+        // could lose the answer on its way: shut our side, drop the rest.
+        if (c.closing && !c.lingering) {
+            shutdown(c.fd, SHUT_WR);
+            c.lingering = true;
+            c.last_write = Clock::now();
+        }
+    } else if (c.out_off > (1u << 20)) {
+        c.out.erase(0, c.out_off);
+        c.out_off = 0;
+    }
+}
+
+}  // namespace
+
+std::vector<sim::PlacementSpec> serve_placements() {
+    std::vector<sim::PlacementSpec> out;
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+        const Popup* pop = popup_of(g);
+        out.push_back({g, pop ? "dp" : "", 0, 0});
+        if (pop) {
+            const module::GaugeInfo& info = module::kGaugeInfo[g];
+            out.push_back({g, pop->param, host::trunc_i32(std::lround(info.design_width * kPopupScale)),
+                           host::trunc_i32(std::lround(info.design_height * kPopupScale))});
+        }
+    }
+    return out;
+}
+
+bool parse_client_message(std::string_view text, const sim::Host& host, ClientMessage& out, std::string& error) {
+    if (text.size() > kMaxMessage) {
+        error = "message too long";
+        return false;
+    }
+    const json j = json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "expected a JSON object";
+        return false;
+    }
+    const auto type = j.find("type");
+    if (type == j.end() || !type->is_string()) {
+        error = "type: missing";
+        return false;
+    }
+    const std::string& kind = type->get_ref<const std::string&>();
+    ClientMessage m;
+    if (kind == "up" || kind == "held") {
+        if (j.size() != 1) {
+            error = kind + ": unexpected fields";
+            return false;
+        }
+        m.kind = kind == "up" ? ClientMessage::Up : ClientMessage::Held;
+        out = m;
+        return true;
+    }
+    if (kind != "down") {
+        error = "type: unknown message " + type->dump();
+        return false;
+    }
+    for (const auto& [key, v] : j.items())
+        if (key != "type" && key != "p" && key != "x" && key != "y") {
+            error = "down: unknown field " + key;
+            return false;
+        }
+    auto num = [&](const char* field, double& v) {
+        const auto it = j.find(field);
+        if (it == j.end() || !it->is_number()) {
+            error = std::string("down.") + field + ": expected a number";
+            return false;
+        }
+        v = it->get<double>();
+        if (!std::isfinite(v)) {
+            error = std::string("down.") + field + ": expected a finite number";
+            return false;
+        }
+        return true;
+    };
+    double p = 0, x = 0, y = 0;
+    if (!num("p", p) || !num("x", x) || !num("y", y)) return false;
+    const auto& ps = host.placements();
+    if (p != std::floor(p) || p < 0 || p >= static_cast<double>(ps.size())) {
+        error = "down.p: no placement " + json(p).dump();
+        return false;
+    }
+    m.kind = ClientMessage::Down;
+    m.placement = host::trunc_i32(p);
+    const module::GaugeInfo& info = module::kGaugeInfo[ps[m.placement].gauge];
+    if (!(x >= 0 && x < info.design_width && y >= 0 && y < info.design_height)) {
+        error = "down: point (" + json(x).dump() + ", " + json(y).dump() + ") lies outside " + info.name + " (" +
+                std::to_string(info.design_width) + " x " + std::to_string(info.design_height) + ")";
+        return false;
+    }
+    m.x = host::trunc_i32(x);
+    m.y = host::trunc_i32(y);
+    out = m;
+    return true;
+}
+
+bool loopback_host(std::string_view h) {
+    std::string_view name = h;
+    if (!name.empty() && name.front() == '[') {
+        const size_t close = name.find(']');
+        if (close == std::string_view::npos) return false;
+        const std::string_view rest = name.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return false;
+        name = name.substr(1, close - 1);
+        return name == "::1";
+    }
+    const size_t colon = name.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view port = name.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        name = name.substr(0, colon);
+    }
+    if (name == "localhost") return true;
+    in_addr a{};
+    const std::string text(name);
+    return inet_pton(AF_INET, text.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+int serve(const sim::Scenario& scenario, const ServeOptions& options) {
+    if (!(options.rate >= 1 && options.rate <= 60)) throw std::invalid_argument("rate");
+    g_stop = false;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    Server server(scenario, options);
+    return server.run();
+}
+
+}  // namespace web

@@ -1,0 +1,79 @@
+#include "app/web_png.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace web {
+namespace {
+
+void put32(std::string& out, uint32_t v) {
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+    out.append(b, 4);
+}
+
+void chunk(std::string& out, const char type[4], const uint8_t* data, size_t size) {
+    put32(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.append(type, 4);
+    if (size) out.append(reinterpret_cast<const char*>(data), size);
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(size + 4));
+    put32(out, static_cast<uint32_t>(crc));
+}
+
+}  // namespace
+
+std::string encode_png_rgb(const uint8_t* argb, int width, int height, int stride) {
+    if (!argb || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        static_cast<int64_t>(stride) < static_cast<int64_t>(width) * 4)
+        return {};
+    const size_t row = static_cast<size_t>(width) * 3 + 1;
+    std::vector<uint8_t> raw(row * height);
+    std::vector<uint8_t> prev(static_cast<size_t>(width) * 3, 0), cur(prev.size());
+    for (int y = 0; y < height; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(argb + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            uint32_t px;
+            std::memcpy(&px, src + x, sizeof px);
+            cur[3 * x] = static_cast<uint8_t>(px >> 16);
+            cur[3 * x + 1] = static_cast<uint8_t>(px >> 8);
+            cur[3 * x + 2] = static_cast<uint8_t>(px);
+        }
+        // Up filter: the gauges are mostly flat areas and vertical edges.
+        uint8_t* dst = raw.data() + row * y;
+        dst[0] = 2;
+        for (size_t i = 0; i < cur.size(); ++i) dst[1 + i] = static_cast<uint8_t>(cur[i] - prev[i]);
+        prev.swap(cur);
+    }
+    uLongf zsize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(zsize);
+    z_stream zs{};
+    if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    zs.next_in = raw.data();
+    zs.avail_in = static_cast<uInt>(raw.size());
+    zs.next_out = z.data();
+    zs.avail_out = static_cast<uInt>(z.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    zsize = zs.total_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) return {};
+
+    std::string out;
+    out.reserve(zsize + 64);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    uint8_t ihdr[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        ihdr[i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
+        ihdr[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
+    }
+    ihdr[8] = 8;  // bit depth
+    ihdr[9] = 2;  // colour type: RGB
+    chunk(out, "IHDR", ihdr, sizeof ihdr);
+    chunk(out, "IDAT", z.data(), zsize);
+    chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+}  // namespace web

@@ -1,0 +1,16 @@
+// Fast PNG encoding of composed gauge pictures for the live page: the
+// pictures are opaque, so they go out as 8-bit RGB with the Up filter and
+// light deflate, which costs a fraction of a general-purpose encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace web {
+
+// `argb` is premultiplied ARGB32 (native-endian words), `stride` bytes per
+// row. Alpha is dropped: a premultiplied pixel is already that pixel over
+// black. Returns an empty string for a bad size.
+std::string encode_png_rgb(const uint8_t* argb, int width, int height, int stride);
+
+}  // namespace web

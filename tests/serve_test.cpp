@@ -1,0 +1,819 @@
+// The live cockpit server: request parsing and its limits, the WebSocket
+// handshake and frames, page messages checked against the placements, the
+// picture and sound encoders, and the running server seen from a small
+// client of our own: only its own paths, bad input answered with 4xx and
+// changing nothing, clicks, holds and pop-ups, and a page that stops reading.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <map>
+#include <optional>
+#include <set>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/serve.h"
+#include "app/web_assets.h"
+#include "app/web_http.h"
+#include "app/web_png.h"
+#include "draw/canvas.h"
+#include "module/gauges.h"
+#include "sim/host.h"
+#include "sim/scenario.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// --- requests
+
+TEST(Http, ParsesRequestsAndPipelines) {
+    const std::string two =
+        "GET /state?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8018\r\nAccept:  */*  \r\n\r\n"
+        "HEAD / HTTP/1.0\r\n\r\n";
+    const web::ParseResult a = web::parse_request(two);
+    ASSERT_EQ(a.status, web::ParseResult::Done) << a.reason;
+    EXPECT_EQ(a.request.method, "GET");
+    EXPECT_EQ(a.request.target, "/state?x=1");
+    EXPECT_EQ(a.request.path, "/state");
+    ASSERT_NE(a.request.header("accept"), nullptr);
+    EXPECT_EQ(*a.request.header("accept"), "*/*");
+    EXPECT_TRUE(a.request.keep_alive);
+    const web::ParseResult b = web::parse_request(std::string_view(two).substr(a.consumed));
+    ASSERT_EQ(b.status, web::ParseResult::Done) << b.reason;
+    EXPECT_EQ(b.request.method, "HEAD");
+    EXPECT_FALSE(b.request.keep_alive);  // HTTP/1.0 closes unless asked
+    EXPECT_EQ(a.consumed + b.consumed, two.size());
+
+    const web::ParseResult c =
+        web::parse_request("GET / HTTP/1.1\r\nHost: x\r\nConnection: Upgrade, close\r\n\r\n");
+    ASSERT_EQ(c.status, web::ParseResult::Done);
+    EXPECT_FALSE(c.request.keep_alive);
+    EXPECT_TRUE(c.request.has_token("connection", "upgrade"));
+
+    // Every prefix of a valid request is only incomplete.
+    const std::string one = "GET /app.js HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    for (size_t n = 0; n < one.size(); ++n)
+        EXPECT_EQ(web::parse_request(one.substr(0, n)).status, web::ParseResult::Incomplete) << n;
+}
+
+TEST(Http, BadRequestsGetTheirStatus) {
+    const std::string host = "Host: a\r\n";
+    struct Case {
+        std::string text;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET /\r\n\r\n", 400},
+        {"GET  / HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"get / HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET http://evil/ HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET * HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET /a\x01 HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET / HTTP/2.0\r\n" + host + "\r\n", 400},
+        {"GET / HTTP/1.1\r\n\r\n", 400},                                  // no Host
+        {"GET / HTTP/1.1\r\n" + host + host + "\r\n", 400},               // two
+        {"GET / HTTP/1.1\r\n" + host + "NoColon\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + " folded: x\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "Bad Name: x\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "X: a\x7f\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 413},
+        {"GET / HTTP/1.1\r\n" + host + "Content-Length: -1\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 400},
+        {"GET /" + std::string(2000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+        {"GET /" + std::string(2000, 'a'), 414},                           // before the line ends
+        {"GET / HTTP/1.1\r\n" + host + "X: " + std::string(9000, 'a') + "\r\n\r\n", 431},
+        {"GET / HTTP/1.1\r\n" + host + "X: " + std::string(9000, 'a'), 431},  // before the head ends
+    };
+    for (const Case& c : cases) {
+        const web::ParseResult r = web::parse_request(c.text);
+        EXPECT_EQ(r.status, web::ParseResult::Error) << c.text.substr(0, 60);
+        EXPECT_EQ(r.error, c.status) << c.text.substr(0, 60) << ": " << r.reason;
+    }
+    std::string many = "GET / HTTP/1.1\r\n" + host;
+    for (int i = 0; i < 70; ++i) many += "X" + std::to_string(i) + ": y\r\n";
+    EXPECT_EQ(web::parse_request(many + "\r\n").error, 431);
+    // A zero length is no body.
+    EXPECT_EQ(web::parse_request("GET / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n").status,
+              web::ParseResult::Done);
+}
+
+// --- WebSocket
+
+std::string masked(uint8_t first, const std::string& payload, bool mask = true) {
+    std::string f(1, static_cast<char>(first));
+    const size_t n = payload.size();
+    const char m = mask ? '\x80' : 0;
+    if (n < 126) {
+        f += static_cast<char>(m | n);
+    } else if (n <= 0xFFFF) {
+        f += static_cast<char>(m | 126);
+        f += static_cast<char>(n >> 8);
+        f += static_cast<char>(n);
+    } else {
+        f += static_cast<char>(m | 127);
+        for (int i = 7; i >= 0; --i) f += static_cast<char>(static_cast<uint64_t>(n) >> (8 * i));
+    }
+    const char key[4] = {0x12, 0x34, 0x56, 0x78};
+    if (mask) f.append(key, 4);
+    for (size_t i = 0; i < n; ++i) f += static_cast<char>(payload[i] ^ (mask ? key[i & 3] : 0));
+    return f;
+}
+
+TEST(WebSocket, HandshakeKeyAndAccept) {
+    // The worked example of the protocol's definition.
+    EXPECT_EQ(web::ws_accept("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+    EXPECT_TRUE(web::ws_key_valid("dGhlIHNhbXBsZSBub25jZQ=="));
+    for (const char* bad : {"", "dGhlIHNhbXBsZSBub25jZQ", "dGhlIHNhbXBsZSBub25jZQ=", "dGhlIHNhbXBsZSBub25jZR==",
+                            "dGhlIHNhbXBsZSBub25jZ!==", "dGhlIHNhbXBsZSBub25jZQ==="})
+        EXPECT_FALSE(web::ws_key_valid(bad)) << bad;
+
+    EXPECT_EQ(web::base64(""), "");
+    EXPECT_EQ(web::base64("f"), "Zg==");
+    EXPECT_EQ(web::base64("fo"), "Zm8=");
+    EXPECT_EQ(web::base64("foo"), "Zm9v");
+    EXPECT_EQ(web::base64(web::sha1("abc")), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
+    EXPECT_EQ(web::base64(web::sha1(std::string(1000, 'a'))), "KR6abGaZSUm1e6XmUDYemPw2sbo=");
+}
+
+TEST(WebSocket, ClientFramesMustBeMaskedWholeAndSmall) {
+    const web::WsParse ok = web::parse_ws_frame(masked(0x81, "{\"type\":\"up\"}"), 512);
+    ASSERT_EQ(ok.status, web::WsParse::Frame);
+    EXPECT_EQ(ok.opcode, web::WS_TEXT);
+    EXPECT_EQ(ok.payload, "{\"type\":\"up\"}");
+    const std::string mid = masked(0x81, std::string(300, 'x'));
+    const web::WsParse m = web::parse_ws_frame(mid + "tail", 512);
+    ASSERT_EQ(m.status, web::WsParse::Frame);
+    EXPECT_EQ(m.consumed, mid.size());
+    EXPECT_EQ(m.payload, std::string(300, 'x'));
+    for (size_t n = 0; n < mid.size(); ++n)
+        EXPECT_EQ(web::parse_ws_frame(mid.substr(0, n), 512).status, web::WsParse::Incomplete) << n;
+
+    struct Case {
+        std::string frame;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {masked(0x81, "hi", false), 1002},            // unmasked
+        {masked(0xC1, "hi"), 1002},                   // reserved bit
+        {masked(0x01, "hi"), 1003},                   // first of several fragments
+        {masked(0x80, "hi"), 1003},                   // continuation
+        {masked(0x83, "hi"), 1002},                   // unknown opcode
+        {masked(0x89, std::string(126, 'p')), 1002},  // control frame over 125
+        {masked(0x81, std::string(513, 'x')), 1009},
+        {masked(0x81, std::string(70000, 'x')).substr(0, 14), 1009},  // refused from its length alone
+    };
+    for (const Case& c : cases) {
+        const web::WsParse r = web::parse_ws_frame(c.frame, 512);
+        EXPECT_EQ(r.status, web::WsParse::Error) << c.code;
+        EXPECT_EQ(r.close_code, c.code) << r.reason;
+    }
+
+    // Server frames: the length takes 7, 16 or 64 bits.
+    for (size_t n : {size_t(0), size_t(125), size_t(126), size_t(65535), size_t(65536)}) {
+        const std::string f = web::ws_frame(web::WS_BINARY, std::string(n, 'z'));
+        const size_t head = n < 126 ? 2 : n <= 65535 ? 4 : 10;
+        ASSERT_EQ(f.size(), head + n) << n;
+        EXPECT_EQ(static_cast<uint8_t>(f[0]), 0x82);
+        EXPECT_EQ(static_cast<uint8_t>(f[1]), n < 126 ? n : n <= 65535 ? 126 : 127);
+    }
+}
+
+// --- pictures and sounds
+
+TEST(Encoders, PngHoldsThePicturesPixels) {
+    const int w = 37, h = 5;
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t px = 0xFF000000u | (uint32_t(x * 7) << 16) | (uint32_t(y * 50) << 8) | uint32_t(x ^ y);
+            std::memcpy(&argb[(static_cast<size_t>(y) * w + x) * 4], &px, 4);
+        }
+    const std::string png = web::encode_png_rgb(argb.data(), w, h, w * 4);
+    ASSERT_GT(png.size(), 8u + 25 + 12 + 12);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(16), uint32_t(w));
+    EXPECT_EQ(be32(20), uint32_t(h));
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 2);  // RGB
+    EXPECT_EQ(be32(29), uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+    const size_t idat = 33;
+    ASSERT_EQ(png.substr(idat + 4, 4), "IDAT");
+    const uint32_t zlen = be32(idat);
+    std::vector<uint8_t> raw(static_cast<size_t>(w * 3 + 1) * h);
+    uLongf rawlen = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &rawlen, reinterpret_cast<const Bytef*>(png.data() + idat + 8), zlen), Z_OK);
+    ASSERT_EQ(rawlen, raw.size());
+    // Undo the Up filter and compare with the source.
+    std::vector<uint8_t> prev(static_cast<size_t>(w) * 3, 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &raw[static_cast<size_t>(y) * (w * 3 + 1)];
+        ASSERT_EQ(row[0], 2);
+        for (int x = 0; x < w * 3; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            std::memcpy(&px, &argb[(static_cast<size_t>(y) * w + x) * 4], 4);
+            ASSERT_EQ(prev[3 * x], uint8_t(px >> 16)) << x << "," << y;
+            ASSERT_EQ(prev[3 * x + 1], uint8_t(px >> 8)) << x << "," << y;
+            ASSERT_EQ(prev[3 * x + 2], uint8_t(px)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+    EXPECT_TRUE(web::encode_png_rgb(argb.data(), w, h, w * 4 - 1).empty());
+    EXPECT_TRUE(web::encode_png_rgb(argb.data(), 0, h, w * 4).empty());
+}
+
+TEST(Encoders, ClickSoundsAreShortDistinctWavs) {
+    for (bool firm : {true, false}) {
+        const std::string wav = web::click_wav(firm);
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(wav.substr(36, 4), "data");
+        uint32_t riff, data;
+        std::memcpy(&riff, wav.data() + 4, 4);
+        std::memcpy(&data, wav.data() + 40, 4);
+        EXPECT_EQ(riff, wav.size() - 8);
+        EXPECT_EQ(data, wav.size() - 44);
+        const double seconds = data / 2.0 / 44100;
+        EXPECT_GT(seconds, 0.01);
+        EXPECT_LT(seconds, 0.1);
+        int peak = 0;
+        for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+            int16_t s;
+            std::memcpy(&s, wav.data() + i, 2);
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        }
+        EXPECT_GT(peak, 3000) << "audible";
+        EXPECT_LT(peak, 32767) << "not clipped";
+        EXPECT_EQ(wav, web::click_wav(firm));
+    }
+    EXPECT_NE(web::click_wav(true), web::click_wav(false));
+    EXPECT_EQ(web::sound_path("sound\\QV_sw2.wav"), "/sound/firm.wav");
+    EXPECT_EQ(web::sound_path("sound\\QV_sw_sordo.wav"), "/sound/muffled.wav");
+    EXPECT_EQ(web::sound_path("../etc/passwd"), "");
+    ASSERT_NE(web::find_asset("/sound/firm.wav"), nullptr);
+    EXPECT_EQ(web::find_asset("/sound/firm.wav")->body, web::click_wav(true));
+}
+
+// --- page messages
+
+struct ServedHost {
+    sim::Host host;
+    ServedHost() {
+        draw::init_fonts();
+        sim::Scenario s = sim::parse_scenario("{}", "test");
+        s.placements = web::serve_placements();
+        sim::apply_setup(host, s, 1.0);
+    }
+    int index(int gauge, const std::string& param) const {
+        for (size_t i = 0; i < host.placements().size(); ++i)
+            if (host.placements()[i].gauge == gauge && host.placements()[i].param == param) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST(PageMessages, PlacementsPairEachDisplayWithItsPopup) {
+    ServedHost s;
+    EXPECT_EQ(s.host.placements().size(), 11u);
+    const std::pair<int, const char*> popups[] = {
+        {module::G_PFD, "pfd"}, {module::G_MFD, "mfd"}, {module::G_EIC, "eic"}, {module::G_RADIO, "rad"}};
+    for (const auto& [g, param] : popups) {
+        ASSERT_GE(s.index(g, "dp"), 0) << param;
+        const int i = s.index(g, param);
+        ASSERT_GE(i, 0) << param;
+        const sim::Placement& p = s.host.placements()[i];
+        EXPECT_NEAR(p.fx, web::kPopupScale, 0.01) << param;
+        EXPECT_NEAR(p.fy, web::kPopupScale, 0.01) << param;
+    }
+    for (int g : {module::G_AP, module::G_MCP, module::G_EIC_SEL}) EXPECT_GE(s.index(g, ""), 0);
+}
+
+TEST(PageMessages, AreCheckedAgainstThePlacements) {
+    ServedHost s;
+    const int popup = s.index(module::G_EIC, "eic");
+    struct Case {
+        std::string text;
+        bool ok;
+        const char* error;  // part of the message, when refused
+    };
+    const std::string p = std::to_string(popup);
+    const Case cases[] = {
+        {R"({"type":"down","p":)" + p + R"(,"x":317,"y":378.9})", true, ""},
+        {R"({"type":"down","p":)" + p + R"(,"x":0,"y":0})", true, ""},
+        {R"({"type":"up"})", true, ""},
+        {R"({"type":"held"})", true, ""},
+        {R"({"type":"down","p":)" + p + R"(,"x":318,"y":0})", false, "lies outside EIC (318 x 379)"},
+        {R"({"type":"down","p":)" + p + R"(,"x":-0.5,"y":0})", false, "lies outside EIC"},
+        {R"({"type":"down","p":)" + p + R"(,"x":0,"y":1e300})", false, "lies outside EIC"},
+        {R"({"type":"down","p":)" + p + R"(,"x":0,"y":1e999})", false, "expected a JSON object"},
+        {R"({"type":"down","p":11,"x":0,"y":0})", false, "down.p: no placement 11"},
+        {R"({"type":"down","p":-1,"x":0,"y":0})", false, "down.p: no placement"},
+        {R"({"type":"down","p":1.5,"x":0,"y":0})", false, "down.p: no placement"},
+        {R"({"type":"down","p":"1","x":0,"y":0})", false, "down.p: expected a number"},
+        {R"({"type":"down","p":1,"x":0})", false, "down.y: expected a number"},
+        {R"({"type":"down","p":1,"x":0,"y":0,"hold":9})", false, "down: unknown field hold"},
+        {R"({"type":"up","p":1})", false, "up: unexpected fields"},
+        {R"({"type":"press"})", false, "type: unknown message \"press\""},
+        {R"({"p":1})", false, "type: missing"},
+        {R"([1,2])", false, "expected a JSON object"},
+        {R"({"type":"up")", false, "expected a JSON object"},
+        {"{\"type\":\"up\"," + std::string(600, ' ') + "}", false, "message too long"},
+    };
+    for (const Case& c : cases) {
+        web::ClientMessage m;
+        std::string error;
+        EXPECT_EQ(web::parse_client_message(c.text, s.host, m, error), c.ok) << c.text << ": " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << "\n  gave: " << error;
+        }
+    }
+    web::ClientMessage m;
+    std::string error;
+    ASSERT_TRUE(web::parse_client_message(R"({"type":"down","p":)" + p + R"(,"x":317.9,"y":12.2})", s.host, m, error));
+    EXPECT_EQ(m.kind, web::ClientMessage::Down);
+    EXPECT_EQ(m.placement, popup);
+    EXPECT_EQ(m.x, 317);
+    EXPECT_EQ(m.y, 12);
+}
+
+TEST(PageMessages, LoopbackHostNames) {
+    for (const char* ok : {"127.0.0.1", "127.0.0.1:8018", "localhost:1", "127.9.8.7:65535", "[::1]", "[::1]:8018"})
+        EXPECT_TRUE(web::loopback_host(ok)) << ok;
+    for (const char* bad : {"", "evil.example", "evil.example:8018", "10.0.0.1:8018", "127.0.0.1:", "127.0.0.1:x",
+                            "localhost.evil.example", "[::2]:80", "[::1", "[::1]x", "127.0.0.1.evil:80"})
+        EXPECT_FALSE(web::loopback_host(bad)) << bad;
+}
+
+// --- the running server
+
+class Served : public testing::Test {
+protected:
+    // Starts `cockpit serve --port 0 ARGS` and reads the port it prints.
+    void start(const std::vector<std::string>& args = {}) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            std::vector<std::string> all = {"cockpit", "serve", "--port", "0"};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(COCKPIT_BINARY, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+        std::string text;
+        const std::regex url(R"(http://127\.0\.0\.1:(\d+)/)");
+        std::smatch m;
+        const auto deadline = Clock::now() + 20s;
+        while (!std::regex_search(text, m, url) && Clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char buf[512];
+            const ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        ASSERT_TRUE(std::regex_search(text, m, url)) << text;
+        port_ = std::stoi(m[1]);
+    }
+
+    void TearDown() override {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        close(out_);
+    }
+
+    int connect_(int rcvbuf = 0) const {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (rcvbuf) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        return fd;
+    }
+
+    static void send_all(int fd, const std::string& s) {
+        size_t off = 0;
+        while (off < s.size()) {
+            const ssize_t n = send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            off += static_cast<size_t>(n);
+        }
+    }
+
+    // Appends what arrives within `ms` to `buf`; false on close or timeout.
+    static bool recv_some(int fd, std::string& buf, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return false;
+        char tmp[65536];
+        const ssize_t n = recv(fd, tmp, sizeof tmp, 0);
+        if (n <= 0) return false;
+        buf.append(tmp, static_cast<size_t>(n));
+        return true;
+    }
+
+    struct Reply {
+        int status = 0;
+        std::string head, body;
+        bool closed = false;  // the server closed the connection after it
+    };
+
+    // Sends raw bytes on a new connection and reads one answer.
+    Reply raw(const std::string& request) const {
+        const int fd = connect_();
+        send_all(fd, request);
+        Reply r = read_reply(fd);
+        std::string rest;
+        r.closed = !recv_some(fd, rest, 300) && rest.empty();
+        close(fd);
+        return r;
+    }
+
+    static Reply read_reply(int fd) {
+        Reply r;
+        std::string buf;
+        const auto deadline = Clock::now() + 5s;
+        size_t end;
+        while ((end = buf.find("\r\n\r\n")) == std::string::npos && Clock::now() < deadline)
+            if (!recv_some(fd, buf, 1000)) break;
+        if (end == std::string::npos) return r;
+        r.head = buf.substr(0, end);
+        r.status = std::stoi(r.head.substr(9, 3));
+        size_t length = 0;
+        std::smatch m;
+        if (std::regex_search(r.head, m, std::regex("Content-Length: (\\d+)"))) length = std::stoul(m[1]);
+        r.body = buf.substr(end + 4);
+        while (r.body.size() < length && Clock::now() < deadline)
+            if (!recv_some(fd, r.body, 1000)) break;
+        return r;
+    }
+
+    Reply get(const std::string& path, const std::string& method = "GET") const {
+        return raw(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                   "\r\nConnection: close\r\n\r\n");
+    }
+
+    json state() const { return json::parse(get("/state").body); }
+
+    // --- a page connection
+
+    struct Msg {
+        uint8_t opcode = 0;
+        std::string data;
+    };
+
+    int open_page(const std::string& extra = "", int rcvbuf = 0) {
+        const int fd = connect_(rcvbuf);
+        send_all(fd, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
+                         extra + "\r\n");
+        std::string buf;
+        while (buf.find("\r\n\r\n") == std::string::npos)
+            if (!recv_some(fd, buf, 5000)) break;
+        EXPECT_EQ(buf.substr(0, 12), "HTTP/1.1 101") << buf;
+        EXPECT_NE(buf.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos);
+        pending_[fd] = buf.substr(buf.find("\r\n\r\n") + 4);
+        return fd;
+    }
+
+    // The next server message within `ms`.
+    std::optional<Msg> next(int fd, int ms = 3000) {
+        std::string& buf = pending_[fd];
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (buf.size() >= 2) {
+                uint64_t len = static_cast<uint8_t>(buf[1]) & 0x7F;
+                size_t pos = 2;
+                if (len == 126 && buf.size() >= 4) {
+                    len = (uint64_t(uint8_t(buf[2])) << 8) | uint8_t(buf[3]);
+                    pos = 4;
+                } else if (len == 127 && buf.size() >= 10) {
+                    len = 0;
+                    for (int i = 0; i < 8; ++i) len = (len << 8) | uint8_t(buf[2 + i]);
+                    pos = 10;
+                } else if (len >= 126) {
+                    pos = 0;
+                }
+                if (pos && buf.size() >= pos + len) {
+                    Msg m{static_cast<uint8_t>(buf[0] & 0x0F), buf.substr(pos, len)};
+                    buf.erase(0, pos + len);
+                    return m;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || !recv_some(fd, buf, static_cast<int>(left))) return std::nullopt;
+        }
+    }
+
+    // Reads messages until a text message of `type` (others are skipped).
+    std::optional<json> next_text(int fd, const std::string& type, int ms = 3000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto m = next(fd, static_cast<int>(std::max<int64_t>(1, left)));
+            if (!m) return std::nullopt;
+            if (m->opcode != web::WS_TEXT) continue;
+            json j = json::parse(m->data);
+            if (j["type"] == type) return j;
+        }
+        return std::nullopt;
+    }
+
+    static void say(int fd, const json& j) { send_all(fd, masked(0x81, j.dump())); }
+
+    // Reads and drops what arrives for `d`, answering nothing.
+    void drain(int fd, std::chrono::milliseconds d) {
+        const auto deadline = Clock::now() + d;
+        while (Clock::now() < deadline) next(fd, 20);
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int port_ = 0;
+    std::map<int, std::string> pending_;
+};
+
+TEST_F(Served, AnswersOnlyItsOwnPathsAndBadRequestsChangeNothing) {
+    start();
+    const json before = state();
+    for (const char* path : {"/", "/app.js", "/style.css", "/sound/firm.wav", "/sound/muffled.wav", "/state"}) {
+        const Reply r = get(path);
+        EXPECT_EQ(r.status, 200) << path;
+        EXPECT_FALSE(r.body.empty()) << path;
+    }
+    EXPECT_NE(get("/").body.find("<script src=\"/app.js\"></script>"), std::string::npos);
+    EXPECT_NE(get("/").head.find("Content-Security-Policy: default-src 'self'"), std::string::npos);
+    EXPECT_NE(get("/app.js").head.find("Content-Type: text/javascript"), std::string::npos);
+    const Reply head = get("/app.js", "HEAD");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.empty());
+    EXPECT_NE(head.head.find("Content-Length: " + std::to_string(get("/app.js").body.size())), std::string::npos);
+
+    for (const char* path : {"/index.html", "/../etc/passwd", "/%2e%2e/etc/passwd", "/app.js/", "//app.js",
+                             "/sound/", "/sound/../app.js", "/etc/passwd", "/favicon.ico", "/STATE"})
+        EXPECT_EQ(get(path).status, 404) << path;
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST /state HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 405},
+        {"DELETE / HTTP/1.1\r\n" + host + "\r\n", 405},
+        {"GET / HTTP/1.1\r\n" + host + "Content-Length: 4\r\n\r\n{}{}", 413},
+        {"GET / HTTP/1.1\r\nHost: evil.example:" + std::to_string(port_) + "\r\n\r\n", 421},
+        {"GET /ws HTTP/1.1\r\n" + host + "\r\n", 426},
+        {"GET /ws HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 8\r\n\r\n", 426},
+        {"GET /ws HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+         "Sec-WebSocket-Key: short\r\n\r\n", 400},
+        {"GET /ws HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: http://evil.example\r\n\r\n", 403},
+        {"GARBAGE\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "X: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+        {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+    };
+    for (const Case& c : cases) {
+        const Reply r = raw(c.request);
+        EXPECT_EQ(r.status, c.status) << c.request.substr(0, 70);
+    }
+    // A malformed request ends its connection: nothing after it is read.
+    const Reply r = raw("BAD\r\n\r\nGET /state HTTP/1.1\r\n" + host + "\r\n");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.closed);
+
+    const json after = state();
+    EXPECT_EQ(after["published"], before["published"]);
+    EXPECT_EQ(after["windows"], before["windows"]);
+    EXPECT_EQ(after["simvars"]["107"], before["simvars"]["107"]);
+    EXPECT_GT(after["frame"].get<int>(), before["frame"].get<int>());  // the loop ran meanwhile
+}
+
+TEST_F(Served, PagesClickHoldAndOpenPopups) {
+    start();
+    const int page = open_page("Origin: http://127.0.0.1:" + std::to_string(port_) + "\r\n");
+    const auto hello = next_text(page, "hello");
+    ASSERT_TRUE(hello);
+    const json& ps = (*hello)["placements"];
+    ASSERT_EQ(ps.size(), 11u);
+    auto index = [&](const std::string& gauge, const std::string& param) {
+        for (const auto& p : ps)
+            if (p["gauge"] == gauge && p["param"] == param) return p["index"].get<int>();
+        return -1;
+    };
+    const int ap = index("AP", ""), eic_sel = index("EIC_SEL", ""), pfd = index("PFD", "dp");
+    const int pfd_popup = index("PFD", "pfd");
+    ASSERT_GE(ap, 0);
+    ASSERT_GE(pfd_popup, 0);
+    EXPECT_EQ(ps[pfd_popup]["popup"], 300);
+    EXPECT_EQ(ps[pfd]["popup"], nullptr);
+    EXPECT_EQ(ps[pfd]["window"], 300);
+    // The AP heading knob's right side: an up arrow that repeats.
+    bool knob = false;
+    for (const auto& a : ps[ap]["areas"])
+        if (a == json{347, 58, 10, 19, 1, 1}) knob = true;
+    EXPECT_TRUE(knob) << ps[ap]["areas"];
+
+    // Every placement's picture arrives once the loop has drawn it.
+    std::set<int> pictures;
+    const auto deadline = Clock::now() + 5s;
+    while (pictures.size() < ps.size() && Clock::now() < deadline)
+        if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY) {
+            ASSERT_GE(m->data.size(), 14u);
+            EXPECT_EQ(m->data[0], 1);
+            EXPECT_EQ(m->data.substr(6, 4), "\x89PNG");
+            pictures.insert(static_cast<uint8_t>(m->data[1]));
+        }
+    EXPECT_EQ(pictures.size(), ps.size());
+
+    // A page button: its click sound and its published value.
+    say(page, {{"type", "down"}, {"p", eic_sel}, {"x", 160}, {"y", 20}});
+    const auto sound = next_text(page, "sound");
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE((*sound)["url"] == "/sound/firm.wav" || (*sound)["url"] == "/sound/muffled.wav") << *sound;
+    EXPECT_EQ(state()["published"]["eic_modo"], 3);
+
+    // A display click opens its pop-up window; one on the pop-up copy closes it.
+    say(page, {{"type", "down"}, {"p", pfd}, {"x", 100}, {"y", 100}});
+    auto windows = next_text(page, "windows");
+    ASSERT_TRUE(windows);
+    EXPECT_EQ((*windows)["windows"]["300"], true);
+    say(page, {{"type", "down"}, {"p", pfd_popup}, {"x", 10}, {"y", 10}});
+    windows = next_text(page, "windows");
+    ASSERT_TRUE(windows);
+    EXPECT_EQ((*windows)["windows"]["300"], false);
+
+    // Held: the heading knob steps while the page keeps the press alive, and
+    // stops on release.
+    const double start_heading = state()["simvars"]["107"].get<double>();
+    say(page, {{"type", "down"}, {"p", ap}, {"x", 350}, {"y", 60}});
+    for (int i = 0; i < 4; ++i) {
+        drain(page, 250ms);
+        say(page, {{"type", "held"}});
+    }
+    say(page, {{"type", "up"}});
+    drain(page, 200ms);
+    const double held_heading = state()["simvars"]["107"].get<double>();
+    const double steps = std::fmod(held_heading - start_heading + 360, 360);
+    EXPECT_GE(steps, 3) << start_heading << " -> " << held_heading;
+    drain(page, 500ms);
+    EXPECT_EQ(state()["simvars"]["107"].get<double>(), held_heading) << "still repeating after release";
+
+    // A press whose page goes quiet stops by itself.
+    say(page, {{"type", "down"}, {"p", ap}, {"x", 350}, {"y", 60}});
+    drain(page, 1500ms);
+    const double quiet = state()["simvars"]["107"].get<double>();
+    drain(page, 600ms);
+    EXPECT_EQ(state()["simvars"]["107"].get<double>(), quiet) << "a press without keep-alive kept repeating";
+
+    // Bad messages get an error and change nothing.
+    const json before = state();
+    for (const json& bad : {json{{"type", "down"}, {"p", 99}, {"x", 1}, {"y", 1}},
+                            json{{"type", "down"}, {"p", pfd}, {"x", 274}, {"y", 1}},
+                            json{{"type", "down"}, {"p", pfd}, {"x", "1"}, {"y", 1}}, json{{"type", "fly"}}}) {
+        say(page, bad);
+        const auto e = next_text(page, "error");
+        ASSERT_TRUE(e) << bad;
+    }
+    const json after = state();
+    EXPECT_EQ(after["published"], before["published"]);
+    EXPECT_EQ(after["windows"], before["windows"]);
+    EXPECT_EQ(after["simvars"]["107"], before["simvars"]["107"]);
+    close(page);
+}
+
+TEST_F(Served, ProtocolViolationsClosePageConnections) {
+    start();
+    struct Case {
+        std::string frame;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {masked(0x81, R"({"type":"up"})", false), 1002},
+        {masked(0x82, "\x01\x02"), 1003},
+        {masked(0x81, std::string(4096, ' ')), 1009},
+    };
+    for (const Case& c : cases) {
+        const int page = open_page();
+        send_all(page, c.frame);
+        std::optional<Msg> m;
+        while ((m = next(page)) && m->opcode != web::WS_CLOSE) {
+        }
+        ASSERT_TRUE(m) << c.code;
+        ASSERT_GE(m->data.size(), 2u);
+        EXPECT_EQ((uint8_t(m->data[0]) << 8) | uint8_t(m->data[1]), c.code);
+        EXPECT_FALSE(next(page, 1000)) << "connection left open";
+        close(page);
+    }
+    // Pings are answered; a close is returned and ends the connection.
+    const int page = open_page();
+    send_all(page, masked(0x89, "abc"));
+    std::optional<Msg> m;
+    while ((m = next(page)) && m->opcode != web::WS_PONG) {
+    }
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->data, "abc");
+    send_all(page, masked(0x88, "\x03\xe8"));
+    while ((m = next(page)) && m->opcode != web::WS_CLOSE) {
+    }
+    ASSERT_TRUE(m);
+    close(page);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+long rss_kb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A page that stops reading while every display changes each frame: the
+// loop keeps its pace, the page that reads gets each changed picture of
+// every frame, and the server's memory stays bounded.
+TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("cockpit_serve_" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << R"({"simvars": {"773": 1}, "windows": {"300": true, "310": true, "320": true},
+        "timeline": {"loop": true, "keys": [
+        {"t": 0, "simvars": {"74": 1000, "81": 0, "624": 20, "78": -5}},
+        {"t": 2, "simvars": {"74": 9000, "81": 359, "624": 99, "78": 5}}]}})";
+    start({file.string(), "--rate", "30"});
+    const int stuck = open_page("", 4096);
+    const int live = open_page();
+    const auto hello = next_text(live, "hello");
+    ASSERT_TRUE(hello);
+    std::vector<int> moving;  // the three open pop-ups
+    for (const auto& p : (*hello)["placements"])
+        if (!p["popup"].is_null() && p["gauge"] != "RADIO") moving.push_back(p["index"].get<int>());
+    ASSERT_EQ(moving.size(), 3u);
+    drain(live, 1000ms);
+    const long rss0 = rss_kb(pid_);
+    const json s0 = state();
+    const auto t0 = Clock::now();
+    std::map<int, std::set<uint32_t>> frames;  // placement -> frames whose picture arrived
+    while (Clock::now() - t0 < 4s)
+        if (auto m = next(live, 100); m && m->opcode == web::WS_BINARY) {
+            uint32_t f = 0;
+            for (int b = 3; b >= 0; --b) f = (f << 8) | static_cast<uint8_t>(m->data[2 + b]);
+            frames[static_cast<uint8_t>(m->data[1])].insert(f);
+        }
+    const json s1 = state();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long rss1 = rss_kb(pid_);
+    const double ran = s1["frame"].get<double>() - s0["frame"].get<double>();
+    EXPECT_EQ(s1["pages"], 2);
+    for (int i : moving)
+        EXPECT_GE(frames[i].size(), 0.8 * ran) << "placement " << i << " got " << frames[i].size() << " of "
+                                               << ran << " frames";
+    // Sanitizer builds draw too slowly for the pace, and their allocator keeps
+    // freed memory in quarantine: pace and memory are measured without them.
+    if (!kSanitized) {
+        EXPECT_GT(ran / seconds, 15) << "the loop slowed down";
+        EXPECT_LT(rss1 - rss0, 8 * 1024) << "memory grew from " << rss0 << " kB to " << rss1 << " kB";
+    }
+    close(stuck);
+    close(live);
+    fs::remove(file);
+}
+
+}  // namespace
