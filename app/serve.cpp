@@ -1,7 +1,6 @@
 #include "app/serve.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -324,6 +323,7 @@ void Server::publish_pictures() {
         // Nobody to send to: skip the encoding; the next page gets every
         // picture afresh.
         for (auto& last : last_) last.clear();
+        for (auto& m : message_) m.clear();
         return;
     }
     for (size_t i = 0; i < ps.size(); ++i) {
