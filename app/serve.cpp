@@ -54,17 +54,6 @@ constexpr double kRepeatSeconds = 0.1;  // a held area repeats at this interval,
 std::atomic<bool> g_stop{false};
 void on_signal(int) { g_stop = true; }
 
-// The main panel's arrangement, in page pixels: the same as the PNG panel.
-struct Slot {
-    int gauge;
-    int x, y;
-};
-constexpr Slot kLayout[] = {
-    {module::G_PFD, 0, 0},      {module::G_MFD, 284, 0},       {module::G_EIC, 568, 0},
-    {module::G_AP, 0, 389},     {module::G_EIC_SEL, 552, 389}, {module::G_RADIO, 0, 491},
-    {module::G_MCP, 196, 491},
-};
-constexpr int kPanelWidth = 896, kPanelHeight = 801;
 
 struct Popup {
     int gauge;
@@ -399,7 +388,7 @@ std::string Server::hello() const {
                     areas.push_back({m[k].x, m[k].y, m[k].w, m[k].h, m[k].cursor,
                                      (m[k].mouse_flags & MOUSE_REPEAT_BIT) ? 1 : 0});
         json slot = nullptr;
-        for (const Slot& s : kLayout)
+        for (const sim::PanelSlot& s : sim::kPanelLayout)
             if (s.gauge == p.gauge && !is_popup) slot = {s.x, s.y};
         placements.push_back({{"index", i},
                               {"gauge", info.name},
@@ -415,7 +404,7 @@ std::string Server::hello() const {
     return ws_frame(WS_TEXT, json{{"type", "hello"},
                                   {"rate", options_.rate},
                                   {"frame", frames_},
-                                  {"panel", {kPanelWidth, kPanelHeight}},
+                                  {"panel", {sim::PANEL_WIDTH, sim::PANEL_HEIGHT}},
                                   {"placements", placements}}
                                  .dump());
 }

@@ -6,6 +6,7 @@
 #include "host/panel.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
+#include "sim/json_check.h"
 
 namespace sim {
 namespace {
@@ -45,15 +46,8 @@ void put(unsigned char* p, size_t off, T v) {
     std::memcpy(p + off, &v, sizeof v);
 }
 
-[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
-    throw ScenarioError(file + ": " + field + ": " + what);
-}
-
-std::string show(const json& v) {
-    std::string s = v.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
-}
+using json_check::fail;
+using json_check::show;
 
 double degrees(const json& v, double limit, const std::string& file, const std::string& field) {
     if (!v.is_number() || !std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > limit)

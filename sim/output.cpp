@@ -36,19 +36,14 @@ void write_bytes(const std::string& path, const void* data, size_t size) {
     }
 }
 
-// Where each gauge sits in the panel picture, in design pixels.
-struct Slot {
-    int gauge;
-    int x, y;
-};
-constexpr Slot kLayout[] = {
-    {module::G_PFD, 0, 0},     {module::G_MFD, 284, 0},     {module::G_EIC, 568, 0},
+
+}  // namespace
+
+const PanelSlot kPanelLayout[7] = {
+    {module::G_PFD, 0, 0},     {module::G_MFD, 284, 0},       {module::G_EIC, 568, 0},
     {module::G_AP, 0, 389},    {module::G_EIC_SEL, 552, 389}, {module::G_RADIO, 0, 491},
     {module::G_MCP, 196, 491},
 };
-constexpr int kPanelWidth = 896, kPanelHeight = 801;
-
-}  // namespace
 
 void write_file(const std::string& path, const std::string& bytes) { write_bytes(path, bytes.data(), bytes.size()); }
 
@@ -63,12 +58,12 @@ std::vector<uint8_t> placement_png(const Placement& p) {
 std::vector<uint8_t> panel_png(const Host& host) {
     double f = 1.0;
     for (const auto& p : host.placements()) f = std::max(f, std::max(p.fx, p.fy));
-    const int W = static_cast<int>(kPanelWidth * f), H = static_cast<int>(kPanelHeight * f);
+    const int W = static_cast<int>(PANEL_WIDTH * f), H = static_cast<int>(PANEL_HEIGHT * f);
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(out);
     cairo_set_source_rgb(cr, 0.16, 0.17, 0.18);
     cairo_paint(cr);
-    for (const Slot& s : kLayout) {
+    for (const PanelSlot& s : kPanelLayout) {
         const int i = host.first_placement(s.gauge);
         if (i < 0) continue;
         const Placement& p = host.placements()[i];

@@ -12,6 +12,15 @@
 
 namespace sim {
 
+// Where each gauge's first placement sits in the panel picture, in design
+// pixels (the PNG panel and the live page share it).
+struct PanelSlot {
+    int gauge;
+    int x, y;
+};
+extern const PanelSlot kPanelLayout[7];
+inline constexpr int PANEL_WIDTH = 896, PANEL_HEIGHT = 801;
+
 // Throws std::runtime_error naming the path on failure.
 void write_file(const std::string& path, const std::string& bytes);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);

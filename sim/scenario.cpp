@@ -8,6 +8,7 @@
 #include "host/published.h"
 #include "host/simvars.h"
 #include "module/gauges.h"
+#include "sim/json_check.h"
 
 namespace sim {
 namespace {
@@ -18,15 +19,8 @@ const char* const kDefaultText =
 #include "default_scenario.inc"
     ;
 
-[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
-    throw ScenarioError(file + ": " + field + ": " + what);
-}
-
-std::string show(const json& v) {
-    std::string s = v.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
-}
+using json_check::fail;
+using json_check::show;
 
 double number(const json& v, const std::string& file, const std::string& field) {
     if (!v.is_number()) fail(file, field, "expected a number, got " + show(v));

@@ -49,7 +49,6 @@ struct Scenario {
     std::vector<Step> steps;
     Timeline timeline;     // empty when the scenario has none
     std::optional<Gps> gps;  // the host's GPS record; none published without it
-    nlohmann::json extra;  // sections handled by later stages (e.g. gps)
 };
 
 // Parses scenario text; `file` names the source in messages.

@@ -7,6 +7,7 @@
 #include "host/simvars.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
+#include "sim/json_check.h"
 
 namespace sim {
 namespace {
@@ -17,15 +18,8 @@ constexpr size_t kMaxKeys = 100000;
 constexpr double kMaxTime = 1e6;  // seconds: longer than any recorded flight
 constexpr uint32_t kClock = 604;
 
-[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
-    throw ScenarioError(file + ": " + field + ": " + what);
-}
-
-std::string show(const json& v) {
-    std::string s = v.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
-}
+using json_check::fail;
+using json_check::show;
 
 std::string show(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(host::trunc_i64(v));
