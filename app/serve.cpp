@@ -633,8 +633,8 @@ void Server::flush(Conn& c) {
 
 }  // namespace
 
-std::vector<sim::PlacementSpec> serve_placements() {
-    std::vector<sim::PlacementSpec> out;
+std::vector<sim::PlacementSetup> serve_placements() {
+    std::vector<sim::PlacementSetup> out;
     for (int g = 0; g < module::GAUGE_COUNT; ++g) {
         const Popup* pop = popup_of(g);
         out.push_back({g, pop ? "dp" : "", 0, 0});

@@ -27,7 +27,7 @@ int serve(const sim::Scenario& scenario, const ServeOptions& options);
 // the displays and the radio) and, for those four, a larger pop-up copy
 // with the display's own parameter, so the view gating decides which of
 // the two draws.
-std::vector<sim::PlacementSpec> serve_placements();
+std::vector<sim::PlacementSetup> serve_placements();
 inline constexpr double kPopupScale = 1.6;
 
 // What the page sends: a press at a gauge point (design pixels), the end of

@@ -159,16 +159,16 @@ Host::~Host() {
 
 Host* Host::current() { return g_host; }
 
-void Host::add_placement(const PlacementSpec& spec) {
+void Host::add_placement(const PlacementSetup& want) {
     Placement p;
-    p.gauge = spec.gauge;
-    p.param = spec.param;
-    const module::GaugeInfo& info = module::kGaugeInfo[spec.gauge];
-    p.width = spec.width > 0 ? spec.width : scaled(info.design_width, scale_);
-    p.height = spec.height > 0 ? spec.height : scaled(info.design_height, scale_);
+    p.gauge = want.gauge;
+    p.param = want.param;
+    const module::GaugeInfo& info = module::kGaugeInfo[want.gauge];
+    p.width = want.width > 0 ? want.width : scaled(info.design_width, scale_);
+    p.height = want.height > 0 ? want.height : scaled(info.design_height, scale_);
     p.fx = static_cast<double>(p.width) / info.design_width;
     p.fy = static_cast<double>(p.height) / info.design_height;
-    p.header = *module::header(static_cast<module::GaugeId>(spec.gauge));
+    p.header = *module::header(static_cast<module::GaugeId>(want.gauge));
     placements_.push_back(std::move(p));
     Placement& q = placements_.back();
     int index = 0;

@@ -25,7 +25,7 @@ struct Event {
     std::string sound;
 };
 
-struct PlacementSpec {
+struct PlacementSetup {
     int gauge = 0;            // module::GaugeId
     std::string param;        // placement parameter string
     int width = 0, height = 0;  // gauge pixels; 0 = design size times the host scale
@@ -59,7 +59,7 @@ public:
     static Host* current();
 
     // --- setup, before load()
-    void add_placement(const PlacementSpec& spec);
+    void add_placement(const PlacementSetup& want);
     void set_scale(double scale) { scale_ = scale; }
     void set_recording(bool on);
 

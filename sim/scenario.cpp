@@ -96,14 +96,14 @@ std::map<uint32_t, bool> parse_windows(const json& j, const std::string& file, c
     return out;
 }
 
-std::vector<PlacementSpec> parse_placements(const json& j, const std::string& file) {
+std::vector<PlacementSetup> parse_placements(const json& j, const std::string& file) {
     if (!j.is_array()) fail(file, "placements", "expected a list, got " + show(j));
-    std::vector<PlacementSpec> out;
+    std::vector<PlacementSetup> out;
     for (size_t i = 0; i < j.size(); ++i) {
         const json& p = j[i];
         const std::string where = "placements[" + std::to_string(i) + "]";
         if (!p.is_object()) fail(file, where, "expected an object, got " + show(p));
-        PlacementSpec s;
+        PlacementSetup s;
         if (!p.contains("gauge") || !p["gauge"].is_string()) fail(file, where + ".gauge", "missing gauge name");
         s.gauge = gauge_by_name(p["gauge"].get<std::string>());
         if (s.gauge < 0) fail(file, where + ".gauge", "unknown gauge " + show(p["gauge"]));
@@ -305,13 +305,13 @@ void apply_setup(Host& host, const Scenario& s, double scale) {
         bool listed = false;
         for (const auto& p : s.placements)
             if (p.gauge == g) {
-                PlacementSpec q = p;
+                PlacementSetup q = p;
                 if (q.width) q.width = std::max(1, host::trunc_i32(std::lround(q.width * scale)));
                 if (q.height) q.height = std::max(1, host::trunc_i32(std::lround(q.height * scale)));
                 host.add_placement(q);
                 listed = true;
             }
-        if (!listed) host.add_placement(PlacementSpec{g, "", 0, 0});
+        if (!listed) host.add_placement(PlacementSetup{g, "", 0, 0});
     }
     set_simvars(host, s.simvars);
     if (s.time) host.set_real(604, *s.time);

@@ -44,7 +44,7 @@ struct Scenario {
     std::vector<std::pair<std::string, double>> named;
     std::vector<std::pair<std::string, double>> published;
     std::map<uint32_t, bool> windows;
-    std::vector<PlacementSpec> placements;
+    std::vector<PlacementSetup> placements;
     std::optional<double> time;
     std::vector<Step> steps;
     Timeline timeline;     // empty when the scenario has none
