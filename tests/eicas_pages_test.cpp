@@ -29,9 +29,7 @@ std::string page(int mode, const json& simvars = json::object()) {
     return json{{"simvars", simvars}, {"published", {{"eic_modo", mode}}}}.dump();
 }
 
-bool near(const draw::PointF& p, double x, double y, double tol = 0.02) {
-    return std::fabs(p.X - x) < tol && std::fabs(p.Y - y) < tol;
-}
+using test::near;
 
 bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
               double y2) {
@@ -324,11 +322,6 @@ TEST(EicDoors, FuselageAndOneEngineFigureDrawnTwice) {
 // ---- bad values ----------------------------------------------------------------------
 
 TEST(EicFlightControls, NotANumberInfinitiesAndHugeValuesStillDrawBothPages) {
-    const double bad[] = {kNaN, std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(), 1e308, -1e308, 3.5e38,
-                          2147483648.0};
-    size_t n = 0;
-    const host::SimVarInfo* cat = host::simvar_catalogue(&n);
     struct Page {
         int mode;
         std::vector<const char*> labels;
@@ -337,14 +330,11 @@ TEST(EicFlightControls, NotANumberInfinitiesAndHugeValuesStillDrawBothPages) {
         {8, {"DOORS", "PASSENGER", "SERVICE", "EMER", "CARGO"}},
     };
     for (const Page& pg : pages)
-        for (double v : bad) {
+        for (double v : test::kBadValues) {
             SCOPED_TRACE(std::to_string(pg.mode) + " " + std::to_string(v));
             test::Cockpit cp(page(pg.mode));
             cp.frames(1);
-            for (size_t i = 0; i < n; ++i)
-                if (std::string(cat[i].readers).find("EIC") != std::string::npos &&
-                    cat[i].form != host::Form::Text && cat[i].id != 773)
-                    cp.host.set_real(cat[i].id, v);
+            test::set_all_read_by(cp.host, "EIC", v);
             auto& canvas = *cp.placement(G_EIC).canvases.at(1);
             canvas.clear_ops();
             eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);

@@ -64,9 +64,7 @@ const draw::Op* large_text(const std::vector<draw::Op>& ops, const std::string& 
     return nullptr;
 }
 
-bool near(const draw::PointF& p, double x, double y, double tol = 0.02) {
-    return std::fabs(p.X - x) < tol && std::fabs(p.Y - y) < tol;
-}
+using test::near;
 
 // The pointer whose arrow tip lies `length` pixels out from (cx, cy) at `angle`.
 bool has_pointer(const std::vector<draw::Op>& ops, double cx, double cy, double angle,
@@ -541,19 +539,11 @@ TEST(EicasPages, DispatchDrawsEachPageWithItsTitleOrNothing) {
 
 // Every value the display reads set to one bad value; the frame still draws.
 TEST(EicasFrame, NotANumberInfinitiesAndHugeValuesStillDrawAFrame) {
-    const double bad[] = {kNaN, std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(), 1e308, -1e308, 3.5e38,
-                          2147483648.0};
-    size_t n = 0;
-    const host::SimVarInfo* cat = host::simvar_catalogue(&n);
-    for (double v : bad) {
+    for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(primary(json::object()));
         cp.frames(1);
-        for (size_t i = 0; i < n; ++i)
-            if (std::string(cat[i].readers).find("EIC") != std::string::npos &&
-                cat[i].form != host::Form::Text && cat[i].id != 773)
-                cp.host.set_real(cat[i].id, v);
+        test::set_all_read_by(cp.host, "EIC", v);
         // Only this display draws the bad frame.
         auto& canvas = *cp.placement(G_EIC).canvases.at(1);
         canvas.clear_ops();

@@ -30,9 +30,7 @@ std::string status(const json& simvars) {
     return json{{"simvars", simvars}, {"published", {{"eic_modo", 1}}}}.dump();
 }
 
-bool near(const draw::PointF& p, double x, double y, double tol = 0.02) {
-    return std::fabs(p.X - x) < tol && std::fabs(p.Y - y) < tol;
-}
+using test::near;
 
 const draw::Op* text_op(const std::vector<draw::Op>& ops, const std::string& text,
                         int font_height = 0) {
@@ -381,19 +379,11 @@ TEST(EicStatusMemo, LinesStackInOrderAndSkipWhatDoesNotApply) {
 // ---- bad values ----------------------------------------------------------------------
 
 TEST(EicStatusPage, NotANumberInfinitiesAndHugeValuesStillDraw) {
-    const double bad[] = {kNaN, std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(), 1e308, -1e308, 3.5e38,
-                          2147483648.0};
-    size_t n = 0;
-    const host::SimVarInfo* cat = host::simvar_catalogue(&n);
-    for (double v : bad) {
+    for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(status(json::object()));
         cp.frames(1);
-        for (size_t i = 0; i < n; ++i)
-            if (std::string(cat[i].readers).find("EIC") != std::string::npos &&
-                cat[i].form != host::Form::Text && cat[i].id != 773)
-                cp.host.set_real(cat[i].id, v);
+        test::set_all_read_by(cp.host, "EIC", v);
         auto& canvas = *cp.placement(G_EIC).canvases.at(1);
         canvas.clear_ops();
         eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);

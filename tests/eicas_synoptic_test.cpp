@@ -60,9 +60,7 @@ std::vector<const draw::Op*> ops_of(const std::vector<draw::Op>& ops, const std:
     return out;
 }
 
-bool near(const draw::PointF& p, double x, double y, double tol = 0.02) {
-    return std::fabs(p.X - x) < tol && std::fabs(p.Y - y) < tol;
-}
+using test::near;
 
 // Whether an op of this kind and colour has its box (rect, ellipse) at x, y, w, h.
 bool has_box(const std::vector<draw::Op>& ops, const std::string& kind, uint32_t colour, double x,

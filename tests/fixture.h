@@ -3,10 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "draw/canvas.h"
+#include "host/simvars.h"
 #include "module/gauges.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
@@ -58,6 +62,26 @@ inline const draw::Op* find_text(const std::vector<draw::Op>& ops, const std::st
     for (const auto& op : ops)
         if (op.op == "text" && op.text == text) return &op;
     return nullptr;
+}
+
+inline bool near(const draw::PointF& p, double x, double y, double tol = 0.02) {
+    return std::fabs(p.X - x) < tol && std::fabs(p.Y - y) < tol;
+}
+
+// Values a simulator may hand over that no instrument expects.
+inline const double kBadValues[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    1e308, -1e308, 3.5e38, 2147483648.0};
+
+// Sets every numeric sim variable that `reader` (e.g. "EIC") reads to v,
+// except display power, so the display still shows its picture.
+inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
+    size_t n = 0;
+    const host::SimVarInfo* cat = host::simvar_catalogue(&n);
+    for (size_t i = 0; i < n; ++i)
+        if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text && cat[i].id != 773)
+            host.set_real(cat[i].id, v);
 }
 
 }  // namespace test
