@@ -347,6 +347,14 @@ constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor curs
                      nullptr};
 }
 
+// Each indicator refreshes both of its variables, also when the first alone
+// decides (no short-circuit), so other readers never see a stale "both".
+double com_indicator(uint32_t own) {
+    const bool selected = host::sv_get(own) != 0.0;
+    const bool both = host::sv_get(876) != 0.0;
+    return (selected || both) ? 1.0 : 0.0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -370,13 +378,9 @@ void radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-double radio_com1_icon(Element*) {
-    return (host::sv_get(874) != 0.0 || host::sv_get(876) != 0.0) ? 1.0 : 0.0;
-}
+double radio_com1_icon(Element*) { return com_indicator(874); }
 
-double radio_com2_icon(Element*) {
-    return (host::sv_get(875) != 0.0 || host::sv_get(876) != 0.0) ? 1.0 : 0.0;
-}
+double radio_com2_icon(Element*) { return com_indicator(875); }
 
 double radio_side_lamp_icon(Element*) {
     if (host::sv_vali(279) == 1) return 0.0;

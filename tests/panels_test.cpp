@@ -499,6 +499,31 @@ TEST(PanelLamps, PowerOffDarkensTheSideLampAndTurnsThePointerToItsFirstPicture) 
 
 // ============================================================ RADIO
 
+// The COM indicators light for their own selection or for "both", and each
+// refreshes both variables it reads, also when the first alone decides.
+TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
+    struct Case {
+        double (*indicator)(Element*);
+        uint32_t own;
+        double own_value, both_value, lit;
+    } cases[] = {
+        {radio_com1_icon, 874, 0, 0, 0.0}, {radio_com1_icon, 874, 1, 0, 1.0},
+        {radio_com1_icon, 874, 0, 1, 1.0}, {radio_com1_icon, 874, 1, 1, 1.0},
+        {radio_com2_icon, 875, 0, 0, 0.0}, {radio_com2_icon, 875, 1, 0, 1.0},
+        {radio_com2_icon, 875, 0, 1, 1.0}, {radio_com2_icon, 875, 1, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.own << " = " << c.own_value << ", 876 = " << c.both_value);
+        test::Cockpit cp;
+        cp.frames(1);
+        cp.host.set_real(c.own, c.own_value);
+        cp.host.set_real(876, c.both_value);
+        EXPECT_EQ(c.indicator(nullptr), c.lit);
+        EXPECT_EQ(host::sv_val(c.own), c.own_value);
+        EXPECT_EQ(host::sv_val(876), c.both_value);
+    }
+}
+
 // Brings the radio to a side (0, 1) and a selected field (1 to 4).
 void radio_select(test::Cockpit& cp, int side, int field) {
     cp.frames(1);
