@@ -76,6 +76,8 @@ void draw_rose(LowerFrame& f) {
         // Upright along the radius, inside the ring, turning with the rose.
         if (d % 30 == 0) {
             const std::wstring label = rose_label(d);
+            // Measured by its own length: a one-letter label has no second
+            // character to measure.
             const double width = measure(f, label, f.small).Width;
             draw_text(f, label, f.small, px(-width / 2), -long_tick, f.white);
         }
