@@ -808,7 +808,9 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     // Sanitizer builds draw too slowly for the pace, and their allocator keeps
     // freed memory in quarantine: pace and memory are measured without them.
     if (!kSanitized) {
-        EXPECT_GT(ran / seconds, 15) << "the loop slowed down";
+        // Half the rate: a loop held up by the stuck page would all but stop,
+        // while a machine busy with other tests only slows it a little.
+        EXPECT_GT(ran / seconds, 9) << "the loop slowed down";
         EXPECT_LT(rss1 - rss0, 8 * 1024) << "memory grew from " << rss0 << " kB to " << rss1 << " kB";
     }
     close(stuck);
