@@ -15,9 +15,10 @@ constexpr double kCentre = 159;  // design x of the centre line
 
 // The picture is symmetric about the canvas centre W / 2: a design x is an
 // offset from it, truncated to whole pixels; y keeps the fraction.
-float px_x(const Frame& f, double design_x) {
-    return static_cast<float>(f.W / 2 + host::trunc_i32((design_x - kCentre) * f.sx));
+int32_t px_xi(const Frame& f, double design_x) {
+    return f.W / 2 + host::trunc_i32((design_x - kCentre) * f.sx);
 }
+float px_x(const Frame& f, double design_x) { return static_cast<float>(px_xi(f, design_x)); }
 float px_y(const Frame& f, double design_y) { return to_f32(design_y * f.sy); }
 
 struct P {
@@ -74,7 +75,7 @@ constexpr Door kOtherDoors[] = {
 void door(Frame& f, const Door& d, const draw::Pen& pen, draw::COLORREF colour) {
     polyline(f, pen, d.bracket);
     text_colour(f, colour);
-    put_text(f, d.label, static_cast<int32_t>(px_x(f, d.label_x)),
+    put_text(f, d.label, px_xi(f, d.label_x),
              d.label_right ? Across::Right : Across::Left, f.y(d.label_top));
 }
 
