@@ -61,15 +61,7 @@ const draw::Op* text_at(const std::vector<draw::Op>& ops, const std::string& tex
     return nullptr;
 }
 
-const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, float width, double x,
-                    double y, double angle, double length) {
-    const double a = angle * kPi / 180;
-    for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && op.width == width && near(op.p[0], x, y) &&
-            near(op.p[1], x + length * std::cos(a), y + length * std::sin(a)))
-            return &op;
-    return nullptr;
-}
+using test::ray;
 
 // ---- flight controls ---------------------------------------------------------------
 

@@ -40,17 +40,7 @@ const draw::Op* text_op(const std::vector<draw::Op>& ops, const std::string& tex
     return nullptr;
 }
 
-// A line from `from` out to `length` at `angle` (degrees clockwise from
-// 3 o'clock), in the given colour and width.
-const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, float width, double x,
-                    double y, double angle, double length) {
-    const double a = angle * kPi / 180;
-    for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && op.width == width && near(op.p[0], x, y) &&
-            near(op.p[1], x + length * std::cos(a), y + length * std::sin(a)))
-            return &op;
-    return nullptr;
-}
+using test::ray;
 
 bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
               double y2) {

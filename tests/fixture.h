@@ -68,6 +68,18 @@ inline bool near(const draw::PointF& p, double x, double y, double tol = 0.02) {
     return std::fabs(p.X - x) < tol && std::fabs(p.Y - y) < tol;
 }
 
+// A line in this colour and width from (x, y) out to `length` at `angle`
+// (degrees clockwise from 3 o'clock).
+inline const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, float width, double x,
+                           double y, double angle, double length) {
+    const double a = angle * 3.14159265358979323846 / 180;
+    for (const auto& op : ops)
+        if (op.op == "line" && op.color == colour && op.width == width && op.p.size() >= 2 &&
+            near(op.p[0], x, y) && near(op.p[1], x + length * std::cos(a), y + length * std::sin(a)))
+            return &op;
+    return nullptr;
+}
+
 // Values a simulator may hand over that no instrument expects.
 inline const double kBadValues[] = {std::numeric_limits<double>::quiet_NaN(),
                                     std::numeric_limits<double>::infinity(),
