@@ -11,6 +11,7 @@
 #include "draw/draw.h"
 #include "draw/fonts.h"
 #include "draw/geometry.h"
+#include "host/num.h"
 
 namespace draw {
 namespace {
@@ -33,7 +34,7 @@ GdiFont make_font(int height, int width, int weight) {
         f.em = h * fonts::kUnitsPerEm / fonts::kCell;
     } else if (height < 0) {
         f.em = -h;
-        f.cell = geom::to_int(std::round(f.em * fonts::kCell / fonts::kUnitsPerEm));
+        f.cell = host::trunc_i32(std::round(f.em * fonts::kCell / fonts::kUnitsPerEm));
     } else {
         f.cell = kDefaultCell;
         f.em = kDefaultCell * fonts::kUnitsPerEm / fonts::kCell;
@@ -118,7 +119,7 @@ COLORREF SetBkColor(Device* dc, COLORREF color) {
 bool GetTextExtentPoint32A(Device* dc, const char* text, int length, SIZE* size) {
     if (!dc || !size || length < 0 || (!text && length > 0)) return false;
     const GdiFont& f = dc->gdi.font;
-    size->cx = length > 0 ? geom::to_int(layout(f, text, length, 0, 0, nullptr, nullptr)) : 0;
+    size->cx = length > 0 ? host::trunc_i32(layout(f, text, length, 0, 0, nullptr, nullptr)) : 0;
     size->cy = f.cell;
     return true;
 }

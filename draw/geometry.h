@@ -66,23 +66,6 @@ inline double arc_param(double degrees, double rx, double ry) {
     return t + 2 * kPi * std::round((a - t) / (2 * kPi));
 }
 
-// Saturating conversion for values that must become integers.
-inline int32_t to_int(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
-
-// Double to float without the undefined conversion of values beyond float
-// range; those only occur in ops that are rejected anyway.
-inline float to_float(double v) {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (v > kMax) return std::numeric_limits<float>::infinity();
-    if (v < -kMax) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
-}
-
 inline uint32_t colorref_to_rgb(COLORREF c) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }

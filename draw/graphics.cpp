@@ -11,6 +11,7 @@
 #include "draw/draw.h"
 #include "draw/fonts.h"
 #include "draw/geometry.h"
+#include "host/num.h"
 
 namespace draw {
 
@@ -130,7 +131,7 @@ void add_point(const double* m, double x, double y, std::vector<PointF>& out, Bo
     double dx, dy;
     geom::apply(m, x, y, dx, dy);
     b.add(dx, dy);
-    out.push_back({geom::to_float(dx), geom::to_float(dy)});
+    out.push_back({host::to_f32(dx), host::to_f32(dy)});
 }
 
 void submit(Device* dc, Kind k, Op&& op, const Bounds& b, double pad) {
@@ -172,7 +173,7 @@ int arc_steps(double span, double radius) {
 
 void push_unique(std::vector<PointF>& out, double x, double y, Bounds& b) {
     b.add(x, y);
-    const PointF p{geom::to_float(x), geom::to_float(y)};
+    const PointF p{host::to_f32(x), host::to_f32(y)};
     if (!out.empty() && out.back().X == p.X && out.back().Y == p.Y) return;
     out.push_back(p);
 }
@@ -425,10 +426,10 @@ void Graphics::DrawString(const wchar_t* text, int length, const Font& font, Poi
     op.color = rgb_of(brush.color());
     op.aa = aa_;
     op.text = fonts::to_utf8(cps);
-    op.x = geom::to_float(x);
-    op.y = geom::to_float(y);
-    op.w = geom::to_float(w);
-    op.h = geom::to_float(h);
+    op.x = host::to_f32(x);
+    op.y = host::to_f32(y);
+    op.w = host::to_f32(w);
+    op.h = host::to_f32(h);
     op.font_size = font.size();
     op.font_style = bold ? FontStyleBold : FontStyleRegular;
 
@@ -449,8 +450,8 @@ RectF Graphics::MeasureString(const wchar_t* text, int length, const Font& font,
     const double em = font.size();
     if (n == 0 || !(em > 0) || !std::isfinite(em)) return r;
     const fonts::Face& face = fonts::face((font.style() & FontStyleBold) != 0);
-    r.Width = geom::to_float(advance_width(face, fonts::from_wide(text, n), em));
-    r.Height = geom::to_float(em * fonts::kLineSpacing / fonts::kUnitsPerEm);
+    r.Width = host::to_f32(advance_width(face, fonts::from_wide(text, n), em));
+    r.Height = host::to_f32(em * fonts::kLineSpacing / fonts::kUnitsPerEm);
     return r;
 }
 

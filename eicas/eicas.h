@@ -8,6 +8,7 @@
 #include <string>
 
 #include "draw/draw.h"
+#include "host/num.h"
 
 namespace eicas {
 
@@ -127,7 +128,7 @@ void round_dial(Frame& f, double cx, double cy, DialScale scale, double pointer_
 
 // Narrows to a 32-bit float; values past the float range become infinities
 // instead of an undefined conversion.
-float to_f32(double v);
+using host::to_f32;
 // Degrees Rankine to Celsius, held as a 32-bit float.
 float rankine_to_celsius(double rankine);
 // Pounds per square foot to psi, held as a 32-bit float.

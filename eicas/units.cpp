@@ -5,13 +5,6 @@
 
 namespace eicas {
 
-float to_f32(double v) {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (v > kMax) return std::numeric_limits<float>::infinity();
-    if (v < -kMax) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);  // NaN stays NaN
-}
-
 float rankine_to_celsius(double rankine) {
     return to_f32((rankine - 459.67 - 32) * 0.5555555555555556);
 }

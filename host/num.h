@@ -26,4 +26,13 @@ constexpr int32_t trunc_i32(double v) { return trunc_sat<int32_t>(v); }
 constexpr uint32_t trunc_u32(double v) { return trunc_sat<uint32_t>(v); }
 constexpr int64_t trunc_i64(double v) { return trunc_sat<int64_t>(v); }
 
+// Double to single precision for the drawing calls: values beyond float range
+// become infinities (a plain conversion of them is undefined); NaN stays NaN.
+constexpr float to_f32(double v) {
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    if (v > kMax) return std::numeric_limits<float>::infinity();
+    if (v < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
 }  // namespace host

@@ -102,7 +102,7 @@ void draw_range_to_altitude_arc(Frame& f) {
     // A range of 0 gives no scale to draw on.
     if (f.range == 0) return;
     const double hours = std::fabs(host::sv_get(109) - host::sv_get(74)) / v * 0.016666668;
-    const float d = f32(hours * ground_speed_kt() * f.R / f.range);
+    const float d = to_f32(hours * ground_speed_kt() * f.R / f.range);
     if (!(8 * f.sx < d && d < f.R - 10 * f.sx)) return;
     f.g.DrawArc(f.green1, f.cx - d, f.cy - d, 2 * d, 2 * d, 245, 50);
 }

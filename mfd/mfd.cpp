@@ -78,22 +78,22 @@ float true_airspeed(double mach, double tat) {
     // can only be bad input, and a speed of 0 keeps the readout a number.
     double ratio = (tat + 273.15) / (0.2 * mach * mach + 1);
     if (!(ratio > 0)) ratio = 0;
-    return mfd::f32(39 * mach * std::sqrt(ratio));
+    return mfd::to_f32(39 * mach * std::sqrt(ratio));
 }
 
 void pre_update(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
-    values.tat = mfd::f32(host::sv_val(350) * 256);
-    values.mach = mfd::f32(host::sv_val(64) * 0.000048828125);
+    values.tat = mfd::to_f32(host::sv_val(350) * 256);
+    values.mach = mfd::to_f32(host::sv_val(64) * 0.000048828125);
     values.tas = true_airspeed(values.mach, values.tat);
-    float brg = mfd::f32(host::sv_val(81) + host::sv_val(59));
+    float brg = mfd::to_f32(host::sv_val(81) + host::sv_val(59));
     if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
     values.brg2 = brg;
-    values.xtk = mfd::f32(host::sv_val(837) * 0.0005399568);
+    values.xtk = mfd::to_f32(host::sv_val(837) * 0.0005399568);
     const double scale = host::published_double(escala_mapa_var);
-    values.map_scale = mfd::f32(scale);
-    values.plan_scale = mfd::f32(scale * 0.725);
+    values.map_scale = mfd::to_f32(scale);
+    values.plan_scale = mfd::to_f32(scale * 0.725);
 }
 
 void pre_draw(GaugeHeader* gauge) {
@@ -141,7 +141,7 @@ Frame::Frame(draw::Graphics& graphics, draw::Device* device, int width, int heig
       H(height),
       sx(scale_x),
       sy(scale_y),
-      label_font_vector(family, f32(13 * scale_x)) {
+      label_font_vector(family, to_f32(13 * scale_x)) {
     display_font = draw::CreateFontA(px(15 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
     label_font = draw::CreateFontA(px(14 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
     previous_font = draw::SelectObject(dc, display_font);
@@ -154,14 +154,7 @@ Frame::~Frame() {
     draw::DeleteObject(label_font);
 }
 
-float f32(double v) {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (v > kMax) return std::numeric_limits<float>::infinity();
-    if (v < -kMax) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);  // in range, or not a number
-}
-
-float deg(double degrees) { return f32(std::fmod(degrees, 360.0)); }
+float deg(double degrees) { return to_f32(std::fmod(degrees, 360.0)); }
 
 void text(Frame& f, int x, int y, const std::string& s) {
     draw::TextOutA(f.dc, x, y, s.data(), static_cast<int>(s.size()));

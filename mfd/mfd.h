@@ -9,6 +9,7 @@
 #include <string>
 
 #include "draw/draw.h"
+#include "host/num.h"
 
 namespace mfd {
 
@@ -109,7 +110,7 @@ struct Frame {
 
 // A sim value as a single-precision real: out-of-range values become
 // infinities instead of an undefined conversion.
-float f32(double v);
+using host::to_f32;
 // Degrees for the rotation calls, reduced so that a huge angle stays a
 // finite float (not-a-number stays not-a-number and is not drawn).
 float deg(double degrees);

@@ -27,8 +27,8 @@ void draw_hundred(Frame& f, int n, int xa, int xb) {
     const std::wstring label = module::wformat("%03.0f", static_cast<double>(n % 1000));
     const draw::RectF box = measure(f, label, f.tape);
     f.g.DrawString(label.data(), 3, f.tape,
-                   draw::PointF{to_float(f.W - 35 * f.sx + 5 * f.sx),
-                                to_float(px(yN - box.Height / 2))},
+                   draw::PointF{to_f32(f.W - 35 * f.sx + 5 * f.sx),
+                                to_f32(px(yN - box.Height / 2))},
                    f.white);
     if (n % 1000 == 0) {
         const int x1 = px(xb + 5 * f.sx), x2 = px(xb + box.Width - 5 * f.sx);
@@ -49,7 +49,7 @@ void draw_drum(Frame& f, double x, const double* copies, int count) {
 
 void draw_altitude_scale(Frame& f) {
     const double A = host::sv_get(74);
-    const float shift = to_float(0.3 * f.sy * A);
+    const float shift = to_f32(0.3 * f.sy * A);
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
     if (!std::isfinite(shift)) return;
@@ -84,7 +84,7 @@ void draw_altitude_readout(Frame& f) {
     if (k1 < 0) k1 = 0;
     const int r1 = f1000 > 990 ? 1 : 0;
     const double s1 = (2.2 * f100 + 22) * f.sy * r1 + (0.022 * f.sy * k1 + t0);
-    f.g.TranslateTransform(0, to_float(s1));
+    f.g.TranslateTransform(0, to_f32(s1));
     constexpr double kThousands[] = {-440, -220, 0, 440};
     draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
     f.g.ResetTransform();
@@ -93,7 +93,7 @@ void draw_altitude_readout(Frame& f) {
         if (k2 < 0) k2 = 0;
         const int r2 = f10000 > 9990 ? 1 : 0;
         const double s2 = (2.2 * f100 + 22) * f.sy * r2 + (0.0022 * f.sy * k2 + t0);
-        f.g.TranslateTransform(0, to_float(s2));
+        f.g.TranslateTransform(0, to_f32(s2));
         constexpr double kTenThousands[] = {-220, 0};
         draw_drum(f, f.W - 60 * f.sx, kTenThousands, 2);
         f.g.ResetTransform();
@@ -108,29 +108,29 @@ void draw_altitude_readout(Frame& f) {
 
     // Ground marker, 12 feet below the height reference; its top edge lies
     // on the centre line while on the ground.
-    float g = to_float(host::sv_get(614) * 3.28083) - 12;
+    float g = to_f32(host::sv_get(614) * 3.28083) - 12;
     if (host::sv_get(60) == 1) g = 0;
     double yg = 0.3 * f.sy * g + f.yc;
     if (yg > 190 * f.sy) yg = 190 * f.sy;
     if (yg < 189 * f.sy) {
         SmoothingOff off(f.g);
         const double x62 = f.W - 62 * f.sx, x55 = f.W - 55 * f.sx;
-        const draw::PointF edge[] = {{to_float(px(x62)), to_float(f.H)},
-                                     {to_float(x62), to_float(px(yg))},
-                                     {to_float(px(x55)), to_float(px(yg))},
-                                     {to_float(x55), to_float(f.H)}};
+        const draw::PointF edge[] = {{to_f32(px(x62)), to_f32(f.H)},
+                                     {to_f32(x62), to_f32(px(yg))},
+                                     {to_f32(px(x55)), to_f32(px(yg))},
+                                     {to_f32(x55), to_f32(f.H)}};
         draw::GraphicsPath outline;
         outline.AddLines(edge, 4);
         f.g.DrawPath(f.tan1, outline);
         for (int k = 0; k <= 70; k += 7)
-            f.g.DrawLine(f.tan1, to_float(x62), px(yg + k * f.sy), to_float(x55),
+            f.g.DrawLine(f.tan1, to_f32(x62), px(yg + k * f.sy), to_f32(x55),
                          px(yg + (k + 7) * f.sy));
     }
 
     // Selected-altitude bug: double bars that close around the drum window
     // when the selected altitude is reached.
     const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
-    f.g.TranslateTransform(0, to_float(0.3 * f.sy * (A - host::sv_get(109))));
+    f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(109))));
     for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
         const int y = px(f.yc + dy * f.sy);
         f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);
@@ -141,10 +141,10 @@ void draw_altitude_readout(Frame& f) {
     // a flat one over the hundreds labels; no vertical sides.
     for (double side : {-1.0, 1.0}) {
         const int tall = px(f.yc + side * 17 * f.sy), flat = px(f.yc + side * 10 * f.sy);
-        const draw::PointF edge[] = {{to_float(px(f.W - 55 * f.sx)), to_float(tall)},
-                                     {to_float(px(f.W - 40 * f.sx)), to_float(tall)},
-                                     {to_float(xa), to_float(flat)},
-                                     {to_float(f.W), to_float(flat)}};
+        const draw::PointF edge[] = {{to_f32(px(f.W - 55 * f.sx)), to_f32(tall)},
+                                     {to_f32(px(f.W - 40 * f.sx)), to_f32(tall)},
+                                     {to_f32(xa), to_f32(flat)},
+                                     {to_f32(f.W), to_f32(flat)}};
         f.g.DrawLines(f.white1, edge, 4);
     }
 }

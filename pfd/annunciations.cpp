@@ -16,14 +16,14 @@ using module::px;
 bool on(uint32_t id) { return host::sv_get(id) != 0; }
 
 void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, to_float(x1), to_float(y1), to_float(x2),
-                 to_float(y2));
+    f.g.DrawLine(pen, to_f32(x1), to_f32(y1), to_f32(x2),
+                 to_f32(y2));
 }
 
 // The flight-management vertical-speed target with its arrow.
 void draw_vnav_block(Frame& f, int x0) {
     text_out(f, x0, px(13 * f.sy), "FMS1", TEXT_GREEN);
-    const float v = to_float(host::sv_get(556) * 0.06);  // thousands of feet per minute
+    const float v = to_f32(host::sv_get(556) * 0.06);  // thousands of feet per minute
     const std::string vs = module::format("VS %0.1f", std::fabs(static_cast<double>(v)));
     text_out(f, x0, px(26 * f.sy), vs, TEXT_GREEN);
     const draw::SIZE size = text_extent(f, vs);

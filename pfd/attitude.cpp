@@ -16,8 +16,8 @@ using draw::PointF;
 using module::px;
 
 void ladder_line(Frame& f, double half_width, double y) {
-    f.g.DrawLine(f.white1, to_float(-half_width * f.sx), to_float(y * f.sy),
-                 to_float(half_width * f.sx), to_float(y * f.sy));
+    f.g.DrawLine(f.white1, to_f32(-half_width * f.sx), to_f32(y * f.sy),
+                 to_f32(half_width * f.sx), to_f32(y * f.sy));
 }
 
 // The pair of degree numbers beside a 10-degree line: one right-aligned to
@@ -36,17 +36,17 @@ void draw_sphere(Frame& f) {
     const double P = host::sv_get(78);
     const double B = host::sv_get(80);
     const double b = B * 0.01745329;
-    f.g.TranslateTransform(to_float(f.xc + 2.8 * f.sy * P * std::sin(b)),
-                           to_float(f.yc - 2.8 * f.sy * P * std::cos(b)));
-    f.g.RotateTransform(to_float(B));
+    f.g.TranslateTransform(to_f32(f.xc + 2.8 * f.sy * P * std::sin(b)),
+                           to_f32(f.yc - 2.8 * f.sy * P * std::cos(b)));
+    f.g.RotateTransform(to_f32(B));
 
     // The rectangles differ in width; where the turned sphere leaves the
     // canvas uncovered, the background shows.
-    f.g.FillRectangle(f.sky, to_float(-208 * f.sx), to_float(-234 * f.sy),
-                      to_float(415 * f.sx), to_float(389 * f.sy));
-    f.g.FillRectangle(f.ground, to_float(-208 * f.sx), 0, to_float(389 * f.sx),
-                      to_float(389 * f.sy));
-    f.g.DrawLine(f.white2, to_float(-52 * f.sx), 0, to_float(52 * f.sx), 0);
+    f.g.FillRectangle(f.sky, to_f32(-208 * f.sx), to_f32(-234 * f.sy),
+                      to_f32(415 * f.sx), to_f32(389 * f.sy));
+    f.g.FillRectangle(f.ground, to_f32(-208 * f.sx), 0, to_f32(389 * f.sx),
+                      to_f32(389 * f.sy));
+    f.g.DrawLine(f.white2, to_f32(-52 * f.sx), 0, to_f32(52 * f.sx), 0);
 
     // The ladder's window moves with twice the pitch (not 2.8 times). Above
     // the horizon each mark is tested alone; below, a 10-degree group of
@@ -93,9 +93,9 @@ void draw_attitude_symbol(Frame& f) {
 void draw_flight_director(Frame& f) {
     const double P = host::sv_get(78);
     const double B = host::sv_get(80);
-    f.g.TranslateTransform(to_float(f.xc),
-                           to_float(f.yc + 2 * f.sy * (host::sv_get(793) - P)));
-    f.g.RotateTransform(to_float(B - host::sv_get(794)));
+    f.g.TranslateTransform(to_f32(f.xc),
+                           to_f32(f.yc + 2 * f.sy * (host::sv_get(793) - P)));
+    f.g.RotateTransform(to_f32(B - host::sv_get(794)));
     for (double side : {-1.0, 1.0}) {
         const PointF bar[] = {pt(side * 5 * f.sx, 0), pt(side * 45 * f.sx, 8 * f.sy),
                               pt(side * 45 * f.sx, 16 * f.sy)};
@@ -109,14 +109,14 @@ void draw_flight_director(Frame& f) {
 }
 
 void draw_bank_pointer(Frame& f) {
-    f.g.TranslateTransform(to_float(f.xc), to_float(f.yc));
-    f.g.RotateTransform(to_float(host::sv_get(80)));
+    f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
+    f.g.RotateTransform(to_f32(host::sv_get(80)));
     const PointF pointer[] = {pt(0, -52 * f.sy), pt(px(6 * f.sx), -41 * f.sy),
                               pt(-6 * f.sx, -41 * f.sy)};
     f.g.DrawPolygon(f.white2, pointer, 3);
     // The slip rectangle slides sideways below the pointer.
     f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(69) - 6 * f.sx),
-                      to_float(-38 * f.sy), px(11 * f.sx), px(4 * f.sy));
+                      to_f32(-38 * f.sy), px(11 * f.sx), px(4 * f.sy));
     f.g.ResetTransform();
 }
 
@@ -142,7 +142,7 @@ constexpr double kZeroIndex[3][2] = {{0, 34}, {-5, 43}, {5, 43}};
 }  // namespace
 
 void draw_bank_scale(Frame& f) {
-    f.g.TranslateTransform(0, to_float(-18 * f.sy));
+    f.g.TranslateTransform(0, to_f32(-18 * f.sy));
     auto at = [&f](double side, const double* d) {
         return pt(f.xc + side * d[0] * f.sx, f.yc - d[1] * f.sy);
     };
@@ -172,7 +172,7 @@ void draw_deviation_scales(Frame& f) {
     for (double dx : {-36.0, -18.0, 12.0, 30.0})
         f.g.DrawEllipse(f.white2, px(f.xc + dx * f.sx), loc_top, dot_w, dot_h);
     f.g.DrawLine(f.white3, f.xc, px(f.H - 33 * f.sy), f.xc, px(f.H - 23 * f.sy));
-    f.g.TranslateTransform(to_float(0.28 * f.sx * host::sv_get(40)), 0);
+    f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(40)), 0);
     const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
                           pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
     f.g.DrawPolygon(f.magenta2, loc, 4);
@@ -184,7 +184,7 @@ void draw_deviation_scales(Frame& f) {
         f.g.DrawEllipse(f.white2, gs_x, px(f.yc + dy * f.sy), dot_w, dot_h);
     f.g.DrawLine(f.white3, gs_x, f.yc, px(f.xc + 69 * f.sx), f.yc);
     if (host::sv_get(49) != 0 && host::sv_get(44) != 0) {
-        f.g.TranslateTransform(0, to_float(0.37 * f.sy * host::sv_get(41)));
+        f.g.TranslateTransform(0, to_f32(0.37 * f.sy * host::sv_get(41)));
         const PointF gs[] = {pt(f.xc + 60 * f.sx, f.yc), pt(f.xc + 64 * f.sx, px(f.yc - 7 * f.sy)),
                              pt(f.xc + 68 * f.sx, f.yc), pt(f.xc + 64 * f.sx, f.yc + 8 * f.sy)};
         f.g.DrawPolygon(f.magenta2, gs, 4);

@@ -100,8 +100,8 @@ VsGeometry vs_geometry(const LowerFrame& f) {
 void vs_tick(LowerFrame& f, const VsGeometry& v, const draw::Pen& pen, double degrees, double r1,
              double r2) {
     const double s = std::sin(degrees * kDegToRad), c = std::cos(degrees * kDegToRad);
-    f.g.DrawLine(pen, to_float(v.xv + r1 * s), to_float(v.yv - r1 * c), to_float(v.xv + r2 * s),
-                 to_float(v.yv - r2 * c));
+    f.g.DrawLine(pen, to_f32(v.xv + r1 * s), to_f32(v.yv - r1 * c), to_f32(v.xv + r2 * s),
+                 to_f32(v.yv - r2 * c));
 }
 
 void vs_scale(LowerFrame& f, const VsGeometry& v) {
@@ -126,7 +126,7 @@ void vs_scale(LowerFrame& f, const VsGeometry& v) {
 }
 
 void vs_bug(LowerFrame& f, const VsGeometry& v) {
-    f.g.TranslateTransform(to_float(v.xv), to_float(v.yv));
+    f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
     f.g.RotateTransform(vs_angle(-host::sv_get(120)));
     // Straddles the arc at 9 o'clock before the rotation.
     f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), px(10 * f.sx), px(8 * f.sy));
@@ -147,9 +147,9 @@ void vs_readout(LowerFrame& f, const VsGeometry& v) {
 void vs_needle(LowerFrame& f, const VsGeometry& v) {
     const double sy = f.sy;
     const int Rn = px(v.Rv - 3 * f.sx), Ri = px(Rn - 20 * sy);
-    f.g.TranslateTransform(to_float(v.xv), to_float(v.yv));
+    f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
     f.g.RotateTransform(vs_angle(-60 * host::sv_get(556)));
-    f.g.DrawLine(f.white3, to_float(-Rn), 0, to_float(-Ri), 0);
+    f.g.DrawLine(f.white3, to_f32(-Rn), 0, to_f32(-Ri), 0);
     const int base = -px(Rn - 8 * sy);
     const draw::PointF head[] = {pt(-Rn, px(-sy)), pt(base, px(4 * sy)), pt(base, px(3 * sy)),
                                  pt(base, px(-4 * sy))};

@@ -37,8 +37,8 @@ void pre_update(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_PFD)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
     sample_speed_trend();
-    g_cross_track_nm = to_float(host::sv_val(837) * 0.0005399568);
-    g_decision_height = to_float(host::published_uint(pfd_dh_var));
+    g_cross_track_nm = to_f32(host::sv_val(837) * 0.0005399568);
+    g_decision_height = to_f32(host::published_uint(pfd_dh_var));
     g_baro_units = host::published_int(pfd_baro_press_var);
 }
 
@@ -110,9 +110,9 @@ Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double
       sy(canvas.sy),
       xc(px(137 * canvas.sx)),
       yc(px(yc_design * canvas.sy)),
-      large(arial, to_float(18 * canvas.sx), draw::FontStyleBold),
-      tape(arial, to_float(15 * canvas.sx)),
-      small(arial, to_float(13 * canvas.sx)),
+      large(arial, to_f32(18 * canvas.sx), draw::FontStyleBold),
+      tape(arial, to_f32(15 * canvas.sx)),
+      small(arial, to_f32(13 * canvas.sx)),
       text_font(draw::CreateFontA(px(15 * canvas.sy), px(6 * canvas.sx), 0, 0, 100, 0, 0, 0, 0, 0,
                                   0, 0, 16, "Arial")),
       previous_font_(draw::SelectObject(canvas.dc, text_font)) {
@@ -146,14 +146,14 @@ void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLOR
 }
 
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
-    const draw::RectF layout{0, 0, to_float(100 * f.sx), to_float(100 * f.sy)};
+    const draw::RectF layout{0, 0, to_f32(100 * f.sx), to_f32(100 * f.sy)};
     return f.g.MeasureString(text.data(), static_cast<int>(text.size()), font, layout);
 }
 
 void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
                double y, const draw::SolidBrush& brush) {
     f.g.DrawString(text.data(), static_cast<int>(text.size()), font,
-                   draw::PointF{to_float(x), to_float(y)}, brush);
+                   draw::PointF{to_f32(x), to_f32(y)}, brush);
 }
 
 }  // namespace pfd

@@ -9,20 +9,15 @@
 #include <string>
 
 #include "draw/draw.h"
+#include "host/num.h"
 #include "host/panel.h"
 #include "module/display.h"
 
 namespace pfd {
 
-// The drawing calls take single-precision reals. Sim values can lie beyond
-// their range, where a plain conversion is undefined: those become
-// infinities, which the drawing layer refuses like any unusable coordinate.
-inline float to_float(double v) {
-    if (v > FLT_MAX) return HUGE_VALF;
-    if (v < -FLT_MAX) return -HUGE_VALF;
-    return static_cast<float>(v);
-}
-inline draw::PointF pt(double x, double y) { return draw::PointF{to_float(x), to_float(y)}; }
+// Single precision for the drawing calls, saturating to infinities.
+using host::to_f32;
+inline draw::PointF pt(double x, double y) { return draw::PointF{to_f32(x), to_f32(y)}; }
 
 // GDI text colours.
 inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);

@@ -66,7 +66,7 @@ int draw_heading(Frame& f) {
 
 // Below 2500 feet; above 100 feet in steps of 10, always rounded up.
 void draw_radio_height(Frame& f, int heading_width) {
-    const float h = to_float(host::sv_get(614) * 3.28083);
+    const float h = to_f32(host::sv_get(614) * 3.28083);
     if (!(h < 2500)) return;
     const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
     const std::string text = module::format("%.0f FT", static_cast<double>(shown));

@@ -22,12 +22,12 @@ constexpr double kDegToRad = 0.01745329;
 // Turns the frame about the rose centre: direction `degrees` clockwise from
 // straight up.
 void turn(LowerFrame& f, double degrees) {
-    f.g.TranslateTransform(to_float(f.xc), to_float(f.yc));
-    f.g.RotateTransform(to_float(degrees));
+    f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
+    f.g.RotateTransform(to_f32(degrees));
 }
 
 void line(LowerFrame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, to_float(x1), to_float(y1), to_float(x2), to_float(y2));
+    f.g.DrawLine(pen, to_f32(x1), to_f32(y1), to_f32(x2), to_f32(y2));
 }
 
 // A label's text: the cardinal letters, otherwise tens of degrees.
@@ -86,7 +86,7 @@ void draw_rose(LowerFrame& f) {
 }
 
 void draw_heading_bug(LowerFrame& f) {
-    turn(f, to_float(host::sv_get(107) - heading()));
+    turn(f, to_f32(host::sv_get(107) - heading()));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
     line(f, dashed, 0, 0, 0, -f.R);
@@ -121,7 +121,7 @@ void draw_course_pointer(LowerFrame& f) {
     } else {
         e = -0.33 * host::sv_get(40);
     }
-    const float c = gps ? to_float(host::sv_get(838) * 57.2958 - H) : to_float(host::sv_get(45) - H);
+    const float c = gps ? to_f32(host::sv_get(838) * 57.2958 - H) : to_f32(host::sv_get(45) - H);
     const double sx = f.sx, sy = f.sy;
     const int R = f.R;
 
@@ -130,7 +130,7 @@ void draw_course_pointer(LowerFrame& f) {
     const double dot_y = -3.5 * sy;
     for (double x : {-(R / 4) - 7 * sx, -(R / 2) - 7 * sx, static_cast<double>(R / 4),
                      static_cast<double>(R / 2)})
-        f.g.DrawEllipse(f.white2, to_float(x), to_float(dot_y), to_float(7 * sx), to_float(7 * sy));
+        f.g.DrawEllipse(f.white2, to_f32(x), to_f32(dot_y), to_f32(7 * sx), to_f32(7 * sy));
 
     const int L1 = px(0.7 * R), L2 = px(0.55 * R), L3 = px(0.3 * R);
     const draw::Pen& shaft = gps ? f.white3 : f.green3;

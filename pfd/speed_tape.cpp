@@ -31,7 +31,7 @@ float speed_trend = 0;
 float v1 = 0, vr = 0, v2 = 0;
 
 void draw_scale(Frame& f, double A) {
-    f.g.TranslateTransform(0, to_float(1.7 * f.sy * A));
+    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * A));
     const int x42 = px(42 * f.sx), x36 = px(36 * f.sx), x39 = px(39 * f.sx);
     // From the zero-knot point up to the top of the tape background.
     f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * A));
@@ -51,7 +51,7 @@ void draw_scale(Frame& f, double A) {
 // Red squares 8 pixels apart from the overspeed position upward; the lower
 // end sits 0.8 pixels per knot from the centre line.
 void draw_barber_pole(Frame& f, double A) {
-    const float g = to_float(A - host::sv_get(63) * 0.0078125);
+    const float g = to_f32(A - host::sv_get(63) * 0.0078125);
     const int x39 = px(39 * f.sx), x43 = px(43 * f.sx);
     for (int x = 0; x >= -888; x -= 8) {
         const double y = (0.8 * g + x) * f.sy + f.yc;
@@ -64,16 +64,16 @@ void draw_trend_vector(Frame& f) {
     if (!(std::fabs(T) > 2)) return;
     const double x58 = 58 * f.sx;
     const double ye = f.yc - T * f.sy;
-    f.g.DrawLine(f.green1, px(x58), f.yc, to_float(x58), px(ye));
+    f.g.DrawLine(f.green1, px(x58), f.yc, to_f32(x58), px(ye));
     const double barb = T > 0 ? ye + 4 * f.sy : ye - 4 * f.sy;
-    f.g.DrawLine(f.green1, px(55 * f.sx), px(barb), to_float(x58), px(ye));
-    f.g.DrawLine(f.green1, to_float(x58), px(ye), px(61 * f.sx), px(barb));
+    f.g.DrawLine(f.green1, px(55 * f.sx), px(barb), to_f32(x58), px(ye));
+    f.g.DrawLine(f.green1, to_f32(x58), px(ye), px(61 * f.sx), px(barb));
 }
 
 // The tables' arithmetic is 32-bit unsigned; the caller guarantees both
 // weights above 40000, so the divisor is never 0.
 float table_speed(uint32_t dw, uint32_t dr, uint32_t slope, uint32_t base, double f) {
-    return to_float(to_float(dw * slope / dr + base) * f);
+    return to_f32(to_f32(dw * slope / dr + base) * f);
 }
 
 void compute_takeoff_speeds(uint32_t dw, uint32_t dr) {
@@ -135,11 +135,11 @@ void sample_speed_trend() {
     if (trend_prime == 1 && std::fabs(end) <= FLT_MAX) {
         trend_prime = 0;
         trend_end_time = static_cast<float>(end);
-        trend_start_speed = to_float(host::sv_val(61));
+        trend_start_speed = to_f32(host::sv_val(61));
     }
     if (clock > trend_end_time) {
         trend_prime = 1;
-        speed_trend = to_float((host::sv_val(61) - trend_start_speed) * 2 * 5);
+        speed_trend = to_f32((host::sv_val(61) - trend_start_speed) * 2 * 5);
     }
 }
 
@@ -155,11 +155,11 @@ void draw_speed_index(Frame& f) {
     const PointF index[] = {pt(px(43 * f.sx), f.yc), pt(px(53 * f.sx), px(f.yc - 4 * f.sy)),
                             pt(53 * f.sx, px(f.yc + 4 * f.sy))};
     f.g.DrawPolygon(f.white2, index, 3);
-    f.g.DrawLine(f.white2, to_float(53 * f.sx), f.yc, px(61 * f.sx), f.yc);
+    f.g.DrawLine(f.white2, to_f32(53 * f.sx), f.yc, px(61 * f.sx), f.yc);
 
     // A notched bracket opening toward the tape; the masking bands hide it
     // beyond the tape's ends.
-    f.g.TranslateTransform(0, to_float(1.7 * f.sy * (host::sv_get(61) - host::sv_get(116))));
+    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * (host::sv_get(61) - host::sv_get(116))));
     struct Corner {
         double x, dy;
     };
