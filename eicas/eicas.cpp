@@ -7,6 +7,7 @@
 
 #include "draw/draw.h"
 #include "host/services.h"
+#include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
 
@@ -134,7 +135,7 @@ void eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 
 MouseRect eic_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_CHILD, 0, 0, 318, 379, CURSOR_HAND, 0, MOUSE_LEFTSINGLE, 0, eic_click, nullptr},
+    module::mouse_area(0, 0, 318, 379, CURSOR_HAND, eic_click),
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

@@ -10,6 +10,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
 
@@ -232,7 +233,7 @@ void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 
 MouseRect mfd_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_CHILD, 0, 0, 274, 324, CURSOR_HAND, 0, MOUSE_LEFTSINGLE, 0, mfd_click, nullptr},
+    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, mfd_click),
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

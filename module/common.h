@@ -27,6 +27,14 @@ bool appearance_lit();
 // Shows the root or chain index 1 by the appearance; returns true when lit.
 bool switch_appearance(Element* root);
 
+// A child of a mouse-area table in the host's format: help id 0, event id 0,
+// left single click, or repeated while held.
+constexpr MouseRect mouse_area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor,
+                               MouseCallback cb, bool held = false) {
+    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE,
+                     0, cb, nullptr};
+}
+
 // 1.0 while press time + hold is above the clock, else 0.0.
 float press_light(float press_time, double clock, double hold = 0.2);
 

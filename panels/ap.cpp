@@ -239,11 +239,6 @@ int32_t on_vnav(MousePoint*, uint32_t) {
     return 0;
 }
 
-constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor, MouseCallback cb,
-                         bool held = false) {
-    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE, 0, cb,
-                     nullptr};
-}
 
 void load_steps() {
     speed_step = host::trunc_i32(host::sv_get(116));
@@ -326,30 +321,30 @@ double ap_wheel_moving(Element*) {
 
 MouseRect ap_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    area(41, 57, 23, 16, CURSOR_HAND, on_fd),
-    area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
-    area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
-    area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
-    area(227, 17, 23, 16, CURSOR_HAND, on_speed),
-    area(176, 17, 23, 16, CURSOR_HAND, on_mach),
-    area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
-    area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
-    area(329, 17, 23, 16, CURSOR_HAND, on_hdg),
-    area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
-    area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
-    area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
-    area(279, 57, 23, 16, CURSOR_HAND, on_bc),
-    area(278, 17, 23, 16, CURSOR_HAND, on_appr),
-    area(432, 17, 23, 16, CURSOR_HAND, on_alt),
-    area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
-    area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
-    area(176, 57, 23, 16, CURSOR_HAND, on_yaw_damper),
-    area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
-    area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
-    area(108, 17, 23, 16, CURSOR_HAND, on_ap_eng),
-    area(88, 50, 65, 28, CURSOR_HAND, on_ap_disc),
-    area(381, 17, 23, 16, CURSOR_HAND, on_nav),
-    area(381, 57, 23, 16, CURSOR_HAND, on_vnav),
+    module::mouse_area(41, 57, 23, 16, CURSOR_HAND, on_fd),
+    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
+    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
+    module::mouse_area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
+    module::mouse_area(227, 17, 23, 16, CURSOR_HAND, on_speed),
+    module::mouse_area(176, 17, 23, 16, CURSOR_HAND, on_mach),
+    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
+    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
+    module::mouse_area(329, 17, 23, 16, CURSOR_HAND, on_hdg),
+    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
+    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
+    module::mouse_area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
+    module::mouse_area(279, 57, 23, 16, CURSOR_HAND, on_bc),
+    module::mouse_area(278, 17, 23, 16, CURSOR_HAND, on_appr),
+    module::mouse_area(432, 17, 23, 16, CURSOR_HAND, on_alt),
+    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
+    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
+    module::mouse_area(176, 57, 23, 16, CURSOR_HAND, on_yaw_damper),
+    module::mouse_area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
+    module::mouse_area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
+    module::mouse_area(108, 17, 23, 16, CURSOR_HAND, on_ap_eng),
+    module::mouse_area(88, 50, 65, 28, CURSOR_HAND, on_ap_disc),
+    module::mouse_area(381, 17, 23, 16, CURSOR_HAND, on_nav),
+    module::mouse_area(381, 57, 23, 16, CURSOR_HAND, on_vnav),
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

@@ -34,7 +34,7 @@ int32_t on_down(MousePoint*, uint32_t) {
 }
 
 constexpr MouseRect button(int32_t x, int32_t y, Cursor cursor, MouseCallback cb) {
-    return MouseRect{MOUSE_CHILD, x, y, 25, 18, cursor, 0, MOUSE_LEFTSINGLE, 0, cb, nullptr};
+    return module::mouse_area(x, y, 25, 18, cursor, cb);
 }
 
 }  // namespace

@@ -146,11 +146,6 @@ int32_t on_range_larger(MousePoint*, uint32_t) {
     return 0;
 }
 
-constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor, MouseCallback cb,
-                         bool held = false) {
-    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE, 0, cb,
-                     nullptr};
-}
 
 void pre_update() {
     module::read_time_of_day();
@@ -203,18 +198,18 @@ double mcp_nav_source_icon(Element*) {
 
 MouseRect mcp_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
-    area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
-    area(144, 102, 21, 21, CURSOR_HAND, on_hpa_in),
-    area(145, 129, 16, 36, CURSOR_DOWNARROW, on_baro_left),
-    area(179, 129, 16, 36, CURSOR_UPARROW, on_baro_right),
-    area(162, 129, 16, 36, CURSOR_HAND, on_baro_push),
-    area(144, 47, 30, 32, CURSOR_HAND, on_nav_source),
-    area(36, 155, 21, 21, CURSOR_HAND, on_brg1),
-    area(36, 181, 21, 21, CURSOR_HAND, on_brg2),
-    area(96, 76, 16, 7, CURSOR_HAND, on_format),
-    area(96, 83, 7, 12, CURSOR_DOWNARROW, on_range_smaller, true),
-    area(104, 83, 7, 12, CURSOR_UPARROW, on_range_larger, true),
+    module::mouse_area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
+    module::mouse_area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
+    module::mouse_area(144, 102, 21, 21, CURSOR_HAND, on_hpa_in),
+    module::mouse_area(145, 129, 16, 36, CURSOR_DOWNARROW, on_baro_left),
+    module::mouse_area(179, 129, 16, 36, CURSOR_UPARROW, on_baro_right),
+    module::mouse_area(162, 129, 16, 36, CURSOR_HAND, on_baro_push),
+    module::mouse_area(144, 47, 30, 32, CURSOR_HAND, on_nav_source),
+    module::mouse_area(36, 155, 21, 21, CURSOR_HAND, on_brg1),
+    module::mouse_area(36, 181, 21, 21, CURSOR_HAND, on_brg2),
+    module::mouse_area(96, 76, 16, 7, CURSOR_HAND, on_format),
+    module::mouse_area(96, 83, 7, 12, CURSOR_DOWNARROW, on_range_smaller, true),
+    module::mouse_area(104, 83, 7, 12, CURSOR_UPARROW, on_range_larger, true),
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };

@@ -341,11 +341,6 @@ int32_t on_display(MousePoint*, uint32_t) {
     return 0;
 }
 
-constexpr MouseRect area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor, MouseCallback cb,
-                         bool held = false) {
-    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE, 0, cb,
-                     nullptr};
-}
 
 // Each indicator refreshes both of its variables, also when the first alone
 // decides (no short-circuit), so other readers never see a stale "both".
@@ -389,29 +384,29 @@ double radio_side_lamp_icon(Element*) {
 
 MouseRect radio_mouse[] = {
     {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),                    // 1/2 side key
-    area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),           // left lower line key
-    area(162, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_NAV>>),         // right lower line key
-    area(5, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_XPDR>>),          // beside the transponder
-    area(162, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_ADF>>),         // beside the ADF
-    area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),                      // COM transfer
-    area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),                    // NAV transfer
-    area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),                    // ADF transfer
-    area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>, true),               // knob, outer, increase
-    area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>, true),           // knob, outer, decrease
-    area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>, true),               // knob, inner, increase
-    area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>, true),           // knob, inner, decrease
-    area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),              // knob, top
-    area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>, true),          // knob, bottom
-    area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),                     // COM 1 button
-    area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),                    // COM 2 button
-    area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),                    // COM selector knob
-    area(20, 250, 18, 18, CURSOR_HAND, clicked<send_key<65842>>),                     // NAV 1 button
-    area(46, 250, 18, 18, CURSOR_HAND, clicked<send_key<65843>>),                     // NAV 2 button
-    area(126, 221, 18, 18, CURSOR_HAND, clicked<send_key<65846>>),                    // ADF 1 button
-    area(125, 250, 18, 18, CURSOR_HAND, clicked<send_key<66477>>),                    // MKR button
-    area(21, 221, 18, 18, CURSOR_HAND, clicked<send_key<66668>>),                     // DME 1 button
-    area(34, 19, 119, 146, CURSOR_HAND, on_display),                              // display area: pop-up
+    module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),                    // 1/2 side key
+    module::mouse_area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),           // left lower line key
+    module::mouse_area(162, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_NAV>>),         // right lower line key
+    module::mouse_area(5, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_XPDR>>),          // beside the transponder
+    module::mouse_area(162, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_ADF>>),         // beside the ADF
+    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),                      // COM transfer
+    module::mouse_area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),                    // NAV transfer
+    module::mouse_area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),                    // ADF transfer
+    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>, true),               // knob, outer, increase
+    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>, true),           // knob, outer, decrease
+    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>, true),               // knob, inner, increase
+    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>, true),           // knob, inner, decrease
+    module::mouse_area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),              // knob, top
+    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>, true),          // knob, bottom
+    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),                     // COM 1 button
+    module::mouse_area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),                    // COM 2 button
+    module::mouse_area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),                    // COM selector knob
+    module::mouse_area(20, 250, 18, 18, CURSOR_HAND, clicked<send_key<65842>>),                     // NAV 1 button
+    module::mouse_area(46, 250, 18, 18, CURSOR_HAND, clicked<send_key<65843>>),                     // NAV 2 button
+    module::mouse_area(126, 221, 18, 18, CURSOR_HAND, clicked<send_key<65846>>),                    // ADF 1 button
+    module::mouse_area(125, 250, 18, 18, CURSOR_HAND, clicked<send_key<66477>>),                    // MKR button
+    module::mouse_area(21, 221, 18, 18, CURSOR_HAND, clicked<send_key<66668>>),                     // DME 1 button
+    module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),                              // display area: pop-up
     {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
     {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
 };
