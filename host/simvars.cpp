@@ -175,9 +175,16 @@ ModuleVar g_records[MAX_VAR_ID];
 }  // namespace
 
 const SimVarInfo* simvar_info(uint32_t id) {
-    for (const auto& info : kCatalogue)
-        if (info.id == id) return &info;
-    return nullptr;
+    // Asked on every refresh the host answers: index the catalogue once.
+    struct Index {
+        const SimVarInfo* by_id[MAX_VAR_ID] = {};
+        Index() {
+            for (const auto& info : kCatalogue)
+                if (info.id < MAX_VAR_ID) by_id[info.id] = &info;
+        }
+    };
+    static const Index index;
+    return id < MAX_VAR_ID ? index.by_id[id] : nullptr;
 }
 
 const SimVarInfo* simvar_catalogue(size_t* count) {
