@@ -122,7 +122,7 @@ int run(const std::string& file, const std::string& out, double scale, bool ops)
                            kFrameTime);
                 break;
             case sim::Step::Set:
-                sim::apply_set(host, step.set, s.file);
+                sim::apply_set(host, step.set);
                 break;
         }
     }

@@ -130,23 +130,24 @@ std::vector<PlacementSetup> parse_placements(const json& j, const std::string& f
     return out;
 }
 
-void check_set(const json& set, const std::string& file, const std::string& where) {
+Settings parse_set(const json& set, const std::string& file, const std::string& where) {
     if (!set.is_object()) fail(file, where, "expected an object, got " + show(set));
+    Settings out;
     for (const auto& [key, v] : set.items()) {
         const std::string field = where + "." + key;
         if (key == "simvars") {
-            std::map<uint32_t, SimvarSetting> tmp;
-            parse_simvars(v, file, field, tmp);
+            parse_simvars(v, file, field, out.simvars);
         } else if (key == "named") {
-            parse_named(v, file, field);
+            out.named = parse_named(v, file, field);
         } else if (key == "published") {
-            parse_published(v, file, field);
+            out.published = parse_published(v, file, field);
         } else if (key == "windows") {
-            parse_windows(v, file, field);
+            out.windows = parse_windows(v, file, field);
         } else {
             fail(file, field, "unknown section (expected simvars, named, published or windows)");
         }
     }
+    return out;
 }
 
 std::vector<Step> parse_steps(const json& j, const std::string& file) {
@@ -185,8 +186,7 @@ std::vector<Step> parse_steps(const json& j, const std::string& file) {
             }
         } else if (s.contains("set")) {
             step.kind = Step::Set;
-            check_set(s["set"], file, where + ".set");
-            step.set = s["set"];
+            step.set = parse_set(s["set"], file, where + ".set");
         } else if (s.contains("frames")) {
             step.kind = Step::Frames;
             const double n = number(s["frames"], file, where + ".frames");
@@ -328,18 +328,11 @@ void apply_published(Host& host, const Scenario& s) {
     for (const auto& [name, v] : s.named) host.set_named(name, v);
 }
 
-void apply_set(Host& host, const json& set, const std::string& file) {
-    Scenario s;
-    s.file = file;
-    check_set(set, file, "set");
-    if (set.contains("simvars")) parse_simvars(set["simvars"], file, "set.simvars", s.simvars);
-    if (set.contains("named")) s.named = parse_named(set["named"], file, "set.named");
-    if (set.contains("published")) s.published = parse_published(set["published"], file, "set.published");
-    if (set.contains("windows")) s.windows = parse_windows(set["windows"], file, "set.windows");
-    set_simvars(host, s.simvars);
-    for (const auto& [name, v] : s.named) host.set_named(name, v);
-    for (const auto& [id, visible] : s.windows) host.set_window(id, visible);
-    apply_published(host, s);
+void apply_set(Host& host, const Settings& set) {
+    set_simvars(host, set.simvars);
+    for (const auto& [name, v] : set.named) host.set_named(name, v);
+    for (const auto& [id, visible] : set.windows) host.set_window(id, visible);
+    for (const auto& [name, v] : set.published) host.set_published(name, v);
 }
 
 }  // namespace sim

@@ -28,6 +28,14 @@ struct SimvarSetting {
     std::string text;
 };
 
+// A script step's new values.
+struct Settings {
+    std::map<uint32_t, SimvarSetting> simvars;
+    std::vector<std::pair<std::string, double>> named;
+    std::vector<std::pair<std::string, double>> published;
+    std::map<uint32_t, bool> windows;
+};
+
 struct Step {
     enum Kind { Frames, Click, Set } kind = Frames;
     int frames = 1;
@@ -35,7 +43,7 @@ struct Step {
     std::string gauge;
     int x = 0, y = 0;
     double hold = 0;
-    nlohmann::json set;  // validated sections: simvars, named, published, windows
+    Settings set;
 };
 
 struct Scenario {
@@ -66,7 +74,7 @@ int gauge_by_name(const std::string& name);
 // again) after.
 void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
-// A step's "set" section, validated when parsed.
-void apply_set(Host& host, const nlohmann::json& set, const std::string& file);
+// A script step's settings, validated when the script was read.
+void apply_set(Host& host, const Settings& set);
 
 }  // namespace sim
