@@ -72,11 +72,8 @@ void write_pictures(const sim::Host& host, const std::string& dir, const std::se
 }
 
 void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
-    draw::init_fonts();
     host.set_recording(ops);
-    sim::apply_setup(host, s, scale);
-    host.load();
-    sim::apply_published(host, s);
+    sim::start(host, s, scale);
 }
 
 void check_scale(double scale) {

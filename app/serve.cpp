@@ -155,10 +155,7 @@ private:
 Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
     sim::Scenario s = scenario;
     s.placements = serve_placements();
-    draw::init_fonts();
-    sim::apply_setup(host_, s, 1.0);
-    host_.load();
-    sim::apply_published(host_, s);
+    sim::start(host_, s, 1.0);
     const size_t n = host_.placements().size();
     last_.resize(n);
     version_.assign(n, 0);

@@ -9,13 +9,10 @@
 namespace {
 
 void frame(benchmark::State& state, double scale, bool record) {
-    draw::init_fonts();
     const sim::Scenario s = sim::default_scenario();
     sim::Host host;
     host.set_recording(record);
-    sim::apply_setup(host, s, scale);
-    host.load();
-    sim::apply_published(host, s);
+    sim::start(host, s, scale);
     host.frame(1.0 / 18);
     for (auto _ : state) host.frame(1.0 / 18);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "draw/canvas.h"
 #include "host/num.h"
 #include "host/published.h"
 #include "host/simvars.h"
@@ -298,6 +299,13 @@ const std::string& default_scenario_text() {
 }
 
 Scenario default_scenario() { return parse_scenario(default_scenario_text(), "<built-in cruise>"); }
+
+void start(Host& host, const Scenario& s, double scale) {
+    draw::init_fonts();
+    apply_setup(host, s, scale);
+    host.load();
+    apply_published(host, s);
+}
 
 void apply_setup(Host& host, const Scenario& s, double scale) {
     host.set_scale(scale);

@@ -69,6 +69,11 @@ const std::string& default_scenario_text();
 // Gauge id by name ("PFD"), or -1.
 int gauge_by_name(const std::string& name);
 
+// Starts a run: fonts, the scenario's placements and state, the module
+// loaded, then its published (and again named) values. Recording, when
+// wanted, is switched on before.
+void start(Host& host, const Scenario& s, double scale);
+
 // Placements and state before the module is loaded (and the timeline, which
 // then plays with the frames); published values (and the named values
 // again) after.

@@ -22,12 +22,9 @@ struct Cockpit {
 
     // `scenario_json` is a scenario text ("" for an all-zero start).
     explicit Cockpit(const std::string& scenario_json = "{}", double scale = 1.0) {
-        draw::init_fonts();
         const sim::Scenario s = sim::parse_scenario(scenario_json, "test scenario");
         host.set_recording(true);
-        sim::apply_setup(host, s, scale);
-        host.load();
-        sim::apply_published(host, s);
+        sim::start(host, s, scale);
     }
 
     void frames(int n = 1, double dt = 1.0 / 18) {
