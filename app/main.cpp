@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/serve.h"
-#include "draw/canvas.h"
 #include "module/gauges.h"
 #include "sim/host.h"
 #include "sim/output.h"

@@ -25,7 +25,6 @@
 #include "app/web_assets.h"
 #include "app/web_http.h"
 #include "app/web_png.h"
-#include "draw/canvas.h"
 #include "host/num.h"
 #include "module/gauges.h"
 #include "sim/output.h"
