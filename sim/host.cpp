@@ -421,10 +421,8 @@ void Host::frame(double dt) {
     if (!loaded_) load();
     set_real(604, clock() + dt);
     if (frame_hook_) frame_hook_(*this, dt);
-    for (auto& p : placements_) {
-        attach_canvases(p);
-        call(p, PANEL_SERVICE_PRE_UPDATE);
-    }
+    for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_UPDATE);
+    // Canvases are the placement's own; they are attached for its draw.
     for (auto& p : placements_) {
         attach_canvases(p);
         for (auto& c : p.canvases)
