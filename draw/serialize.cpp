@@ -1,10 +1,7 @@
-// Ops as JSON and rasters as PNG, for the host's output files.
-
-#include <cairo.h>
+// Ops as JSON, for the host's output files.
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -79,12 +76,6 @@ json op_json(const Op& op) {
     return o;
 }
 
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 std::string hex_color(uint32_t rgb) {
@@ -103,31 +94,6 @@ std::string ops_to_json(const std::vector<Op>& ops) {
     }
     out += ops.empty() ? "]\n" : "\n]\n";
     return out;
-}
-
-std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride) {
-    std::vector<uint8_t> png;
-    if (!data || width <= 0 || height <= 0 ||
-        static_cast<int64_t>(stride) < static_cast<int64_t>(width) * 4)
-        return png;
-    // Copied into a surface of cairo's own stride: the caller's buffer is
-    // const and may use any stride.
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return png;
-    }
-    cairo_surface_flush(s);
-    uint8_t* dst = cairo_image_surface_get_data(s);
-    const int dst_stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(dst + static_cast<size_t>(y) * dst_stride,
-                    data + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
-    cairo_surface_mark_dirty(s);
-    if (cairo_surface_write_to_png_stream(s, append_bytes, &png) != CAIRO_STATUS_SUCCESS)
-        png.clear();
-    cairo_surface_destroy(s);
-    return png;
 }
 
 }  // namespace draw

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "draw/device.h"
-#include "draw/fonts.h"
+#include "draw/cairo/device.h"
+#include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
 
 namespace draw {

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "draw/device.h"
+#include "draw/cairo/device.h"
 #include "draw/draw.h"
-#include "draw/fonts.h"
+#include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
+#include "draw/text.h"
 #include "host/num.h"
 
 namespace draw {
@@ -57,7 +58,7 @@ double layout(const GdiFont& f, const char* text, int length, double x, double b
     const fonts::Face& face = fonts::face(f.bold);
     double pen = 0;
     for (int i = 0; i < length; ++i) {
-        const uint32_t cp = fonts::from_cp1252(static_cast<unsigned char>(text[i]));
+        const uint32_t cp = enc::from_cp1252(static_cast<unsigned char>(text[i]));
         const uint32_t g = face.glyph(cp);
         if (glyphs) glyphs->push_back({g, x + pen, baseline});
         if (cps) *cps += static_cast<char32_t>(cp);
@@ -141,7 +142,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     geom::Bounds b;
     b.add(left, top);
     b.add(left + cx, top + cy);
-    if (!geom::on_device(*dc, b, 1.0)) return true;  // wholly off the device
+    if (!geom::on_device(dc->width(), dc->height(), b, 1.0)) return true;  // wholly off the device
 
     Op op;
     op.op = "text";
@@ -149,7 +150,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     op.aa = true;  // device-context text is always anti-aliased
     op.color = geom::colorref_to_rgb(dc->gdi.text);
     op.bg = geom::colorref_to_rgb(dc->gdi.bk);
-    op.text = fonts::to_utf8(cps);
+    op.text = enc::to_utf8(cps);
     op.x = static_cast<float>(left);
     op.y = static_cast<float>(top);
     op.w = static_cast<float>(cx);
