@@ -86,6 +86,10 @@ private:
 // "#RRGGBB"
 std::string hex_color(uint32_t rgb);
 
+// One op as a JSON object, and back (false when the text is no op).
+std::string op_to_json(const Op& op);
+bool op_from_json(const std::string& text, Op& op);
+
 // Serialises ops as a JSON array (the --ops format).
 std::string ops_to_json(const std::vector<Op>& ops);
 
