@@ -70,6 +70,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Adds an op recorded elsewhere (by the module on its own drawing backend)
+// to the canvas whose device is dc. False when dc is no recording canvas.
+bool canvas_record(Device* dc, const char* op_json);
+
 // A device that only records (no raster), for tests.
 class Recorder {
 public:

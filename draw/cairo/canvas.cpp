@@ -273,3 +273,10 @@ void Recorder::clear() {
 }
 
 }  // namespace draw
+
+namespace draw {
+
+// Cairo canvases record their own ops as they draw.
+bool canvas_record(Device*, const char*) { return false; }
+
+}  // namespace draw
