@@ -5,14 +5,20 @@ WIN_BUILD ?= build-win
 WIN_PACKAGES = g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
 WIN_ARCHES = i686 x86_64
 
-WIN_CXXFLAGS = -std=c++20 -O2 -Wall -Wextra -I. -isystem $(WIN_BUILD)/include \
+WIN_CXXFLAGS = -std=c++20 -O2 -Wall -Wextra -I. -isystem $(WIN_BUILD)/include -I$(BUILD)/generated \
                -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_USE_MATH_DEFINES
 WIN_LDFLAGS = -static -static-libgcc -static-libstdc++
 
 # The module: gauge code, the drawing front and the Windows backend.
 WIN_DLL_SOURCES = $(wildcard module/*.cpp host/*.cpp panels/*.cpp pfd/*.cpp eicas/*.cpp mfd/*.cpp) \
-                  $(wildcard draw/*.cpp draw/win/*.cpp)
+                  $(wildcard draw/*.cpp) draw/win/backend.cpp draw/win/gdi.cpp
 WIN_DLL_LIBS = -lgdiplus -lgdi32 -lwinmm
+# The stand-in: it reaches the module only through gauges.dll's records, and
+# shares the module's data tables (gauge sizes, variable catalogues).
+WIN_EXE_SOURCES = $(wildcard sim/*.cpp) app/main.cpp draw/serialize.cpp draw/text.cpp \
+                  draw/win/canvas.cpp draw/win/png.cpp module/gauge_info.cpp \
+                  host/simvars.cpp host/published.cpp
+WIN_EXE_LIBS = -lz -lgdi32 -luser32
 
 win_obj = $(patsubst %.cpp,$(WIN_BUILD)/$(1)/obj/%.o,$(2))
 
@@ -46,8 +52,11 @@ $(WIN_BUILD)/$(1)/gauges.dll: $(call win_obj,$(1),$(WIN_DLL_SOURCES)) $(WIN_BUIL
 	$(1)-w64-mingw32-g++-posix -shared -s $(WIN_LDFLAGS) -o $$@ $$(filter %.o,$$^) gauges.def \
 	  -Wl,--no-undefined $(WIN_DLL_LIBS)
 
--include $(patsubst %.o,%.d,$(call win_obj,$(1),$(WIN_DLL_SOURCES)))
+$(WIN_BUILD)/$(1)/cockpit.exe: $(call win_obj,$(1),$(WIN_EXE_SOURCES))
+	$(1)-w64-mingw32-g++-posix -s $(WIN_LDFLAGS) -o $$@ $$^ $(WIN_EXE_LIBS)
+
+-include $(patsubst %.o,%.d,$(call win_obj,$(1),$(WIN_DLL_SOURCES) $(WIN_EXE_SOURCES)))
 endef
 $(foreach a,$(WIN_ARCHES),$(eval $(call win_arch,$(a))))
 
-windows: windows-deps build $(foreach a,$(WIN_ARCHES),$(WIN_BUILD)/$(a)/gauges.dll)
+windows: windows-deps build $(foreach a,$(WIN_ARCHES),$(WIN_BUILD)/$(a)/gauges.dll $(WIN_BUILD)/$(a)/cockpit.exe)

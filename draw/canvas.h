@@ -64,6 +64,7 @@ public:
     void set_recording(bool on);
     const std::vector<Op>& ops() const;
     void clear_ops();
+    void add_op(Op&& op);
 
 private:
     struct Impl;

@@ -108,6 +108,7 @@ public:
     void set_raster(bool on) { raster_ = on && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
     const std::vector<Op>& ops() const { return ops_; }
     void clear_ops() { ops_.clear(); }
+    void add_op(Op&& op) { ops_.push_back(std::move(op)); }
 
 private:
     void paint(Kind kind, const Op& op) {
@@ -254,6 +255,9 @@ const std::vector<Op>& Canvas::ops() const {
 }
 void Canvas::clear_ops() {
     impl_->dev.clear_ops();
+}
+void Canvas::add_op(Op&& op) {
+    impl_->dev.add_op(std::move(op));
 }
 
 // The recorder is a recording canvas that skips rasterising; layout and
