@@ -15,9 +15,12 @@ namespace draw {
 // A font created by CreateFontA, with the quantities derived from it once.
 struct GdiFont {
     int height = 0, width = 0, weight = 0;  // as requested
-    double em = 0;                          // vertical em in pixels
+    double em = 0;                          // vertical em in pixels, whole
     double em_x = 0;                        // horizontal em in pixels
     int cell = 0;                           // cell height in pixels (ascent + descent)
+    int ascent = 0;                         // baseline below the cell top, pixels
+    int natural = 0;                        // the face's average width at this em, pixels
+    int average = 0;                        // the average width asked for (natural if 0)
     bool bold = false;
 };
 

@@ -17,9 +17,12 @@ constexpr double kUnitsPerEm = 2048;
 constexpr double kAscent = 1854;       // win ascent: baseline below the cell top
 constexpr double kCell = 2288;         // win ascent + win descent: GDI cell height
 constexpr double kLineSpacing = 2355;  // ascent + descent + line gap
-// Arial's own average character width. Liberation's OS/2 table says 1187,
-// which would make width-scaled GDI fonts a quarter too narrow.
+constexpr double kDescent = 434;       // win descent
+// Arial's own average character widths, regular and bold. Liberation's OS/2
+// table says 1187 and 1248, which would make width-scaled GDI fonts a
+// quarter too narrow.
 constexpr double kAverageWidth = 904;
+constexpr double kAverageWidthBold = 983;
 
 struct Face {
     cairo_font_face_t* cairo = nullptr;

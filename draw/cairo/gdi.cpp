@@ -1,6 +1,7 @@
 // Device-context text: fonts by cell height and average width, Windows-1252
 // strings on opaque boxes, in device pixels whatever the world transform.
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -24,27 +25,48 @@ std::unordered_set<GdiFont*> g_live_fonts;
 
 constexpr int kDefaultCell = 16;
 
+int round_px(double v) { return host::trunc_i32(std::floor(v + 0.5)); }
+
+// The platform's model of a width-scaled font: the em is a whole number of
+// pixels, picked from the requested cell height (fractions below about 0.57
+// round down, as measured), and the cell is the ascent and descent that em
+// really gets, which may differ from the request by a pixel. A requested
+// average width scales the glyphs by its ratio to the face's natural average
+// width at that em, rounded to whole pixels.
 GdiFont make_font(int height, int width, int weight) {
     GdiFont f;
     f.height = height;
     f.width = width;
     f.weight = weight;
-    const double h = height;  // as double: -INT_MIN would overflow an int
-    if (height > 0) {
-        f.cell = height;
-        f.em = h * fonts::kUnitsPerEm / fonts::kCell;
-    } else if (height < 0) {
-        f.em = -h;
-        f.cell = host::trunc_i32(std::round(f.em * fonts::kCell / fonts::kUnitsPerEm));
-    } else {
-        f.cell = kDefaultCell;
-        f.em = kDefaultCell * fonts::kUnitsPerEm / fonts::kCell;
-    }
-    f.em_x = width != 0
-                 ? std::fabs(static_cast<double>(width)) * fonts::kUnitsPerEm / fonts::kAverageWidth
-                 : f.em;
     f.bold = weight >= 550;
+    const double h = height;  // as double: -INT_MIN would overflow an int
+    double em = 0;
+    if (height > 0)
+        em = std::floor(h * fonts::kUnitsPerEm / fonts::kCell + 0.43);
+    else if (height < 0)
+        em = -h;
+    else
+        em = std::floor(kDefaultCell * fonts::kUnitsPerEm / fonts::kCell + 0.43);
+    if (!(em >= 1 && em <= geom::kMaxEm)) {
+        f.em = em;  // refused by usable()
+        return f;
+    }
+    f.em = em;
+    f.ascent = round_px(em * fonts::kAscent / fonts::kUnitsPerEm);
+    f.cell = f.ascent + round_px(em * fonts::kDescent / fonts::kUnitsPerEm);
+    const double avg = f.bold ? fonts::kAverageWidthBold : fonts::kAverageWidth;
+    f.natural = std::max(1, round_px(em * avg / fonts::kUnitsPerEm));
+    const double asked = std::fabs(static_cast<double>(width));
+    f.average = width != 0 && asked <= geom::kMaxEm ? static_cast<int>(asked) : f.natural;
+    f.em_x = width != 0 ? (asked <= geom::kMaxEm ? em * f.average / f.natural : 0) : em;
     return f;
+}
+
+// A glyph's advance: hinted to whole pixels at the em, then scaled to the
+// requested width and rounded up.
+double advance_px(const GdiFont& f, double units) {
+    const int64_t hinted = round_px(units * f.em / fonts::kUnitsPerEm);
+    return static_cast<double>((hinted * f.average + f.natural - 1) / f.natural);
 }
 
 bool usable(const GdiFont& f) {
@@ -62,7 +84,7 @@ double layout(const GdiFont& f, const char* text, int length, double x, double b
         const uint32_t g = face.glyph(cp);
         if (glyphs) glyphs->push_back({g, x + pen, baseline});
         if (cps) *cps += static_cast<char32_t>(cp);
-        pen += std::round(face.advance_of(g) * f.em_x / fonts::kUnitsPerEm);
+        pen += advance_px(f, face.advance_of(g));
     }
     return pen;
 }
@@ -135,7 +157,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     std::vector<Glyph> glyphs;
     glyphs.reserve(static_cast<size_t>(length));
     std::u32string cps;
-    const double baseline = top + f.em * fonts::kAscent / fonts::kUnitsPerEm;
+    const double baseline = top + f.ascent;
     const double cx = layout(f, text, length, left, baseline, &glyphs, &cps);
     const double cy = f.cell;
 
