@@ -9,7 +9,8 @@
 // which case a shape may sit within 2 pixels, being placed from that text.
 // Text agrees in string, kind and colours, and its box within 2 pixels.
 // The pictures, reduced to no anti-aliasing (each channel on or off), may
-// differ in under 1 % of their pixels. Prints one line per gauge; exit
+// differ in under 1 % of their pixels, a pixel differing when its colour is
+// not found within one pixel in the other picture. Prints one line per gauge; exit
 // status 1 when any gauge fails.
 #include <zlib.h>
 
@@ -106,18 +107,40 @@ Image read_png(const std::string& path) {
     return img;
 }
 
-// Percentage of pixels whose colour, each channel cut at half, differs.
+// Each pixel reduced to no anti-aliasing: every channel on or off.
+std::vector<uint8_t> reduce(const Image& img) {
+    std::vector<uint8_t> out(static_cast<size_t>(img.width) * img.height);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint8_t>((img.rgb[i * 3] >= 128) | (img.rgb[i * 3 + 1] >= 128) << 1 |
+                                      (img.rgb[i * 3 + 2] >= 128) << 2);
+    return out;
+}
+
+// Whether the reduced colour c occurs within one pixel of (x, y) in r.
+bool near(const std::vector<uint8_t>& r, int w, int h, int x, int y, uint8_t c) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int u = x + dx, v = y + dy;
+            if (u >= 0 && v >= 0 && u < w && v < h && r[size_t(v) * w + u] == c) return true;
+        }
+    return false;
+}
+
+// Percentage of pixels whose reduced colour is not found within one pixel
+// in the other picture: two rasterisers may place an edge a pixel apart,
+// a missing or different stroke or glyph shows.
 double pixels_differing(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 100.0;
+    const std::vector<uint8_t> ra = reduce(a), rb = reduce(b);
     size_t differ = 0;
-    const size_t n = static_cast<size_t>(a.width) * a.height;
-    for (size_t i = 0; i < n; ++i)
-        for (int k = 0; k < 3; ++k)
-            if ((a.rgb[i * 3 + k] >= 128) != (b.rgb[i * 3 + k] >= 128)) {
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = size_t(y) * a.width + x;
+            if (ra[i] != rb[i] && (!near(rb, a.width, a.height, x, y, ra[i]) ||
+                                   !near(ra, a.width, a.height, x, y, rb[i])))
                 ++differ;
-                break;
-            }
-    return 100.0 * static_cast<double>(differ) / static_cast<double>(n);
+        }
+    return 100.0 * static_cast<double>(differ) / static_cast<double>(ra.size());
 }
 
 struct Result {
