@@ -60,3 +60,18 @@ endef
 $(foreach a,$(WIN_ARCHES),$(eval $(call win_arch,$(a))))
 
 windows: windows-deps build $(foreach a,$(WIN_ARCHES),$(WIN_BUILD)/$(a)/gauges.dll $(WIN_BUILD)/$(a)/cockpit.exe)
+
+# Both builds under Wine against the Linux build.
+WIN_TEST_PACKAGES = wine wine32:i386 wine64 python3-fonttools fonts-liberation2
+
+.PHONY: windows-test windows-test-deps
+windows-test-deps:
+	@if ! dpkg --print-foreign-architectures | grep -qx i386; then \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO dpkg --add-architecture i386; \
+	fi
+	$(call install_missing,$(WIN_TEST_PACKAGES))
+
+windows-test: windows windows-test-deps
+	cmake --build $(BUILD) -j $(JOBS) --target windows_compare
+	time tests/windows/run.sh $(BUILD) $(WIN_BUILD)

@@ -62,11 +62,14 @@ GdiFont make_font(int height, int width, int weight) {
     return f;
 }
 
-// A glyph's advance: hinted to whole pixels at the em, then scaled to the
-// requested width and rounded up.
+// A glyph's advance as the platform's rasteriser gives it: scaled to the em
+// in 1/64 pixel, rounded to whole pixels (halves up), then scaled by the
+// requested width over the natural one and rounded up.
 double advance_px(const GdiFont& f, double units) {
-    const int64_t hinted = round_px(units * f.em / fonts::kUnitsPerEm);
-    return static_cast<double>((hinted * f.average + f.natural - 1) / f.natural);
+    const int64_t a64 = static_cast<int64_t>(std::floor(units * f.em * 64 / fonts::kUnitsPerEm + 0.5));
+    const int64_t hinted = (a64 + 32) >> 6;
+    const int64_t s64 = (hinted * 64 * f.average + f.natural / 2) / f.natural;
+    return static_cast<double>((s64 + 63) >> 6);
 }
 
 bool usable(const GdiFont& f) {

@@ -1,7 +1,7 @@
 // Compares what the Windows build drew (GDI+ and GDI under the platform)
 // with what the Linux build drew (Cairo) for one render of one scenario:
 //
-//   windows_compare LINUX_DIR WINDOWS_DIR GAUGE...
+//   windows_compare [--scale S] LINUX_DIR WINDOWS_DIR GAUGE[@X,Y,W,H]...
 //
 // For each gauge, the op lists must hold the same operations in the same
 // order. Shapes agree exactly (colour, width, dash, points to the recorded
@@ -10,11 +10,15 @@
 // Text agrees in string, kind and colours, and its box within 2 pixels.
 // The pictures, reduced to no anti-aliasing (each channel on or off), may
 // differ in under 1 % of their pixels, a pixel differing when its colour is
-// not found within one pixel in the other picture. Prints one line per gauge; exit
+// not found within one pixel in the other picture. @X,Y,W,H limits the
+// pictures to a gauge's display (design pixels, times the scale), leaving
+// out the panel bitmaps around it, which the hosts scale each their own way. Prints one line per gauge; exit
 // status 1 when any gauge fails.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -129,6 +133,22 @@ bool near(const std::vector<uint8_t>& r, int w, int h, int x, int y, uint8_t c) 
 // Percentage of pixels whose reduced colour is not found within one pixel
 // in the other picture: two rasterisers may place an edge a pixel apart,
 // a missing or different stroke or glyph shows.
+struct Crop {
+    int x = 0, y = 0, w = 0, h = 0;  // w 0: the whole picture
+};
+
+Image crop(const Image& img, const Crop& c) {
+    if (c.w <= 0) return img;
+    Image out;
+    out.width = std::min(c.w, std::max(0, img.width - c.x));
+    out.height = std::min(c.h, std::max(0, img.height - c.y));
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width * 3; ++x)
+            out.rgb[(size_t(y) * out.width) * 3 + x] = img.rgb[(size_t(y + c.y) * img.width + c.x) * 3 + x];
+    return out;
+}
+
 double pixels_differing(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 100.0;
     const std::vector<uint8_t> ra = reduce(a), rb = reduce(b);
@@ -221,14 +241,28 @@ void compare_canvas(const json& lin, const json& win, const std::string& where, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: windows_compare LINUX_DIR WINDOWS_DIR GAUGE...\n");
+    double scale = 1;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--scale") {
+        scale = std::atof(argv[2]);
+        first = 3;
+    }
+    if (argc < first + 3 || !(scale > 0)) {
+        std::fprintf(stderr, "usage: windows_compare [--scale S] LINUX_DIR WINDOWS_DIR GAUGE[@X,Y,W,H]...\n");
         return 2;
     }
-    const std::string lin_dir = argv[1], win_dir = argv[2];
+    const std::string lin_dir = argv[first], win_dir = argv[first + 1];
     bool ok = true;
-    for (int g = 3; g < argc; ++g) {
-        const std::string gauge = argv[g];
+    for (int g = first + 2; g < argc; ++g) {
+        std::string gauge = argv[g];
+        Crop box;
+        if (const size_t at = gauge.find('@'); at != std::string::npos) {
+            double x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(gauge.c_str() + at + 1, "%lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4)
+                box = {int(std::floor(x * scale)), int(std::floor(y * scale)), int(std::floor(w * scale)),
+                       int(std::floor(h * scale))};
+            gauge.resize(at);
+        }
         Result r;
         double pixels = 100.0;
         try {
@@ -239,7 +273,8 @@ int main(int argc, char** argv) {
                 r.faults.push_back("canvas count differs");
             for (size_t c = 0; c < lc.size() && c < wc.size(); ++c)
                 compare_canvas(lc[c], wc[c], gauge + " canvas " + std::to_string(c), r);
-            pixels = pixels_differing(read_png(lin_dir + "/" + gauge + ".png"), read_png(win_dir + "/" + gauge + ".png"));
+            pixels = pixels_differing(crop(read_png(lin_dir + "/" + gauge + ".png"), box),
+                                      crop(read_png(win_dir + "/" + gauge + ".png"), box));
             if (!(pixels < kPixelLimit))
                 r.faults.push_back(gauge + ": " + std::to_string(pixels) + " % of pixels differ");
         } catch (const std::exception& e) {
