@@ -246,7 +246,10 @@ void measure(const Context* ctx, const wchar_t* text, int length, double em, boo
                           nullptr) != 0)
         return;
     width = box.Width;
-    height = box.Height;
+    // One line is as tall as the font's line spacing; asking the font keeps
+    // the fraction that a measured box may have rounded away.
+    float spacing = 0;
+    height = GdipGetFontHeight(font.font, c->g, &spacing) == 0 && spacing > 0 ? spacing : box.Height;
 }
 
 int startup(uintptr_t* token) {

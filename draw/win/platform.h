@@ -68,6 +68,7 @@ GDIP_API GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* c, Gp
 GDIP_API GdipDeleteFontFamily(GpFontFamily* f);
 GDIP_API GdipCreateFont(const GpFontFamily* f, float size, int style, int unit, GpFont** font);
 GDIP_API GdipDeleteFont(GpFont* font);
+GDIP_API GdipGetFontHeight(const GpFont* font, const GpGraphics* g, float* height);
 GDIP_API GdipStringFormatGetGenericTypographic(GpStringFormat** format);
 GDIP_API GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** clone);
 GDIP_API GdipSetStringFormatFlags(GpStringFormat* format, int flags);

@@ -8,7 +8,8 @@
 // thousandth) unless the canvas has text whose measured box differs, in
 // which case a shape may sit within 2 pixels, being placed from that text.
 // Text agrees in string, kind and colours, and its box within 2 pixels.
-// The pictures, reduced to no anti-aliasing (each channel on or off), may
+// The pictures, reduced to no anti-aliasing (each pixel off, or on in the
+// channels near its brightest), may
 // differ in under 1 % of their pixels, a pixel differing when its colour is
 // not found within one pixel in the other picture. @X,Y,W,H limits the
 // pictures to a gauge's display (design pixels, times the scale), leaving
@@ -34,6 +35,8 @@ using nlohmann::json;
 constexpr double kTextSlack = 2.0;   // pixels
 constexpr double kExact = 0.0015;    // the recorder keeps three decimals
 constexpr double kPixelLimit = 1.0;  // percent
+
+double num(const json& o, const char* k) { return o.contains(k) && o[k].is_number() ? o[k].get<double>() : 0; }
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -111,28 +114,33 @@ Image read_png(const std::string& path) {
     return img;
 }
 
-// Each pixel reduced to no anti-aliasing: every channel on or off.
+// Each pixel reduced to no anti-aliasing: off when dark, else on in the
+// channels that hold at least half of its brightest one. A partly covered
+// edge pixel keeps the hue of what covers it, so an anti-aliased stroke and
+// an aliased one reduce to the same colour a pixel apart at most.
+constexpr int kDark = 48;
+
 std::vector<uint8_t> reduce(const Image& img) {
     std::vector<uint8_t> out(static_cast<size_t>(img.width) * img.height);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<uint8_t>((img.rgb[i * 3] >= 128) | (img.rgb[i * 3 + 1] >= 128) << 1 |
-                                      (img.rgb[i * 3 + 2] >= 128) << 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = &img.rgb[i * 3];
+        const int m = std::max({p[0], p[1], p[2]});
+        if (m < kDark) continue;
+        out[i] = static_cast<uint8_t>((p[0] * 2 >= m) | (p[1] * 2 >= m) << 1 | (p[2] * 2 >= m) << 2);
+    }
     return out;
 }
 
 // Whether the reduced colour c occurs within one pixel of (x, y) in r.
-bool near(const std::vector<uint8_t>& r, int w, int h, int x, int y, uint8_t c) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
+bool near(const std::vector<uint8_t>& r, int w, int h, int x, int y, uint8_t c, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
             const int u = x + dx, v = y + dy;
             if (u >= 0 && v >= 0 && u < w && v < h && r[size_t(v) * w + u] == c) return true;
         }
     return false;
 }
 
-// Percentage of pixels whose reduced colour is not found within one pixel
-// in the other picture: two rasterisers may place an edge a pixel apart,
-// a missing or different stroke or glyph shows.
 struct Crop {
     int x = 0, y = 0, w = 0, h = 0;  // w 0: the whole picture
 };
@@ -149,18 +157,44 @@ Image crop(const Image& img, const Crop& c) {
     return out;
 }
 
-double pixels_differing(const Image& a, const Image& b) {
+// Percentage of pixels whose reduced colour is not found nearby in the
+// other picture: within one pixel, as two rasterisers may place an edge a
+// pixel apart, and within the text's own slack inside text boxes (`text`,
+// one flag a pixel), where glyphs sit as their measured boxes put them.
+double pixels_differing(const Image& a, const Image& b, const std::vector<bool>& text) {
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 100.0;
     const std::vector<uint8_t> ra = reduce(a), rb = reduce(b);
     size_t differ = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             const size_t i = size_t(y) * a.width + x;
-            if (ra[i] != rb[i] && (!near(rb, a.width, a.height, x, y, ra[i]) ||
-                                   !near(ra, a.width, a.height, x, y, rb[i])))
+            const int reach = text[i] ? static_cast<int>(kTextSlack) : 1;
+            if (ra[i] != rb[i] && (!near(rb, a.width, a.height, x, y, ra[i], reach) ||
+                                   !near(ra, a.width, a.height, x, y, rb[i], reach)))
                 ++differ;
         }
     return 100.0 * static_cast<double>(differ) / static_cast<double>(ra.size());
+}
+
+// Marks the text boxes of both builds' ops on a picture of w x h pixels.
+// The canvases of a display stack from its top in chain order.
+std::vector<bool> text_boxes(const json& lin, const json& win, int w, int h) {
+    std::vector<bool> mask(size_t(w) * h, false);
+    for (const json* side : {&lin, &win}) {
+        int top = 0;
+        for (const json& canvas : (*side)["canvases"]) {
+            for (const json& op : canvas["ops"]) {
+                if (op["op"] != "text") continue;
+                const int x0 = int(std::floor(num(op, "x"))), y0 = top + int(std::floor(num(op, "y")));
+                const int x1 = int(std::ceil(num(op, "x") + num(op, "w"))),
+                          y1 = top + int(std::ceil(num(op, "y") + num(op, "h")));
+                for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+                    for (int x = std::max(0, x0); x < std::min(w, x1); ++x) mask[size_t(y) * w + x] = true;
+            }
+            top += canvas.value("height", 0);
+        }
+    }
+    return mask;
 }
 
 struct Result {
@@ -169,7 +203,6 @@ struct Result {
     std::vector<std::string> faults;
 };
 
-double num(const json& o, const char* k) { return o.contains(k) && o[k].is_number() ? o[k].get<double>() : 0; }
 
 // Largest coordinate difference between two point lists; infinity when the
 // lists differ in length.
@@ -273,8 +306,9 @@ int main(int argc, char** argv) {
                 r.faults.push_back("canvas count differs");
             for (size_t c = 0; c < lc.size() && c < wc.size(); ++c)
                 compare_canvas(lc[c], wc[c], gauge + " canvas " + std::to_string(c), r);
-            pixels = pixels_differing(crop(read_png(lin_dir + "/" + gauge + ".png"), box),
-                                      crop(read_png(win_dir + "/" + gauge + ".png"), box));
+            const Image lp = crop(read_png(lin_dir + "/" + gauge + ".png"), box);
+            const Image wp = crop(read_png(win_dir + "/" + gauge + ".png"), box);
+            pixels = pixels_differing(lp, wp, text_boxes(lin, win, lp.width, lp.height));
             if (!(pixels < kPixelLimit))
                 r.faults.push_back(gauge + ": " + std::to_string(pixels) + " % of pixels differ");
         } catch (const std::exception& e) {
