@@ -722,6 +722,18 @@ TEST(DrawJson, OpsSerialiseToTheDocumentedFields) {
 
     EXPECT_EQ(nlohmann::json::parse(ops_to_json({})).size(), 0u);
     EXPECT_EQ(hex_color(0xABCDEF), "#ABCDEF");
+
+    // A host that receives ops as JSON (the Windows module reports them so)
+    // rebuilds the same ops.
+    for (const Op& op : rec.ops()) {
+        Op back;
+        ASSERT_TRUE(op_from_json(op_to_json(op), back)) << op.op;
+        EXPECT_EQ(op_to_json(back), op_to_json(op));
+    }
+    Op none;
+    EXPECT_FALSE(op_from_json("[1, 2]", none));
+    EXPECT_FALSE(op_from_json("{\"op\": 3}", none));
+    EXPECT_FALSE(op_from_json("not json", none));
 }
 
 TEST(DrawPng, EncodesTheRaster) {
