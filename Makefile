@@ -67,3 +67,6 @@ e2e: build e2e-deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The Windows build and its test under Wine: see windows.mk.
+include windows.mk

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#else
 #include "app/serve.h"
+#endif
 #include "module/gauges.h"
 #include "sim/host.h"
 #include "sim/output.h"
@@ -29,6 +33,14 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+int make_dir(const std::string& path) {
+#ifdef _WIN32
+    return _mkdir(path.c_str());
+#else
+    return mkdir(path.c_str(), 0777);
+#endif
+}
+
 void make_dirs(const std::string& dir) {
     std::string path;
     size_t pos = 0;
@@ -36,7 +48,7 @@ void make_dirs(const std::string& dir) {
         pos = dir.find('/', pos + 1);
         path = dir.substr(0, pos);
         if (path.empty()) continue;
-        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        if (make_dir(path) != 0 && errno != EEXIST)
             throw std::runtime_error(path + ": cannot create directory: " + std::strerror(errno));
     }
     struct stat st {};
@@ -140,7 +152,12 @@ int serve(const std::string& file, const std::string& address, int port, double 
     if (port < 0 || port > 65535) throw UsageError("--port: expected 0 to 65535, got " + std::to_string(port));
     if (address.empty() || address.size() > 255) throw UsageError("--host: expected an address to listen on");
     const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+#ifdef _WIN32
+    (void)s;
+    throw UsageError("serve: the live cockpit runs on Linux only");
+#else
     return web::serve(s, web::ServeOptions{address, port, rate});
+#endif
 }
 
 }  // namespace
