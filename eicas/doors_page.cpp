@@ -113,7 +113,7 @@ void doors_page(Frame& f) {
     wings(f);
 
     // Variable 868 is the passenger (entry) door; anything but 0 is open.
-    const bool open = host::sv_get(868) != 0.0;
+    const bool open = host::sv_get(host::ENTRY_DOOR_OPEN) != 0.0;
     door(f, kPassenger, open ? f.yellow1 : f.green1, open ? TEXT_YELLOW : TEXT_GREEN);
     for (const Door& d : kOtherDoors) door(f, d, f.green1, TEXT_GREEN);
 

@@ -138,8 +138,8 @@ void ecs_page(Frame& f) {
     text_colour(f, TEXT_BLUE);
     put_text(f, "PRESS CONT 1", cx + f.x(20), Across::Left, f.y(300));
 
-    cabin_row(f, "C ALT", module::format("%.0f", host::sv_get(981)), 320);
-    cabin_row(f, "RATE", module::format("%.0f", host::sv_get(983) * 60), 335);
+    cabin_row(f, "C ALT", module::format("%.0f", host::sv_get(host::CABIN_ALTITUDE_FT)), 320);
+    cabin_row(f, "RATE", module::format("%.0f", host::sv_get(host::CABIN_CLIMB_FPS) * 60), 335);
 
     text_colour(f, TEXT_WHITE);
     put_text(f, "FT", f.W, Across::Right, f.y(320));

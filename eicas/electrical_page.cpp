@@ -95,8 +95,8 @@ void gen_values(Frame& f, const GenValues& g, draw::COLORREF colour) {
 
 // Its values need the APU above 10 percent with its shut-off valve open.
 bool apu_generating() {
-    const double speed = host::sv_get(975);
-    const double valve_open = host::sv_get(978);
+    const double speed = host::sv_get(host::APU_SPEED);
+    const double valve_open = host::sv_get(host::APU_FUEL_VALVE);
     return speed * 100 > 10 && valve_open != 0;
 }
 

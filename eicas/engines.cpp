@@ -128,9 +128,9 @@ struct DigitalRow {
 };
 
 constexpr DigitalRow kRows[] = {
-    {"FF PPH", 225, 421, 460, Unit::AsGiven},
-    {"OIL TEMP", 243, 416, 455, Unit::Celsius},
-    {"OIL PRESS", 261, 418, 457, Unit::Psi},
+    {"FF PPH", 225, host::ENG1_FUEL_FLOW_PPH, host::ENG2_FUEL_FLOW_PPH, Unit::AsGiven},
+    {"OIL TEMP", 243, host::ENG1_OIL_TEMP_R, host::ENG2_OIL_TEMP_R, Unit::Celsius},
+    {"OIL PRESS", 261, host::ENG1_OIL_PRESS_PSF, host::ENG2_OIL_PRESS_PSF, Unit::Psi},
 };
 
 std::string row_value(uint32_t var, Unit unit) {
@@ -151,11 +151,11 @@ void digital_row(Frame& f, const DigitalRow& row) {
     put_text(f, row_value(row.right, row.unit), f.x(131), Across::Left, f.y(row.top));
 }
 
-constexpr uint32_t kN1[2] = {624, 643};
-constexpr uint32_t kCommand[2] = {558, 568};
-constexpr uint32_t kItt[2] = {631, 650};
-constexpr uint32_t kN2[2] = {625, 644};
-constexpr uint32_t kVibration[2] = {642, 661};
+constexpr uint32_t kN1[2] = {host::ENG1_N1, host::ENG2_N1};
+constexpr uint32_t kCommand[2] = {host::ENG1_THRUST_COMMAND, host::ENG2_THRUST_COMMAND};
+constexpr uint32_t kItt[2] = {host::ENG1_ITT_R, host::ENG2_ITT_R};
+constexpr uint32_t kN2[2] = {host::ENG1_N2, host::ENG2_N2};
+constexpr uint32_t kVibration[2] = {host::ENG1_VIBRATION, host::ENG2_VIBRATION};
 
 }  // namespace
 

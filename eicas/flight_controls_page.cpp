@@ -132,8 +132,8 @@ void spoilers(Frame& f, bool right) {
 
 // The handle's first step is 3277; only beyond it is the flap angle shown.
 std::string flap_setting() {
-    const double handle = sv_get(328);
-    const double angle = sv_get(907);
+    const double handle = sv_get(host::FLAP_HANDLE);
+    const double angle = sv_get(host::FLAP_ANGLE_DEG);
     if (handle > 3277) return module::format("%.0f", angle);
     if (handle > 0 && handle < 3277) return "1";
     return "0";
@@ -173,7 +173,7 @@ void elevator(Frame& f) {
         line(f, f.white1, {79, 145}, {82, 145}, right);
         side_label(f, "ELEV", 57, 178, right);
     }
-    f.g.TranslateTransform(0, to_f32(57 * f.sy * sv_get(782)));
+    f.g.TranslateTransform(0, to_f32(57 * f.sy * sv_get(host::ELEVATOR)));
     for (bool right : {false, true}) shape(f, f.white1, {{82, 145}, {72, 140}, {72, 150}}, true, right);
     f.g.ResetTransform();
 }
@@ -182,7 +182,7 @@ void rudder(Frame& f) {
     put_text(f, "RUDDER", f.W / 2, Across::Centre, f.y(150));
     shape(f, f.white1, {{139, 170}, {139, 165}, {179, 165}, {179, 170}}, false);
     line(f, f.white1, {159, 165}, {159, 168});
-    f.g.TranslateTransform(to_f32(39 * f.sx * sv_get(786)), 0);
+    f.g.TranslateTransform(to_f32(39 * f.sx * sv_get(host::RUDDER)), 0);
     shape(f, f.white1, {{159, 165}, {164, 175}, {154, 175}}, true);
     f.g.ResetTransform();
 }
@@ -197,7 +197,7 @@ void flight_controls_page(Frame& f) {
     leading_edges(f);
     aileron_scale(f, false);
     aileron_scale(f, true);
-    const double ailerons = sv_get(784);
+    const double ailerons = sv_get(host::AILERON);
     aileron(f, ailerons, false);
     aileron(f, ailerons, true);
     wing_outline(f, false);
@@ -213,8 +213,9 @@ void flight_controls_page(Frame& f) {
     elevator(f);
     rudder(f);
 
-    const TrimDegrees trim = {sv_get(785) * kDegreesPerRadian, sv_get(783) * kDegreesPerRadian,
-                              sv_get(787) * kDegreesPerRadian};
+    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * kDegreesPerRadian,
+                              sv_get(host::ELEVATOR_TRIM_RAD) * kDegreesPerRadian,
+                              sv_get(host::RUDDER_TRIM_RAD) * kDegreesPerRadian};
     trim_indications(f, {75, 260, 120, 330, nullptr}, trim);
 }
 

@@ -42,24 +42,25 @@ void quantities(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "TOTAL FUEL", 0, Across::Left, f.y(2));
     text_colour(f, TEXT_GREEN);
-    const TextBox total = put_text(f, pounds(sv_get(791)), 0, Across::Left, f.y(17));
+    const TextBox total =
+        put_text(f, pounds(sv_get(host::FUEL_TOTAL_LB)), 0, Across::Left, f.y(17));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", host::trunc_i32(total.w + 3 * f.sx), Across::Left, f.y(17));
 
-    const double centre = sv_get(305) * sv_get(306);
+    const double centre = sv_get(host::FUEL_CENTRE_GAL) * sv_get(host::FUEL_LB_PER_GAL);
     text_colour(f, TEXT_GREEN);
     put_text(f, pounds(centre), xm - f.x(1), Across::Right, f.y(28));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", xm + f.x(1), Across::Left, f.y(28));
 
-    const double left = sv_get(306) * sv_get(304);
+    const double left = sv_get(host::FUEL_LB_PER_GAL) * sv_get(host::FUEL_LEFT_GAL);
     text_colour(f, TEXT_GREEN);
     const TextBox l = put_text(f, pounds(left), f.x(13), Across::Left, f.y(210));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", host::trunc_i32(l.w + 16 * f.sx), Across::Left, f.y(210));
 
     // "LBS" keeps to the right edge; the value grows leftward from it.
-    const double right = sv_get(303) * sv_get(306);
+    const double right = sv_get(host::FUEL_RIGHT_GAL) * sv_get(host::FUEL_LB_PER_GAL);
     const int32_t unit_right = from_right(f, 13);
     const double unit_left = static_cast<double>(unit_right) - text_size(f, "LBS").cx;
     text_colour(f, TEXT_GREEN);

@@ -92,9 +92,9 @@ struct HydSystem {
 
 // In drawing order.
 constexpr HydSystem kSystems[] = {
-    {159, 737, 736, kSystem3Lines, {134, 232}, 159, system3_pumps},
-    {79, 733, 732, kSystem1Lines, {44, 232}, 69, system1_pumps},
-    {239, 735, 734, kSystem2Lines, {224, 232}, 249, system2_pumps},
+    {159, host::HYD3_QUANTITY, host::HYD3_PRESS_PSF, kSystem3Lines, {134, 232}, 159, system3_pumps},
+    {79, host::HYD1_QUANTITY, host::HYD1_PRESS_PSF, kSystem1Lines, {44, 232}, 69, system1_pumps},
+    {239, host::HYD2_QUANTITY, host::HYD2_PRESS_PSF, kSystem2Lines, {224, 232}, 249, system2_pumps},
 };
 
 // A quantity past this would lift the bar's top more than a canvas height

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "host/ids.h"
 #include "host/panel.h"
 
 namespace host {
 
 inline constexpr const char* SOUND_FIRM = "sound\\QV_sw2.wav";
 inline constexpr const char* SOUND_MUFFLED = "sound\\QV_sw_sordo.wav";
-
-inline constexpr uint32_t KEY_TOGGLE_POPUP = 66506;
 
 const PanelServices* services();
 

@@ -60,13 +60,13 @@ void selected_heading_readout(Frame& f, double y) {
     const std::string label = "HDG";
     text(f, TEXT_MAGENTA, px(63 * f.sx), px(y), label);
     // The readout is a three-character field.
-    std::string value = module::format("%03.0f", host::sv_get(107));
+    std::string value = module::format("%03.0f", host::sv_get(host::AP_HEADING_DEG));
     if (value.size() > 3) value.resize(3);
     text(f, px(65 * f.sx + text_width(f, label)), px(y), value);
 }
 
 void selected_heading_marker(Frame& f) {
-    turn(f, host::sv_get(107) - f.heading);
+    turn(f, host::sv_get(host::AP_HEADING_DEG) - f.heading);
     f.magenta2.SetDashStyle(draw::DashStyleDash);
     line(f, f.magenta2, 0, 0, 0, -f.R);
     f.magenta2.SetDashStyle(draw::DashStyleSolid);
@@ -100,7 +100,7 @@ void heading_box(const Frame& f, int w, double gap, double notch, double top, Po
     out[6] = pt(xr, base - top * sy);
 }
 
-std::string heading_text() { return module::format("%03.0f", host::sv_get(81)); }
+std::string heading_text() { return module::format("%03.0f", host::sv_get(host::HEADING_DEG)); }
 
 // Full rose: an open box whose notch touches the rose.
 void heading_readout_rose(Frame& f) {

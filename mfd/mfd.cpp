@@ -37,10 +37,42 @@ constexpr const char* kServNames[] = {
 
 // Everything the formats, pointers and air-data items read.
 constexpr uint32_t kUpdateVars[] = {
-    81,  107,                                                   // compass
-    45,  49,  47,  31,  40,  46,  848, 853, 58,  56,  35,  59,  // VOR 1 and 2
-    20,  19,  39,  835, 837, 838, 839,                          // ADF and GPS
-    6,   7,   832, 341, 350, 64,  74,  109, 556, 343, 344,      // air data and wind
+    // compass
+    host::HEADING_DEG,
+    host::AP_HEADING_DEG,
+    // VOR 1 and 2
+    host::NAV1_COURSE_DEG,
+    host::NAV1_SIGNAL,
+    host::NAV1_IDENT,
+    host::NAV1_DME_NM,
+    host::NAV1_COURSE_DEVIATION,
+    host::NAV1_FLAGS,
+    host::GPS_DRIVES_NAV,
+    host::NAV1_TO_FROM,
+    host::NAV2_SIGNAL,
+    host::NAV2_IDENT,
+    host::NAV2_DME_NM,
+    host::NAV2_BEARING_DEG,
+    // ADF and GPS
+    host::ADF_SIGNAL,
+    host::ADF_IDENT,
+    host::ADF_BEARING_DEG,
+    host::GPS_WP_DISTANCE_M,
+    host::GPS_CROSS_TRACK_M,
+    host::GPS_DESIRED_TRACK_RAD,
+    host::GPS_WP_IDENT,
+    // air data and wind
+    host::UTC_HOURS,
+    host::UTC_MINUTES,
+    host::GROUND_SPEED_MS,
+    host::SAT_C,
+    host::TAT_C_X256,
+    host::MACH_X20480,
+    host::ALTITUDE_FT,
+    host::AP_ALTITUDE_FT,
+    host::VERTICAL_SPEED_FPS,
+    host::WIND_SPEED_KT,
+    host::WIND_FROM_DEG,
 };
 
 // R, cx, cy of each format in design pixels.
@@ -85,13 +117,13 @@ float true_airspeed(double mach, double tat) {
 void pre_update(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
-    values.tat = mfd::to_f32(host::sv_val(350) * 256);
-    values.mach = mfd::to_f32(host::sv_val(64) * 0.000048828125);
+    values.tat = mfd::to_f32(host::sv_val(host::TAT_C_X256) * 256);
+    values.mach = mfd::to_f32(host::sv_val(host::MACH_X20480) * 0.000048828125);
     values.tas = true_airspeed(values.mach, values.tat);
-    float brg = mfd::to_f32(host::sv_val(81) + host::sv_val(59));
+    float brg = mfd::to_f32(host::sv_val(host::HEADING_DEG) + host::sv_val(host::NAV2_BEARING_DEG));
     if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
     values.brg2 = brg;
-    values.xtk = mfd::to_f32(host::sv_val(837) * 0.0005399568);
+    values.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * 0.0005399568);
     const double scale = host::published_double(escala_mapa_var);
     values.map_scale = mfd::to_f32(scale);
     values.plan_scale = mfd::to_f32(scale * 0.725);
@@ -117,7 +149,7 @@ void pre_draw(GaugeHeader* gauge) {
     f.R = px(geo.r * f.sy);
     f.cx = px(geo.cx * f.sx);
     f.cy = px(geo.cy * f.sy);
-    f.heading = host::sv_get(81);
+    f.heading = host::sv_get(host::HEADING_DEG);
     f.values = &values;
 
     mfd::draw_format(f);

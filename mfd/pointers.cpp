@@ -31,7 +31,9 @@ bool dme_valid(double nm) { return nm >= 0 && nm <= 999; }
 
 std::string dme_text(double nm) { return dme_valid(nm) ? module::format("%-5.1f NM", nm) : "- - -"; }
 
-double adf_angle() { return host::sv_get(20) != 0 ? host::sv_get(39) : kAdfParked; }
+double adf_angle() {
+    return host::sv_get(host::ADF_SIGNAL) != 0 ? host::sv_get(host::ADF_BEARING_DEG) : kAdfParked;
+}
 
 void limit_cross_track(Frame& f) {
     float& x = f.values->xtk;
@@ -116,11 +118,12 @@ Block right_block(Frame& f, const char* reference) {
 void fms_text(Frame& f, const Block& b) {
     draw::SetTextColor(f.dc, TEXT_MAGENTA);
     text(f, b.label_x, b.y1, "FMS1");
-    const double distance = host::sv_get(835);
+    const double distance = host::sv_get(host::GPS_WP_DISTANCE_M);
     if (distance > 0) {
-        text(f, b.data_x, b.y1, module::format("DTK %03.0f", host::sv_get(838) * 57.3));
+        text(f, b.data_x, b.y1,
+             module::format("DTK %03.0f", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3));
         text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * kMetresToNm));
-        text(f, b.label_x, b.y2, host::sv_text(839));
+        text(f, b.label_x, b.y2, host::sv_text(host::GPS_WP_IDENT));
     } else {
         text(f, b.data_x, b.y1, "DTK - - -");
         text(f, b.data_x, b.y2, "- - - NM");
@@ -132,22 +135,26 @@ void fms_text(Frame& f, const Block& b) {
 void adf_text(Frame& f, int x, const char* label) {
     draw::SetTextColor(f.dc, TEXT_CYAN);
     text(f, x, px(31 * f.sy), label);
-    text(f, x, px(44 * f.sy), host::sv_get(20) > 0 ? std::string(host::sv_text(19)) : std::string("- - -"));
+    text(f, x, px(44 * f.sy),
+         host::sv_get(host::ADF_SIGNAL) > 0 ? std::string(host::sv_text(host::ADF_IDENT))
+                                            : std::string("- - -"));
 }
 
-double fms_track(const Frame& f) { return host::sv_get(838) * 57.2958 - f.heading; }
+double fms_track(const Frame& f) {
+    return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.2958 - f.heading;
+}
 
 // ---- course pointer ------------------------------------------------------------
 
 void vor1(Frame& f) {
     const Block b = left_block(f, "CRS 000");
     draw::SetTextColor(f.dc, TEXT_GREEN);
-    const double course = host::sv_get(45);
+    const double course = host::sv_get(host::NAV1_COURSE_DEG);
     text(f, b.data_x, b.y1, module::format("CRS %03.0f", course));
     text(f, 0, b.y1, "VOR 1");
-    if (host::sv_get(49) > 0) {
-        text(f, 0, b.y2, host::sv_text(47));
-        text(f, b.data_x, b.y2, dme_text(host::sv_get(31)));
+    if (host::sv_get(host::NAV1_SIGNAL) > 0) {
+        text(f, 0, b.y2, host::sv_text(host::NAV1_IDENT));
+        text(f, b.data_x, b.y2, dme_text(host::sv_get(host::NAV1_DME_NM)));
     } else {
         text(f, 0, b.y2, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
@@ -157,15 +164,15 @@ void vor1(Frame& f) {
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.green1);
-    if ((host::sv_geti(46) & 0x80) == 0 && host::sv_get(848) == 0) {
-        const double to_from = host::sv_get(853);
+    if ((host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0 && host::sv_get(host::GPS_DRIVES_NAV) == 0) {
+        const double to_from = host::sv_get(host::NAV1_TO_FROM);
         if (to_from == 1) to_from_mark(f, 1);
         if (to_from == -1) to_from_mark(f, -1);
     }
-    if (host::sv_get(49) != 0) {
+    if (host::sv_get(host::NAV1_SIGNAL) != 0) {
         turn(f, angle);
         const double gain = f.format == ROSE ? 0.44 : 0.49;
-        deviation_bar(f, f.green1, px(host::sv_get(40) * gain * f.sx));
+        deviation_bar(f, f.green1, px(host::sv_get(host::NAV1_COURSE_DEVIATION) * gain * f.sx));
     }
     untransform(f);
 }
@@ -197,16 +204,16 @@ void vor2(Frame& f) {
     const Block b = right_block(f, "000.0 NM");
     draw::SetTextColor(f.dc, TEXT_YELLOW);
     text(f, b.label_x, b.y1, "VOR 2");
-    if (host::sv_get(58) > 0) {
-        text(f, b.label_x, b.y2, host::sv_text(56));
+    if (host::sv_get(host::NAV2_SIGNAL) > 0) {
+        text(f, b.label_x, b.y2, host::sv_text(host::NAV2_IDENT));
         text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.values->brg2)));
-        text(f, b.data_x, b.y2, dme_text(host::sv_get(35)));
+        text(f, b.data_x, b.y2, dme_text(host::sv_get(host::NAV2_DME_NM)));
     } else {
         text(f, b.label_x, b.y2, "- - -");
         text(f, b.data_x, b.y1, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
     }
-    turn(f, host::sv_get(59));
+    turn(f, host::sv_get(host::NAV2_BEARING_DEG));
     double_line(f, f.yellow1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_BRG_HEAD, f.yellow1, 7);
     untransform(f);

@@ -39,7 +39,7 @@ Element* root() { return module::chain_root(G_AP); }
 // The clock as a 32-bit float press time (out-of-range values would make the
 // narrowing undefined).
 float clock_f32() {
-    const double c = host::sv_val(604);
+    const double c = host::sv_val(host::SIM_CLOCK_S);
     if (!(c == c)) return 0.0f;
     return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
 }
@@ -62,16 +62,16 @@ uint32_t step_degrees(double value, int delta) {
 uint32_t key_value(int64_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
 void course_step(int delta) {
-    host::key_event(65716, step_degrees(host::sv_get(45), delta));
+    host::key_event(host::KEY_COURSE_SET, step_degrees(host::sv_get(host::NAV1_COURSE_DEG), delta));
 }
 
 void heading_step(int delta) {
-    host::key_event(66042, step_degrees(host::sv_get(107), delta));
+    host::key_event(host::KEY_HDG_SELECT, step_degrees(host::sv_get(host::AP_HEADING_DEG), delta));
     heading_knob_time = clock_f32();
 }
 
 void speed_step_by(int delta) {
-    if (host::sv_get(117) != 0.0) {
+    if (host::sv_get(host::AP_MACH_HOLD) != 0.0) {
         // Mach hold: the knob steps the Mach target and leaves the speed alone.
         host::key_event(delta < 0 ? 65917 : 65916);
         return;
@@ -80,7 +80,7 @@ void speed_step_by(int delta) {
     if (v < 0) v = 0;
     if (v > 900) v = 900;
     speed_step = static_cast<int32_t>(v);
-    host::key_event(66037, key_value(speed_step));
+    host::key_event(host::KEY_SPEED_SELECT, key_value(speed_step));
 }
 
 void altitude_step_by(int delta) {
@@ -88,14 +88,14 @@ void altitude_step_by(int delta) {
     if (v < -1000) v = -1000;
     if (v > 90000) v = 90000;
     altitude_step = static_cast<int32_t>(v);
-    host::key_event(66124, key_value(altitude_step));
+    host::key_event(host::KEY_ALT_SELECT, key_value(altitude_step));
 }
 
 // --- mouse areas, in table order
 
 int32_t on_fd(MousePoint*, uint32_t) {
     press(FD, host::SOUND_FIRM);
-    host::key_event(66288);
+    host::key_event(host::KEY_FD_TOGGLE);
     return 0;
 }
 
@@ -114,24 +114,26 @@ int32_t on_crs_right(MousePoint*, uint32_t) {
 // does not, so the click reads them afresh.
 int32_t on_crs_direct(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    const int32_t n = host::trunc_i32(host::sv_get(550) - host::sv_get(45) + host::sv_get(81));
+    const int32_t n =
+        host::trunc_i32(host::sv_get(host::NAV1_BEARING_DEG) - host::sv_get(host::NAV1_COURSE_DEG) +
+                        host::sv_get(host::HEADING_DEG));
     if (n > MAX_COURSE_DIRECT || n < -MAX_COURSE_DIRECT) return 0;
-    for (int32_t i = 0; i < n; ++i) host::key_event(65663);
-    for (int32_t i = 0; i > n; --i) host::key_event(65662);
+    for (int32_t i = 0; i < n; ++i) host::key_event(host::KEY_COURSE_INC);
+    for (int32_t i = 0; i > n; --i) host::key_event(host::KEY_COURSE_DEC);
     return 0;
 }
 
 int32_t on_speed(MousePoint*, uint32_t) {
     press(SPEED, host::SOUND_MUFFLED);
     ap_speed_mach = 0;
-    host::key_event(65891);
+    host::key_event(host::KEY_AIRSPEED_HOLD);
     return 0;
 }
 
 int32_t on_mach(MousePoint*, uint32_t) {
     press(MACH, host::SOUND_MUFFLED);
     ap_speed_mach = 1;
-    host::key_event(65918);
+    host::key_event(host::KEY_MACH_HOLD);
     return 0;
 }
 
@@ -147,7 +149,7 @@ int32_t on_speed_right(MousePoint*, uint32_t) {
 
 int32_t on_hdg(MousePoint*, uint32_t) {
     press(HDG, host::SOUND_MUFFLED);
-    host::key_event(65798);
+    host::key_event(host::KEY_HDG_HOLD);
     return 0;
 }
 
@@ -164,26 +166,27 @@ int32_t on_hdg_right(MousePoint*, uint32_t) {
 // Heading sync: the selected heading to the aircraft's heading.
 int32_t on_hdg_sync(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    host::key_event(66042, key_value(host::trunc_i32(host::sv_get(81))));
+    host::key_event(host::KEY_HDG_SELECT,
+                    key_value(host::trunc_i32(host::sv_get(host::HEADING_DEG))));
     heading_knob_time = clock_f32();
     return 0;
 }
 
 int32_t on_bc(MousePoint*, uint32_t) {
     press(BC, host::SOUND_MUFFLED);
-    host::key_event(65728);
+    host::key_event(host::KEY_BC_HOLD);
     return 0;
 }
 
 int32_t on_appr(MousePoint*, uint32_t) {
     press(APPR, host::SOUND_MUFFLED);
-    host::key_event(65724);
+    host::key_event(host::KEY_APPR_HOLD);
     return 0;
 }
 
 int32_t on_alt(MousePoint*, uint32_t) {
     press(ALT, host::SOUND_MUFFLED);
-    host::key_event(65799);
+    host::key_event(host::KEY_ALT_HOLD);
     return 0;
 }
 
@@ -199,36 +202,36 @@ int32_t on_alt_right(MousePoint*, uint32_t) {
 
 int32_t on_yaw_damper(MousePoint*, uint32_t) {
     press(YD, host::SOUND_MUFFLED);
-    host::key_event(65793);
+    host::key_event(host::KEY_YAW_DAMPER);
     return 0;
 }
 
 // The wheel stops at its ends: no step beyond -4000 or 4000 feet per minute.
 int32_t on_wheel_down(MousePoint*, uint32_t) {
-    if (!(host::sv_get(120) < -4000.0)) host::key_event(65895);
+    if (!(host::sv_get(host::AP_VS_FPM) < -4000.0)) host::key_event(host::KEY_VS_DOWN);
     return 0;
 }
 
 int32_t on_wheel_up(MousePoint*, uint32_t) {
-    if (!(host::sv_get(120) > 4000.0)) host::key_event(65894);
+    if (!(host::sv_get(host::AP_VS_FPM) > 4000.0)) host::key_event(host::KEY_VS_UP);
     return 0;
 }
 
 int32_t on_ap_eng(MousePoint*, uint32_t) {
     press(AP_ENG, host::SOUND_FIRM);
-    host::key_event(65792);
+    host::key_event(host::KEY_AP_TOGGLE);
     return 0;
 }
 
 int32_t on_ap_disc(MousePoint*, uint32_t) {
     press(AP_DISC, host::SOUND_MUFFLED);
-    host::key_event(65791);
+    host::key_event(host::KEY_AP_OFF);
     return 0;
 }
 
 int32_t on_nav(MousePoint*, uint32_t) {
     press(NAV, host::SOUND_FIRM);
-    host::key_event(65729);
+    host::key_event(host::KEY_NAV_HOLD);
     return 0;
 }
 
@@ -241,8 +244,8 @@ int32_t on_vnav(MousePoint*, uint32_t) {
 
 
 void load_steps() {
-    speed_step = host::trunc_i32(host::sv_get(116));
-    altitude_step = host::trunc_i32(host::sv_get(109));
+    speed_step = host::trunc_i32(host::sv_get(host::AP_SPEED_KT));
+    altitude_step = host::trunc_i32(host::sv_get(host::AP_ALTITUDE_FT));
 }
 
 void switch_pictures() {
@@ -257,7 +260,7 @@ void pre_update() {
     module::read_time_of_day();
     for (uint32_t id : {10u, 45u, 279u, 604u}) host::sv_refresh(id);
     switch_pictures();
-    const double clock = host::sv_val(604);
+    const double clock = host::sv_val(host::SIM_CLOCK_S);
     ap_show_hdg = static_cast<double>(heading_knob_time) + 5.0 > clock ? 1 : 0;
     for (int b = 0; b < BUTTONS; ++b) press_lit[b] = module::press_light(press_time[b], clock);
     if (vnav_active_read == 0) ap_activ_vnav = 0;
@@ -315,7 +318,7 @@ double ap_vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
 // The strip is marked DOWN at the top and UP at the bottom, so it moves
 // against the value; beyond its travel it rests at the middle.
 double ap_wheel_moving(Element*) {
-    const double v = host::sv_get(120);
+    const double v = host::sv_get(host::AP_VS_FPM);
     return (v >= -4000.0 && v <= 4000.0) ? -v : 0.0;
 }
 

@@ -48,8 +48,8 @@ void eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             // Uses the time-of-day cache as the other panels left it.
-            host::sv_refresh(10);
-            host::sv_refresh(279);
+            host::sv_refresh(host::PANEL_LIGHTS);
+            host::sv_refresh(host::PANEL_POWER_OFF);
             module::switch_appearance(module::chain_root(module::G_EIC_SEL));
             break;
         case PANEL_SERVICE_PRE_KILL:

@@ -42,7 +42,7 @@ const Published kPublished[] = {
 // The clock as a 32-bit float press time (out-of-range values would make the
 // narrowing undefined).
 float clock_f32() {
-    const double c = host::sv_val(604);
+    const double c = host::sv_val(host::SIM_CLOCK_S);
     if (!(c == c)) return 0.0f;
     return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
 }
@@ -88,24 +88,24 @@ int32_t on_hpa_in(MousePoint*, uint32_t) {
 }
 
 int32_t on_baro_left(MousePoint*, uint32_t) {
-    host::key_event(65884);
+    host::key_event(host::KEY_BARO_DOWN);
     return 0;
 }
 
 int32_t on_baro_right(MousePoint*, uint32_t) {
-    host::key_event(65883);
+    host::key_event(host::KEY_BARO_UP);
     return 0;
 }
 
 int32_t on_baro_push(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    host::key_event(65584);
+    host::key_event(host::KEY_BARO_STANDARD);
     return 0;
 }
 
 int32_t on_nav_source(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    host::key_event(66375);
+    host::key_event(host::KEY_NAV_SOURCE_TOGGLE);
     return 0;
 }
 
@@ -151,7 +151,7 @@ void pre_update() {
     module::read_time_of_day();
     for (uint32_t id : {848u, 10u, 279u}) host::sv_refresh(id);
     module::switch_appearance(root());
-    const double clock = host::sv_val(604);
+    const double clock = host::sv_val(host::SIM_CLOCK_S);
     for (int i = 0; i < LIGHTS; ++i) press_lit[i] = module::press_light(press_time[i], clock);
 }
 
@@ -192,8 +192,8 @@ double mcp_light_icon(Element* element) {
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
 // but 0 turns it to GPS.
 double mcp_nav_source_icon(Element*) {
-    if (host::sv_vali(279) == 1) return 0.0;
-    return host::sv_val(848) != 0.0 ? 1.0 : 0.0;
+    if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
+    return host::sv_val(host::GPS_DRIVES_NAV) != 0.0 ? 1.0 : 0.0;
 }
 
 MouseRect mcp_mouse[] = {

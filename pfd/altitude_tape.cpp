@@ -48,7 +48,7 @@ void draw_drum(Frame& f, double x, const double* copies, int count) {
 }  // namespace
 
 void draw_altitude_scale(Frame& f) {
-    const double A = host::sv_get(74);
+    const double A = host::sv_get(host::ALTITUDE_FT);
     const float shift = to_f32(0.3 * f.sy * A);
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
@@ -71,7 +71,7 @@ void draw_altitude_scale(Frame& f) {
 }
 
 void draw_altitude_readout(Frame& f) {
-    const double A = host::sv_get(74);
+    const double A = host::sv_get(host::ALTITUDE_FT);
 
     // Drum. Digit d of the thousands sits on the centre line; in the last 10
     // feet before each whole thousand the next digit rolls in at 2.2 pixels
@@ -108,8 +108,8 @@ void draw_altitude_readout(Frame& f) {
 
     // Ground marker, 12 feet below the height reference; its top edge lies
     // on the centre line while on the ground.
-    float g = to_f32(host::sv_get(614) * 3.28083) - 12;
-    if (host::sv_get(60) == 1) g = 0;
+    float g = to_f32(host::sv_get(host::HEIGHT_AGL_M) * 3.28083) - 12;
+    if (host::sv_get(host::ON_GROUND) == 1) g = 0;
     double yg = 0.3 * f.sy * g + f.yc;
     if (yg > 190 * f.sy) yg = 190 * f.sy;
     if (yg < 189 * f.sy) {
@@ -130,7 +130,7 @@ void draw_altitude_readout(Frame& f) {
     // Selected-altitude bug: double bars that close around the drum window
     // when the selected altitude is reached.
     const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
-    f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(109))));
+    f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(host::AP_ALTITUDE_FT))));
     for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
         const int y = px(f.yc + dy * f.sy);
         f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);

@@ -23,7 +23,8 @@ void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, doubl
 // The flight-management vertical-speed target with its arrow.
 void draw_vnav_block(Frame& f, int x0) {
     text_out(f, x0, px(13 * f.sy), "FMS1", TEXT_GREEN);
-    const float v = to_f32(host::sv_get(556) * 0.06);  // thousands of feet per minute
+    const float v =
+        to_f32(host::sv_get(host::VERTICAL_SPEED_FPS) * 0.06);  // thousands of feet per minute
     const std::string vs = module::format("VS %0.1f", std::fabs(static_cast<double>(v)));
     text_out(f, x0, px(26 * f.sy), vs, TEXT_GREEN);
     const draw::SIZE size = text_extent(f, vs);
@@ -50,20 +51,20 @@ void draw_mode_row(Frame& f, int x0) {
     const int x2 = px(x1 + text_extent(f, "HDG").cx + 4 * f.sx);
     const int x3 = px(x2 + text_extent(f, "LNAV").cx + 4 * f.sx);
     const int x4 = px(x3 + text_extent(f, "ALT").cx + 4 * f.sx);
-    const bool gps = on(848);
-    if (on(115)) text_out(f, x0, 0, "SPD", TEXT_GREEN);
-    if (on(117)) text_out(f, x0, 0, "MACH", TEXT_GREEN);
-    if (on(106)) text_out(f, x1, 0, "HDG", TEXT_GREEN);
-    if (on(105)) text_out(f, x2, 0, gps ? "LNAV" : "LOC", TEXT_GREEN);
-    if (on(114)) text_out(f, x2, px(15 * f.sy), "YD", TEXT_GREEN);
-    if (on(108)) text_out(f, x3, 0, "ALT", TEXT_GREEN);
-    const bool back_course = on(113);
+    const bool gps = on(host::GPS_DRIVES_NAV);
+    if (on(host::AP_SPEED_HOLD)) text_out(f, x0, 0, "SPD", TEXT_GREEN);
+    if (on(host::AP_MACH_HOLD)) text_out(f, x0, 0, "MACH", TEXT_GREEN);
+    if (on(host::AP_HDG_HOLD)) text_out(f, x1, 0, "HDG", TEXT_GREEN);
+    if (on(host::AP_NAV_HOLD)) text_out(f, x2, 0, gps ? "LNAV" : "LOC", TEXT_GREEN);
+    if (on(host::YAW_DAMPER)) text_out(f, x2, px(15 * f.sy), "YD", TEXT_GREEN);
+    if (on(host::AP_ALT_HOLD)) text_out(f, x3, 0, "ALT", TEXT_GREEN);
+    const bool back_course = on(host::AP_BC_HOLD);
     if (back_course) text_out(f, x4, 0, "BC", TEXT_GREEN);
-    if (on(112) && !back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
+    if (on(host::AP_APPR_HOLD) && !back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
 }
 
 void draw_labels(Frame& f) {
-    if (on(103)) {
+    if (on(host::AP_ENGAGED)) {
         draw_text(f, L"AP", f.small, 64 * f.sx, 40 * f.sy, f.green);
         // A small arrow pointing left at the label.
         const int y = px(48 * f.sy), barb_x = px(93 * f.sx);
@@ -71,14 +72,15 @@ void draw_labels(Frame& f) {
         line(f, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(45 * f.sy));
         line(f, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(51 * f.sy));
     }
-    if (on(792)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
+    if (on(host::FD_ON)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
 }
 
 }  // namespace
 
 void draw_annunciations(Frame& f) {
     const int x0 = px(64 * f.sx);
-    if (on(103) && on(848) && vnav_selected() != 0) draw_vnav_block(f, x0);
+    if (on(host::AP_ENGAGED) && on(host::GPS_DRIVES_NAV) && vnav_selected() != 0)
+        draw_vnav_block(f, x0);
     draw_mode_row(f, x0);
     draw_labels(f);
 }

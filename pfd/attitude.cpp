@@ -33,8 +33,8 @@ void ladder_labels(Frame& f, int degrees, double y) {
 }  // namespace
 
 void draw_sphere(Frame& f) {
-    const double P = host::sv_get(78);
-    const double B = host::sv_get(80);
+    const double P = host::sv_get(host::PITCH_DEG);
+    const double B = host::sv_get(host::BANK_DEG);
     const double b = B * 0.01745329;
     f.g.TranslateTransform(to_f32(f.xc + 2.8 * f.sy * P * std::sin(b)),
                            to_f32(f.yc - 2.8 * f.sy * P * std::cos(b)));
@@ -91,11 +91,11 @@ void draw_attitude_symbol(Frame& f) {
 }
 
 void draw_flight_director(Frame& f) {
-    const double P = host::sv_get(78);
-    const double B = host::sv_get(80);
+    const double P = host::sv_get(host::PITCH_DEG);
+    const double B = host::sv_get(host::BANK_DEG);
     f.g.TranslateTransform(to_f32(f.xc),
-                           to_f32(f.yc + 2 * f.sy * (host::sv_get(793) - P)));
-    f.g.RotateTransform(to_f32(B - host::sv_get(794)));
+                           to_f32(f.yc + 2 * f.sy * (host::sv_get(host::FD_PITCH_DEG) - P)));
+    f.g.RotateTransform(to_f32(B - host::sv_get(host::FD_BANK_DEG)));
     for (double side : {-1.0, 1.0}) {
         const PointF bar[] = {pt(side * 5 * f.sx, 0), pt(side * 45 * f.sx, 8 * f.sy),
                               pt(side * 45 * f.sx, 16 * f.sy)};
@@ -110,12 +110,12 @@ void draw_flight_director(Frame& f) {
 
 void draw_bank_pointer(Frame& f) {
     f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
-    f.g.RotateTransform(to_f32(host::sv_get(80)));
+    f.g.RotateTransform(to_f32(host::sv_get(host::BANK_DEG)));
     const PointF pointer[] = {pt(0, -52 * f.sy), pt(px(6 * f.sx), -41 * f.sy),
                               pt(-6 * f.sx, -41 * f.sy)};
     f.g.DrawPolygon(f.white2, pointer, 3);
     // The slip rectangle slides sideways below the pointer.
-    f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(69) - 6 * f.sx),
+    f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(host::SLIP_SKID) - 6 * f.sx),
                       to_f32(-38 * f.sy), px(11 * f.sx), px(4 * f.sy));
     f.g.ResetTransform();
 }
@@ -172,7 +172,7 @@ void draw_deviation_scales(Frame& f) {
     for (double dx : {-36.0, -18.0, 12.0, 30.0})
         f.g.DrawEllipse(f.white2, px(f.xc + dx * f.sx), loc_top, dot_w, dot_h);
     f.g.DrawLine(f.white3, f.xc, px(f.H - 33 * f.sy), f.xc, px(f.H - 23 * f.sy));
-    f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(40)), 0);
+    f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(host::NAV1_COURSE_DEVIATION)), 0);
     const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
                           pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
     f.g.DrawPolygon(f.magenta2, loc, 4);
@@ -183,8 +183,9 @@ void draw_deviation_scales(Frame& f) {
     for (double dy : {-44.0, -22.0, 16.0, 38.0})
         f.g.DrawEllipse(f.white2, gs_x, px(f.yc + dy * f.sy), dot_w, dot_h);
     f.g.DrawLine(f.white3, gs_x, f.yc, px(f.xc + 69 * f.sx), f.yc);
-    if (host::sv_get(49) != 0 && host::sv_get(44) != 0) {
-        f.g.TranslateTransform(0, to_f32(0.37 * f.sy * host::sv_get(41)));
+    if (host::sv_get(host::NAV1_SIGNAL) != 0 && host::sv_get(host::GLIDE_SLOPE_FLAG) != 0) {
+        f.g.TranslateTransform(
+            0, to_f32(0.37 * f.sy * host::sv_get(host::NAV1_GLIDE_SLOPE_DEVIATION)));
         const PointF gs[] = {pt(f.xc + 60 * f.sx, f.yc), pt(f.xc + 64 * f.sx, px(f.yc - 7 * f.sy)),
                              pt(f.xc + 68 * f.sx, f.yc), pt(f.xc + 64 * f.sx, f.yc + 8 * f.sy)};
         f.g.DrawPolygon(f.magenta2, gs, 4);

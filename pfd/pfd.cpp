@@ -29,16 +29,20 @@ ModuleVar ap_activ_vnav_var = {};
 Element* root() { return module::chain_root(G_PFD); }
 
 // Some of these only serve other gauges, which read them without refreshing.
-constexpr uint32_t kUpdateVars[] = {46, 848, 80, 792, 78, 44, 858, 614, 550, 49,
-                                    1,  60,  832, 615, 76, 75, 354, 604, 61, 837};
+constexpr uint32_t kUpdateVars[] = {
+    host::NAV1_FLAGS,       host::GPS_DRIVES_NAV,   host::BANK_DEG,   host::FD_ON,
+    host::PITCH_DEG,        host::GLIDE_SLOPE_FLAG, host::UNREAD_858, host::HEIGHT_AGL_M,
+    host::NAV1_BEARING_DEG, host::NAV1_SIGNAL,      host::UNREAD_1,   host::ON_GROUND,
+    host::GROUND_SPEED_MS,  host::UNREAD_615,       host::BARO_INHG,  host::BARO_HPA,
+    host::MARKER_BEACON,    host::SIM_CLOCK_S,      host::IAS_KT,     host::GPS_CROSS_TRACK_M};
 
 void pre_update(GaugeHeader* gauge) {
-    host::sv_refresh(10);
-    host::sv_refresh(279);
+    host::sv_refresh(host::PANEL_LIGHTS);
+    host::sv_refresh(host::PANEL_POWER_OFF);
     if (module::view_gated(gauge, module::GATE_PFD)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
     sample_speed_trend();
-    g_cross_track_nm = to_f32(host::sv_val(837) * 0.0005399568);
+    g_cross_track_nm = to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * 0.0005399568);
     g_decision_height = to_f32(host::published_uint(pfd_dh_var));
     g_baro_units = host::published_int(pfd_baro_press_var);
 }
@@ -70,7 +74,7 @@ void draw_upper_canvas() {
         draw_sphere(f);
         draw_tape_backgrounds(f);
         draw_attitude_symbol(f);
-        if (host::sv_get(792) != 0) draw_flight_director(f);
+        if (host::sv_get(host::FD_ON) != 0) draw_flight_director(f);
         draw_bank_pointer(f);
         draw_speed_tape(f);
         draw_altitude_scale(f);

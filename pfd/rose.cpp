@@ -42,9 +42,9 @@ std::wstring rose_label(int degrees) {
 }
 
 // Heading as the rose and the bug use it.
-double heading() { return host::sv_get(81); }
+double heading() { return host::sv_get(host::HEADING_DEG); }
 
-bool gps_source() { return host::sv_get(848) != 0; }
+bool gps_source() { return host::sv_get(host::GPS_DRIVES_NAV) != 0; }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void draw_rose(LowerFrame& f) {
 }
 
 void draw_heading_bug(LowerFrame& f) {
-    turn(f, to_f32(host::sv_get(107) - heading()));
+    turn(f, to_f32(host::sv_get(host::AP_HEADING_DEG) - heading()));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
     line(f, dashed, 0, 0, 0, -f.R);
@@ -119,9 +119,10 @@ void draw_course_pointer(LowerFrame& f) {
         if (xtk < -5) xtk = -5;
         e = 8.25 * xtk;
     } else {
-        e = -0.33 * host::sv_get(40);
+        e = -0.33 * host::sv_get(host::NAV1_COURSE_DEVIATION);
     }
-    const float c = gps ? to_f32(host::sv_get(838) * 57.2958 - H) : to_f32(host::sv_get(45) - H);
+    const float c = gps ? to_f32(host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.2958 - H)
+                        : to_f32(host::sv_get(host::NAV1_COURSE_DEG) - H);
     const double sx = f.sx, sy = f.sy;
     const int R = f.R;
 
@@ -147,8 +148,8 @@ void draw_course_pointer(LowerFrame& f) {
 
     // The receiver's flag bit hides the TO/FROM triangle; it points toward
     // the head for TO and away from it for FROM.
-    if (!gps && (host::sv_geti(46) & 0x80) == 0) {
-        const double to_from = host::sv_get(853);
+    if (!gps && (host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0) {
+        const double to_from = host::sv_get(host::NAV1_TO_FROM);
         const int sign = to_from == -1 ? 1 : to_from == 1 ? -1 : 0;
         if (sign != 0) {
             const int T = px(0.17 * R);
@@ -165,7 +166,7 @@ void draw_course_pointer(LowerFrame& f) {
         const int x = px(e * sx);
         line(f, f.white3, x, -D, x, D);
         f.g.ResetTransform();
-    } else if (host::sv_get(49) != 0) {
+    } else if (host::sv_get(host::NAV1_SIGNAL) != 0) {
         turn(f, c);
         const int x = px(-e * sx);
         line(f, f.green3, x, -D, x, D);
@@ -189,7 +190,7 @@ constexpr MarkerLetter kMarkers[] = {
 }  // namespace
 
 void draw_marker(LowerFrame& f) {
-    const int32_t marker = host::trunc_i32(host::sv_get(354));
+    const int32_t marker = host::trunc_i32(host::sv_get(host::MARKER_BEACON));
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
     draw::SelectObject(f.dc, f.marker_font);

@@ -251,7 +251,7 @@ TEST(EicDoors, PassengerDoorColourByItsSensor) {
     for (double door : {0.0, 0.5, 1.0, kNaN}) {
         SCOPED_TRACE(door);
         test::Cockpit cp(page(8));
-        cp.host.set_real(868, door);
+        cp.host.set_real(host::ENTRY_DOOR_OPEN, door);
         cp.frames(1);
         const auto& ops = cp.ops(G_EIC, 1);
         const uint32_t colour = door == 0.0 ? kGreen : kYellow;

@@ -339,9 +339,9 @@ TEST(EicasGear, LegendsAndBoxesByLegPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.centre) + " " + std::to_string(c.left) + " " + std::to_string(c.right));
         test::Cockpit cp(primary(json::object(), kHealthy));
-        cp.host.set_real(332, c.centre);
-        cp.host.set_real(333, c.left);
-        cp.host.set_real(334, c.right);
+        cp.host.set_real(host::GEAR_CENTRE, c.centre);
+        cp.host.set_real(host::GEAR_LEFT, c.left);
+        cp.host.set_real(host::GEAR_RIGHT, c.right);
         cp.frames(1);
         const auto& ops = eic_ops(cp);
         const draw::Op* label = large_text(ops, "GEAR");
@@ -387,9 +387,9 @@ TEST(EicasSlatsFlaps, ReadoutSlatBarAndFlapBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.handle) + " " + std::to_string(c.angle));
         test::Cockpit cp(primary(json::object(), kHealthy));
-        cp.host.set_real(328, c.handle);
-        cp.host.set_real(907, c.angle);
-        cp.host.set_real(60, c.on_ground);
+        cp.host.set_real(host::FLAP_HANDLE, c.handle);
+        cp.host.set_real(host::FLAP_ANGLE_DEG, c.angle);
+        cp.host.set_real(host::ON_GROUND, c.on_ground);
         cp.frames(1);
         const auto& ops = eic_ops(cp);
         const draw::Op* label = large_text(ops, "SLATS/FLAPS");

@@ -215,9 +215,9 @@ TEST(EicStatusBrakes, ColourBandsBoxesAndParkingBrake) {
         SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.right) + " " +
                      std::to_string(c.parking));
         test::Cockpit cp(status(json::object()));
-        cp.host.set_real(320, c.left);
-        cp.host.set_real(321, c.right);
-        cp.host.set_real(323, c.parking);
+        cp.host.set_real(host::BRAKE_LEFT, c.left);
+        cp.host.set_real(host::BRAKE_RIGHT, c.right);
+        cp.host.set_real(host::PARKING_BRAKE, c.parking);
         cp.frames(1);
         const auto& ops = cp.ops(G_EIC, 1);
         EXPECT_NE(text_op(ops, "BRAKE TEMP"), nullptr);

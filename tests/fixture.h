@@ -89,7 +89,8 @@ inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
     size_t n = 0;
     const host::SimVarInfo* cat = host::simvar_catalogue(&n);
     for (size_t i = 0; i < n; ++i)
-        if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text && cat[i].id != 773)
+        if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text &&
+            cat[i].id != host::DISPLAY_POWER)
             host.set_real(cat[i].id, v);
 }
 

@@ -450,7 +450,7 @@ TEST(PfdLowerVerticalSpeed, NeedleAndReadoutFollowTheClimbRate) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(""));
-        cp.host.set_real(556, c.fpm / 60);
+        cp.host.set_real(host::VERTICAL_SPEED_FPS, c.fpm / 60);
         cp.frames(1);
         const auto& ops = cp.ops(G_PFD, 2);
         const auto needle = select(ops, "line", WHITE, 3);
@@ -508,8 +508,8 @@ TEST(PfdLowerFrame, BadValuesStillDrawAFrame) {
         for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 3e9, -3e9}) {
             test::Cockpit cp(scenario(R"("47": "SNV", "56": "OKR", "839": "ROSGO")"));
             for (uint32_t id : ids) cp.host.set_real(id, v);
-            cp.host.set_real(848, source);
-            cp.host.set_int(46, -1);
+            cp.host.set_real(host::GPS_DRIVES_NAV, source);
+            cp.host.set_int(host::NAV1_FLAGS, -1);
             cp.frames(2);
             const auto& ops = cp.ops(G_PFD, 2);
             ASSERT_FALSE(ops.empty()) << v;

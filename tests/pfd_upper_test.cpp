@@ -330,14 +330,14 @@ TEST(PfdSpeedTape, TrendVectorOnlyBeyondTwoKnots) {
     for (const auto& c : cases) {
         // A clock that is not a number must not jam the sampler.
         test::Cockpit cp(scenario(R"("61": )" + std::to_string(c.from)));
-        cp.host.set_real(604, std::nan(""));
+        cp.host.set_real(host::SIM_CLOCK_S, std::nan(""));
         cp.frames(1);
         // The sampler's state outlives tests; a clock past any earlier
         // interval's end lets three frames close one interval in either phase.
-        cp.host.set_real(604, 1000000);
+        cp.host.set_real(host::SIM_CLOCK_S, 1000000);
         cp.frames(1, 1.0);
         cp.frames(1, 0.125);
-        cp.host.set_real(61, c.to);
+        cp.host.set_real(host::IAS_KT, c.to);
         cp.frames(1, 0.625);
         const auto lines = trend_lines(cp.ops(G_PFD, 1));
         if (c.tip == 0) {
@@ -420,11 +420,11 @@ TEST(PfdSpeedTape, TakeoffSpeedsFromWeightFlapsAndAltitude) {
         EXPECT_EQ(l->y, tops[i]) << labels[i];
     }
     // Between the two tables the speeds last computed stay.
-    cp.host.set_real(907, 15);
+    cp.host.set_real(host::FLAP_ANGLE_DEG, 15);
     cp.frames(1);
     EXPECT_EQ(takeoff_rows(cp.ops(G_PFD, 1))[3].value, "140");
     // In the air: no list and no cover.
-    cp.host.set_real(60, 0);
+    cp.host.set_real(host::ON_GROUND, 0);
     cp.frames(1);
     EXPECT_TRUE(takeoff_rows(cp.ops(G_PFD, 1)).empty());
     EXPECT_FALSE(takeoff_cover(cp.ops(G_PFD, 1)));
