@@ -15,10 +15,7 @@ using module::px;
 
 bool on(uint32_t id) { return host::sv_get(id) != 0; }
 
-void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, to_f32(x1), to_f32(y1), to_f32(x2),
-                 to_f32(y2));
-}
+using module::line_unsnapped;
 
 // The flight-management vertical-speed target with its arrow.
 void draw_vnav_block(Frame& f, int x0) {
@@ -30,18 +27,18 @@ void draw_vnav_block(Frame& f, int x0) {
     const draw::SIZE size = text_extent(f, vs);
     const double xa = 69 * f.sx + size.cx;
     const int shaft_x = px(xa), shaft_top = px(27 * f.sy), shaft_bottom = px(23 * f.sy + size.cy);
-    if (v >= 0.1 || v <= -0.1) line(f, f.green1, shaft_x, shaft_top, shaft_x, shaft_bottom);
+    if (v >= 0.1 || v <= -0.1) line_unsnapped(f.g, f.green1, shaft_x, shaft_top, shaft_x, shaft_bottom);
     if (v >= 0.1) {
-        line(f, f.green1, shaft_x, shaft_top, px(xa - 2 * f.sx), px(30 * f.sy));
-        line(f, f.green1, shaft_x, shaft_top, px(xa + 2 * f.sx), px(30 * f.sy));
+        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa - 2 * f.sx), px(30 * f.sy));
+        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa + 2 * f.sx), px(30 * f.sy));
     }
     if (v <= -0.1) {
         const int tip = px(size.cy + 23 * f.sy), barb = px(size.cy + 20 * f.sy);
-        line(f, f.green1, shaft_x, tip, px(xa - 2 * f.sx), barb);
-        line(f, f.green1, shaft_x, tip, px(xa + 2 * f.sx), barb);
+        line_unsnapped(f.g, f.green1, shaft_x, tip, px(xa - 2 * f.sx), barb);
+        line_unsnapped(f.g, f.green1, shaft_x, tip, px(xa + 2 * f.sx), barb);
     }
     const int sep = px(xa + 7 * f.sx);
-    line(f, f.white1, sep, px(14 * f.sy), sep, px(38 * f.sy));
+    line_unsnapped(f.g, f.white1, sep, px(14 * f.sy), sep, px(38 * f.sy));
 }
 
 // Each column starts after the widest text of the one before it, whether or
@@ -68,9 +65,9 @@ void draw_labels(Frame& f) {
         draw_text(f, L"AP", f.small, 64 * f.sx, 40 * f.sy, f.green);
         // A small arrow pointing left at the label.
         const int y = px(48 * f.sy), barb_x = px(93 * f.sx);
-        line(f, f.green1, px(90 * f.sx), y, px(100 * f.sx), y);
-        line(f, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(45 * f.sy));
-        line(f, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(51 * f.sy));
+        line_unsnapped(f.g, f.green1, px(90 * f.sx), y, px(100 * f.sx), y);
+        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(45 * f.sy));
+        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(51 * f.sy));
     }
     if (on(host::FD_ON)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
 }

@@ -107,47 +107,29 @@ int32_t vnav_selected() { return host::published_int(ap_activ_vnav_var); }
 // ---- frame context ---------------------------------------------------------------
 
 Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design)
-    : g(graphics),
-      dc(canvas.dc),
-      W(canvas.W),
-      H(canvas.H),
-      sx(canvas.sx),
-      sy(canvas.sy),
+    : module::DesignFrame{canvas.dc, canvas.W, canvas.H, canvas.sx, canvas.sy},
+      g(graphics),
       xc(px(137 * canvas.sx)),
       yc(px(yc_design * canvas.sy)),
       large(arial, to_f32(18 * canvas.sx), draw::FontStyleBold),
       tape(arial, to_f32(15 * canvas.sx)),
       small(arial, to_f32(13 * canvas.sx)),
-      text_font(draw::CreateFontA(px(15 * canvas.sy), px(6 * canvas.sx), 0, 0, 100, 0, 0, 0, 0, 0,
-                                  0, 0, 16, "Arial")),
-      previous_font_(draw::SelectObject(canvas.dc, text_font)) {
+      text_font(15, 6, 100, canvas.sx, canvas.sy),
+      previous_font_(draw::SelectObject(canvas.dc, text_font.handle)) {
     draw::SetBkColor(dc, TEXT_BOX);
 }
 
 Frame::~Frame() {
     draw::SelectObject(dc, previous_font_);
-    draw::DeleteObject(text_font);
 }
-
-namespace {
-
-int clip_length(const std::string& text, int length) {
-    const int n = text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
-    return (length < 0 || length > n) ? n : length;
-}
-
-}  // namespace
 
 draw::SIZE text_extent(const Frame& f, const std::string& text, int length) {
-    draw::SIZE size;
-    draw::GetTextExtentPoint32A(f.dc, text.data(), clip_length(text, length), &size);
-    return size;
+    return module::text_extent(f.dc, text, length);
 }
 
 void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
               int length) {
-    draw::SetTextColor(f.dc, color);
-    draw::TextOutA(f.dc, x, y, text.data(), clip_length(text, length));
+    module::text_out(f.dc, x, y, text, color, length);
 }
 
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {

@@ -26,9 +26,7 @@ void turn(LowerFrame& f, double degrees) {
     f.g.RotateTransform(to_f32(degrees));
 }
 
-void line(LowerFrame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, to_f32(x1), to_f32(y1), to_f32(x2), to_f32(y2));
-}
+using module::line_unsnapped;
 
 // A label's text: the cardinal letters, otherwise tens of degrees.
 std::wstring rose_label(int degrees) {
@@ -52,7 +50,7 @@ void draw_fixed_marks(LowerFrame& f) {
     const double inner = f.R + 2 * f.sy, outer = f.R + 10 * f.sy;
     for (double a : {90.0, 270.0}) {
         const double s = std::sin(a * kDegToRad), c = std::cos(a * kDegToRad);
-        line(f, f.white2, f.xc + inner * s, f.yc - inner * c, f.xc + outer * s, f.yc - outer * c);
+        line_unsnapped(f.g, f.white2, f.xc + inner * s, f.yc - inner * c, f.xc + outer * s, f.yc - outer * c);
     }
     const int top = px(f.yc - f.R - 10 * f.sy);
     const PointF lubber[] = {pt(f.xc, f.yc - f.R), pt(px(f.xc + 7 * f.sx), top),
@@ -72,7 +70,7 @@ void draw_rose(LowerFrame& f) {
     const int long_tick = px(f.R - 8 * f.sy), short_tick = px(f.R - 5 * f.sy);
     for (int d = 0; d < 360; d += 5) {
         turn(f, d - H);
-        line(f, f.white1, 0, -(d % 10 == 0 ? long_tick : short_tick), 0, -f.R);
+        line_unsnapped(f.g, f.white1, 0, -(d % 10 == 0 ? long_tick : short_tick), 0, -f.R);
         // Upright along the radius, inside the ring, turning with the rose.
         if (d % 30 == 0) {
             const std::wstring label = rose_label(d);
@@ -89,7 +87,7 @@ void draw_heading_bug(LowerFrame& f) {
     turn(f, to_f32(host::sv_get(host::AP_HEADING_DEG) - heading()));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
-    line(f, dashed, 0, 0, 0, -f.R);
+    line_unsnapped(f.g, dashed, 0, 0, 0, -f.R);
     // A notched block just outside the ring.
     const double sx = f.sx;
     const int top = -px(f.R + 6 * f.sy);
@@ -102,10 +100,10 @@ void draw_heading_bug(LowerFrame& f) {
 
 void draw_aircraft_symbol(LowerFrame& f) {
     const double sx = f.sx, sy = f.sy;
-    line(f, f.white3, px(f.xc - 10 * sx), f.yc, px(f.xc + 10 * sx), f.yc);
-    line(f, f.white3, f.xc, px(f.yc - 7 * sy), f.xc, px(f.yc + 17 * sy));
+    line_unsnapped(f.g, f.white3, px(f.xc - 10 * sx), f.yc, px(f.xc + 10 * sx), f.yc);
+    line_unsnapped(f.g, f.white3, f.xc, px(f.yc - 7 * sy), f.xc, px(f.yc + 17 * sy));
     const int tail = px(f.yc + 12 * sy);
-    line(f, f.white3, px(f.xc - 6 * sx), tail, px(f.xc + 6 * sx), tail);
+    line_unsnapped(f.g, f.white3, px(f.xc - 6 * sx), tail, px(f.xc + 6 * sx), tail);
 }
 
 void draw_course_pointer(LowerFrame& f) {
@@ -136,15 +134,15 @@ void draw_course_pointer(LowerFrame& f) {
     const int L1 = px(0.7 * R), L2 = px(0.55 * R), L3 = px(0.3 * R);
     const draw::Pen& shaft = gps ? f.white3 : f.green3;
     const draw::Pen& tail = gps ? f.white1 : f.green1;
-    line(f, shaft, 0, -L1, 0, -L3);
-    line(f, tail, 0, -R, 0, -L1);
+    line_unsnapped(f.g, shaft, 0, -L1, 0, -L3);
+    line_unsnapped(f.g, tail, 0, -R, 0, -L1);
     const PointF head[] = {pt(0, -L1), pt(px(7 * sx), -L2), pt(px(-7 * sx), -L2)};
     draw::GraphicsPath path;
     path.AddLines(head, 3);
     path.CloseFigure();
     f.g.FillPath(gps ? f.white : f.green, path);
-    line(f, shaft, 0, L1, 0, L3);
-    line(f, tail, 0, R, 0, L1);
+    line_unsnapped(f.g, shaft, 0, L1, 0, L3);
+    line_unsnapped(f.g, tail, 0, R, 0, L1);
 
     // The receiver's flag bit hides the TO/FROM triangle; it points toward
     // the head for TO and away from it for FROM.
@@ -164,12 +162,12 @@ void draw_course_pointer(LowerFrame& f) {
     if (gps) {
         turn(f, c);
         const int x = px(e * sx);
-        line(f, f.white3, x, -D, x, D);
+        line_unsnapped(f.g, f.white3, x, -D, x, D);
         f.g.ResetTransform();
     } else if (host::sv_get(host::NAV1_SIGNAL) != 0) {
         turn(f, c);
         const int x = px(-e * sx);
-        line(f, f.green3, x, -D, x, D);
+        line_unsnapped(f.g, f.green3, x, -D, x, D);
         f.g.ResetTransform();
     }
 }
@@ -193,7 +191,7 @@ void draw_marker(LowerFrame& f) {
     const int32_t marker = host::trunc_i32(host::sv_get(host::MARKER_BEACON));
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
-    draw::SelectObject(f.dc, f.marker_font);
+    draw::SelectObject(f.dc, f.marker_font.handle);
     const int cx = text_extent(f, m.text).cx;
     text_out(f, px(67 * f.sx), px(2 * f.sy), m.text, m.color);
     {
@@ -202,7 +200,7 @@ void draw_marker(LowerFrame& f) {
         f.g.DrawRectangle(f.white2, px(65 * f.sx), px(2 * f.sy), px(cx + 5 * f.sx),
                           px(cx + 8 * f.sy));
     }
-    draw::SelectObject(f.dc, f.text_font);
+    draw::SelectObject(f.dc, f.text_font.handle);
 }
 
 }  // namespace pfd
