@@ -74,7 +74,7 @@ void wind(Frame& f) {
     const double xa = px(15 * f.sx), ya = px((plan ? 98 : 118) * f.sy);
     const double L = px(11 * f.sy);
     const double p2x = xa - L * std::sin(a), p2y = ya + L * std::cos(a);
-    line(f, f.white1, xa + L * std::sin(a), ya - L * std::cos(a), p2x, p2y);
+    line(f.g, f.white1, xa + L * std::sin(a), ya - L * std::cos(a), p2x, p2y);
     const draw::PointF barbs[] = {
         {static_cast<float>(px(p2x - 7 * std::cos(a + 1.0472154))), static_cast<float>(px(p2y - 7 * std::sin(a + 1.0472154)))},
         {static_cast<float>(px(p2x)), static_cast<float>(px(p2y))},
@@ -89,8 +89,8 @@ void wind(Frame& f) {
 
 void draw_common_items(Frame& f) {
     // The waypoint labels may have left their font and box colour selected.
-    draw::SelectObject(f.dc, f.display_font);
-    draw::SetBkColor(f.dc, TEXT_BG);
+    draw::SelectObject(f.dc, f.display_font.handle);
+    draw::SetBkColor(f.dc, TEXT_BOX);
     radar_state(f);
     air_data_line(f);
     if (f.format == MAP) altitude_items(f);

@@ -29,11 +29,11 @@ void ring_ticks(Frame& f, const draw::Pen& pen, double r1, double r2) {
 void rose_ticks(Frame& f, double long_in, double long_out, double short_in, double short_out) {
     for (int d = 0; d < 360; d += 10) {
         turn(f, d - f.heading);
-        line(f, f.white1, 0, -long_in, 0, -long_out);
+        line(f.g, f.white1, 0, -long_in, 0, -long_out);
     }
     for (int d = 5; d < 360; d += 10) {
         turn(f, d - f.heading);
-        line(f, f.white1, 0, -short_in, 0, -short_out);
+        line(f.g, f.white1, 0, -short_in, 0, -short_out);
     }
     untransform(f);
 }
@@ -68,7 +68,7 @@ void selected_heading_readout(Frame& f, double y) {
 void selected_heading_marker(Frame& f) {
     turn(f, host::sv_get(host::AP_HEADING_DEG) - f.heading);
     f.magenta2.SetDashStyle(draw::DashStyleDash);
-    line(f, f.magenta2, 0, 0, 0, -f.R);
+    line(f.g, f.magenta2, 0, 0, 0, -f.R);
     f.magenta2.SetDashStyle(draw::DashStyleSolid);
     const int rb = px(f.R + 6 * f.sy);
     const double sx = f.sx;
@@ -80,9 +80,9 @@ void selected_heading_marker(Frame& f) {
 
 void aircraft_symbol(Frame& f) {
     const double cx = f.cx, cy = f.cy, sx = f.sx, sy = f.sy;
-    line(f, f.white3, cx - 10 * sx, cy, cx + 10 * sx, cy);
-    line(f, f.white3, cx, cy - 7 * sy, cx, cy + 17 * sy);
-    line(f, f.white3, cx - 6 * sx, cy + 12 * sy, cx + 6 * sx, cy + 12 * sy);
+    line(f.g, f.white3, cx - 10 * sx, cy, cx + 10 * sx, cy);
+    line(f.g, f.white3, cx, cy - 7 * sy, cx, cy + 17 * sy);
+    line(f.g, f.white3, cx - 6 * sx, cy + 12 * sy, cx + 6 * sx, cy + 12 * sy);
 }
 
 // The heading readout box's seven corners, left top to right top; `gap` is
@@ -238,9 +238,9 @@ void plan_format(Frame& f) {
     plot_flight_plan(f, f.cx, f.cy, 0, f.values->plan_scale);
 
     turn(f, gps_heading() * 57.2958);
-    line(f, f.white3, -10 * sx, 0, 10 * sx, 0);
-    line(f, f.white3, 0, -7 * sy, 0, 17 * sy);
-    line(f, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);
+    line(f.g, f.white3, -10 * sx, 0, 10 * sx, 0);
+    line(f.g, f.white3, 0, -7 * sy, 0, 17 * sy);
+    line(f.g, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);
     untransform(f);
 
     f.g.SetSmoothingMode(draw::SmoothingModeNone);

@@ -136,7 +136,7 @@ void pre_draw(GaugeHeader* gauge) {
     draw::Graphics g(c.dc);
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    mfd::Frame f(g, c.dc, c.W, c.H, c.sx, c.sy);
+    mfd::Frame f(g, module::DesignFrame{c.dc, c.W, c.H, c.sx, c.sy});
     g.Clear(0xFF020202);
 
     f.format = host::published_int(screen_mode_var);
@@ -166,43 +166,27 @@ int32_t mfd_click(MousePoint*, uint32_t) {
 
 namespace mfd {
 
-Frame::Frame(draw::Graphics& graphics, draw::Device* device, int width, int height, double scale_x,
-             double scale_y)
-    : g(graphics),
-      dc(device),
-      W(width),
-      H(height),
-      sx(scale_x),
-      sy(scale_y),
-      label_font_vector(family, to_f32(13 * scale_x)) {
-    display_font = draw::CreateFontA(px(15 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
-    label_font = draw::CreateFontA(px(14 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
-    previous_font = draw::SelectObject(dc, display_font);
-    draw::SetBkColor(dc, TEXT_BG);
+Frame::Frame(draw::Graphics& graphics, const module::DesignFrame& canvas)
+    : module::DesignFrame(canvas),
+      g(graphics),
+      label_font_vector(family, to_f32(13 * canvas.sx)),
+      display_font(15, 6, 100, canvas.sx, canvas.sy),
+      label_font(14, 6, 100, canvas.sx, canvas.sy) {
+    previous_font = draw::SelectObject(dc, display_font.handle);
+    draw::SetBkColor(dc, TEXT_BOX);
 }
 
-Frame::~Frame() {
-    draw::SelectObject(dc, previous_font);
-    draw::DeleteObject(display_font);
-    draw::DeleteObject(label_font);
-}
+Frame::~Frame() { draw::SelectObject(dc, previous_font); }
 
 float deg(double degrees) { return to_f32(std::fmod(degrees, 360.0)); }
 
-void text(Frame& f, int x, int y, const std::string& s) {
-    draw::TextOutA(f.dc, x, y, s.data(), static_cast<int>(s.size()));
-}
+void text(Frame& f, int x, int y, const std::string& s) { module::text_out(f.dc, x, y, s); }
 
 void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s) {
-    draw::SetTextColor(f.dc, color);
-    text(f, x, y, s);
+    module::text_out(f.dc, x, y, s, color);
 }
 
-draw::SIZE text_size(Frame& f, const std::string& s) {
-    draw::SIZE size;
-    draw::GetTextExtentPoint32A(f.dc, s.data(), static_cast<int>(s.size()), &size);
-    return size;
-}
+draw::SIZE text_size(Frame& f, const std::string& s) { return module::text_extent(f.dc, s); }
 
 int text_width(Frame& f, const std::string& s) { return text_size(f, s).cx; }
 
@@ -217,11 +201,6 @@ void untransform(Frame& f) { f.g.ResetTransform(); }
 draw::PointF polar(const Frame& f, double degrees, double r) {
     const double a = degrees * 0.01745329;
     return {static_cast<float>(px(f.cx + r * std::sin(a))), static_cast<float>(px(f.cy - r * std::cos(a)))};
-}
-
-void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, static_cast<float>(px(x1)), static_cast<float>(px(y1)), static_cast<float>(px(x2)),
-                 static_cast<float>(px(y2)));
 }
 
 void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts, int n) {

@@ -49,19 +49,19 @@ void arrowhead(Frame& f, PathId id, const draw::Pen& pen, double half_width) {
 }
 
 void solid_course_pointer(Frame& f, const draw::Pen& pen) {
-    line(f, pen, 0, -of_r(f, 0.85), 0, -of_r(f, 0.3));
+    line(f.g, pen, 0, -of_r(f, 0.85), 0, -of_r(f, 0.3));
     arrowhead(f, PATH_CRS_HEAD, pen, 5);
-    line(f, pen, 0, f.R, 0, of_r(f, 0.3));
+    line(f.g, pen, 0, f.R, 0, of_r(f, 0.3));
 }
 
 // Two parallel lines 4 sx apart from y1 to y2.
 void double_line(Frame& f, const draw::Pen& pen, double y1, double y2) {
-    line(f, pen, -2 * f.sx, y1, -2 * f.sx, y2);
-    line(f, pen, 2 * f.sx, y1, 2 * f.sx, y2);
+    line(f.g, pen, -2 * f.sx, y1, -2 * f.sx, y2);
+    line(f.g, pen, 2 * f.sx, y1, 2 * f.sx, y2);
 }
 
 void deviation_bar(Frame& f, const draw::Pen& pen, double x) {
-    line(f, pen, x, -of_r(f, 0.25), x, of_r(f, 0.25));
+    line(f.g, pen, x, -of_r(f, 0.25), x, of_r(f, 0.25));
 }
 
 void dot(Frame& f, const draw::Pen& pen, double x, double y, double size) {
@@ -180,7 +180,7 @@ void vor1(Frame& f) {
 void adf1(Frame& f) {
     adf_text(f, 0, "ADF1");
     turn(f, adf_angle());
-    line(f, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
+    line(f.g, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
     arrowhead(f, PATH_ADF1_HEAD, f.cyan1, 5);
     untransform(f);
 }
