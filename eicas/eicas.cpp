@@ -13,28 +13,11 @@
 
 namespace eicas {
 
-TextFont::~TextFont() {
-    if (handle) draw::DeleteObject(handle);
-}
-
-namespace {
-
-draw::HFONT text_font(double height, double width, int weight, double sx, double sy) {
-    return draw::CreateFontA(module::px(height * sy), module::px(width * sx), 0, 0, weight, 0, 0,
-                             0, 0, 0, 0, 0, 16, "Arial");
-}
-
-}  // namespace
-
-Frame::Frame(draw::Device* dc_, int W_, int H_, double sx_, double sy_)
-    : dc(dc_),
-      W(W_),
-      H(H_),
-      sx(sx_),
-      sy(sy_),
-      g(dc_),
+Frame::Frame(const module::DesignFrame& canvas)
+    : module::DesignFrame(canvas),
+      g(canvas.dc),
       family(L"Arial"),
-      vector_font(family, to_f32(15 * sx_), draw::FontStyleRegular),
+      vector_font(family, to_f32(15 * canvas.sx), draw::FontStyleRegular),
       white1(WHITE, 1),
       white2(WHITE, 2),
       green1(GREEN, 1),
@@ -49,13 +32,10 @@ Frame::Frame(draw::Device* dc_, int W_, int H_, double sx_, double sy_)
       cyan_brush(CYAN) {
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    large_font.handle = text_font(17, 7, 400, sx, sy);
-    medium_font.handle = text_font(16, 6, 100, sx, sy);
-    small_font.handle = text_font(13, 5, 100, sx, sy);
+    large_font.handle = module::create_gdi_font(17, 7, 400, sx, sy);
+    medium_font.handle = module::create_gdi_font(16, 6, 100, sx, sy);
+    small_font.handle = module::create_gdi_font(13, 5, 100, sx, sy);
 }
-
-int32_t Frame::x(double design) const { return module::px(design * sx); }
-int32_t Frame::y(double design) const { return module::px(design * sy); }
 
 }  // namespace eicas
 
@@ -95,7 +75,7 @@ void pre_draw(GaugeHeader* gauge) {
     module::CanvasFrame c;
     if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
     {
-        eicas::Frame f(c.dc, c.W, c.H, c.sx, c.sy);
+        eicas::Frame f(module::DesignFrame{c.dc, c.W, c.H, c.sx, c.sy});
         f.g.Clear(eicas::BACKGROUND);
         dispatch(f);
         module::canvas_end(c);

@@ -485,7 +485,7 @@ TEST(EicasFrame, DoubleSizeCanvasScalesFontsAndPositions) {
 
     // The medium font and the vector font, at the same size.
     draw::Recorder rec(636, 758);
-    eicas::Frame f(rec.device(), 636, 758, 2.0, 2.0);
+    eicas::Frame f(module::DesignFrame{rec.device(), 636, 758, 2.0, 2.0});
     EXPECT_EQ(f.vector_font.size(), 30.0f);
     eicas::page_title(f, "ECS", f.medium_font);
     ASSERT_EQ(rec.ops().size(), 1u);
