@@ -10,6 +10,7 @@
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/frame.h"
 #include "module/gauges.h"
 #include "module/text.h"
 
@@ -105,10 +106,11 @@ void pre_update(GaugeHeader* gauge) {
 
 // --- the display
 
-constexpr draw::COLORREF WHITE = draw::RGB(255, 255, 255);
-constexpr draw::COLORREF MAGENTA = draw::RGB(255, 64, 255);
-constexpr draw::COLORREF CYAN = draw::RGB(67, 167, 200);
-constexpr draw::COLORREF TEXT_BOX = draw::RGB(3, 3, 3);
+// The shared white, and the radio display's own colours.
+using module::TEXT_WHITE;
+constexpr draw::COLORREF TEXT_SIDE_2 = draw::RGB(255, 64, 255);   // labels while side 2 is selected
+constexpr draw::COLORREF TEXT_STANDBY = draw::RGB(67, 167, 200);  // standby frequencies
+constexpr draw::COLORREF TEXT_BOX_RADIO = draw::RGB(3, 3, 3);
 
 // A BCD frequency after its leading 1, as the six characters shown.
 std::string frequency(uint32_t var) {
@@ -116,26 +118,20 @@ std::string frequency(uint32_t var) {
     return module::format("1%d%d.%d%d", digit(v, 3), digit(v, 2), digit(v, 1), digit(v, 0));
 }
 
-int shown(const std::string& s, size_t max) { return static_cast<int>(std::min(s.size(), max)); }
-
-void text(draw::Device* dc, int x, int y, draw::COLORREF color, const std::string& s, size_t max = 6) {
-    draw::SetTextColor(dc, color);
-    draw::TextOutA(dc, x, y, s.c_str(), shown(s, max));
+// Texts show at most six characters (a frequency).
+void text(draw::Device* dc, int x, int y, draw::COLORREF color, const std::string& s, int max = 6) {
+    module::text_out(dc, x, y, s, color, max);
 }
 
-draw::SIZE extent(draw::Device* dc, const std::string& s, size_t max = 6) {
-    draw::SIZE size;
-    draw::GetTextExtentPoint32A(dc, s.c_str(), shown(s, max), &size);
-    return size;
+draw::SIZE extent(draw::Device* dc, const std::string& s, int max = 6) {
+    return module::text_extent(dc, s, max);
 }
 
 void box(draw::Graphics& g, const draw::Pen& pen, int x, int y, int w, int h) {
     g.DrawRectangle(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
 }
 
-void line(draw::Graphics& g, const draw::Pen& pen, int x1, int y1, int x2, int y2) {
-    g.DrawLine(pen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
-}
+using module::line;
 
 void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::Pen& green, const draw::Pen& yellow,
                   draw::HFONT value_font, draw::HFONT label_font) {
@@ -150,12 +146,12 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
     line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
 
-    draw::SetBkColor(dc, TEXT_BOX);
+    draw::SetBkColor(dc, TEXT_BOX_RADIO);
     const int L = px(8 * sx), R = px(W / 2.0 + 6 * sx);
 
     // Upper row: the selected side's COM and NAV, active and standby.
     draw::SelectObject(dc, label_font);
-    const draw::COLORREF label = side == 0 ? WHITE : MAGENTA;
+    const draw::COLORREF label = side == 0 ? TEXT_WHITE : TEXT_SIDE_2;
     text(dc, L, 0, label, side == 0 ? "COM1" : "COM2");
     text(dc, R, 0, label, side == 0 ? "NAV1" : "NAV2");
     draw::SelectObject(dc, value_font);
@@ -163,11 +159,11 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
                       nav = frequency(side == 0 ? host::NAV1_ACTIVE : host::NAV2_ACTIVE);
     const std::string com_sb = frequency(side == 0 ? host::COM1_STANDBY : host::COM2_STANDBY),
                       nav_sb = frequency(side == 0 ? host::NAV1_STANDBY : host::NAV2_STANDBY);
-    text(dc, L, px(13 * sy), WHITE, com);
-    text(dc, R, px(13 * sy), WHITE, nav);
+    text(dc, L, px(13 * sy), TEXT_WHITE, com);
+    text(dc, R, px(13 * sy), TEXT_WHITE, nav);
     const int y_s = px(px(30 * sy) + sx);
-    text(dc, L, y_s, CYAN, com_sb);
-    text(dc, R, y_s, CYAN, nav_sb);
+    text(dc, L, y_s, TEXT_STANDBY, com_sb);
+    text(dc, R, y_s, TEXT_STANDBY, nav_sb);
     if (field == FIELD_COM || field == FIELD_NAV) {
         const draw::SIZE e = extent(dc, field == FIELD_COM ? com_sb : nav_sb);
         const double extra = side == 0 ? 2 * sx : 3 * sx;
@@ -178,20 +174,20 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     // Middle row: transponder code and active ADF, then the ADF standby.
     const int y_m = px(2 * sy + H / 3);
     draw::SelectObject(dc, label_font);
-    text(dc, L, y_m, WHITE, "ATC");
-    text(dc, R, y_m, WHITE, "ADF1");
+    text(dc, L, y_m, TEXT_WHITE, "ATC");
+    text(dc, R, y_m, TEXT_WHITE, "ADF1");
     draw::SelectObject(dc, value_font);
     const int y_d = px(16 * sy + H / 3);
     const int N = px(extent(dc, "M").cx + sx);
     for (int i = 0; i < 4; ++i)
-        text(dc, L + i * N, y_d, WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
+        text(dc, L + i * N, y_d, TEXT_WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
     if (field == FIELD_XPDR) box(g, yellow, px(7 * sx), y_d, px(L + 3 * N + 5 * sx), px(17 * sy));
     const double active = active_adf();
-    text(dc, R, px(y_d + sx), WHITE, module::format("%06.1f", active));
+    text(dc, R, px(y_d + sx), TEXT_WHITE, module::format("%06.1f", active));
     decode_active_adf(active);
     const int y_a = px(19 * sy + y_d);
     const std::string standby = module::format("%06.1f", static_cast<double>(adf_standby));
-    text(dc, R, y_a, CYAN, standby);
+    text(dc, R, y_a, TEXT_STANDBY, standby);
     if (field == FIELD_ADF) {
         const draw::SIZE e = extent(dc, standby);
         box(g, yellow, px(W / 2.0 + 5 * sx), y_a, px(e.cx + 3 * sx), px(e.cy + sy));
@@ -199,29 +195,25 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
 
     // Lower row.
     draw::SelectObject(dc, label_font);
-    text(dc, L, px((2 * H) / 3 + sy), WHITE, "TCAS");
+    text(dc, L, px((2 * H) / 3 + sy), TEXT_WHITE, "TCAS");
 }
 
 void draw_display() {
     module::CanvasFrame f;
     if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, f)) return;
-    draw::HFONT value_font =
-        draw::CreateFontA(px(17 * f.sy), px(7 * f.sx), 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
-    draw::HFONT label_font =
-        draw::CreateFontA(px(14 * f.sy), px(6 * f.sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+    const module::GdiFont value_font(17, 7, 400, f.sx, f.sy);
+    const module::GdiFont label_font(14, 6, 100, f.sx, f.sy);
     {
         // No anti-aliasing: the frame lines sit on whole pixels.
         draw::Graphics g(f.dc);
         g.SetSmoothingMode(draw::SmoothingModeNone);
-        const draw::Pen green(0xFF00FF00, 1.0f), yellow(0xFFFFFF00, 1.0f);
-        g.Clear(0xFF030303);
+        const draw::Pen green(module::GREEN, 1.0f), yellow(module::YELLOW, 1.0f);
+        g.Clear(module::NEAR_BLACK);
         // Powered off (279 not 0): the display stays blank; the controls work on.
         if (host::sv_geti(host::PANEL_POWER_OFF) == 0)
-            draw_picture(f, g, green, yellow, value_font, label_font);
+            draw_picture(f, g, green, yellow, value_font.handle, label_font.handle);
         module::canvas_end(f);
     }
-    draw::DeleteObject(value_font);
-    draw::DeleteObject(label_font);
 }
 
 void pre_draw(GaugeHeader* gauge) {
