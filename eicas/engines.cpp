@@ -44,11 +44,11 @@ void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
         const double fraction = *chevron < 0 ? 0.0 : *chevron;
         const float back = to_f32(r - 5 * f.sx);
         const float half = to_f32(4 * f.sy);
+        const module::ScopedTransform transform(f.g);
         f.g.TranslateTransform(cx, cy);
         f.g.RotateTransform(to_f32(210 * fraction));
         f.g.DrawLine(f.white1, back, -half, r, 0);
         f.g.DrawLine(f.white1, r, 0, back, half);
-        f.g.ResetTransform();
     }
 
     // Pointer: not limited, past full scale it turns on beyond 210 degrees.
@@ -61,13 +61,13 @@ void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
     }
     const float x22 = to_f32(22 * f.sx), x27 = to_f32(27 * f.sx), x28 = to_f32(28 * f.sx);
     const float y2 = to_f32(2 * f.sy), y5 = to_f32(5 * f.sy);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(cx, cy);
     f.g.RotateTransform(to_f32(pointer_angle));
     f.g.DrawLine(f.green1, 0, -y2, x27, -y2);
     f.g.DrawLine(f.green1, 0, y2, x27, y2);
     const draw::PointF head[3] = {{x22, -y5}, {x28, 0}, {x22, y5}};
     f.g.DrawLines(f.green1, head, 3);
-    f.g.ResetTransform();
 }
 
 namespace {

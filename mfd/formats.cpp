@@ -66,6 +66,7 @@ void selected_heading_readout(Frame& f, double y) {
 }
 
 void selected_heading_marker(Frame& f) {
+    const module::ScopedTransform transform(f.g);
     turn(f, host::sv_get(host::AP_HEADING_DEG) - f.heading);
     f.magenta2.SetDashStyle(draw::DashStyleDash);
     line(f.g, f.magenta2, 0, 0, 0, -f.R);
@@ -75,7 +76,6 @@ void selected_heading_marker(Frame& f) {
     const PointF pts[] = {pt(0, -f.R),      pt(5 * sx, -rb),  pt(8 * sx, -rb), pt(8 * sx, -f.R),
                           pt(-8 * sx, -f.R), pt(-8 * sx, -rb), pt(-5 * sx, -rb)};
     outline(f, PATH_SEL_HDG, f.magenta2, pts, 7);
-    untransform(f);
 }
 
 void aircraft_symbol(Frame& f) {

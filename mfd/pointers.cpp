@@ -161,6 +161,7 @@ void vor1(Frame& f) {
     }
 
     const double angle = course - f.heading;
+    const module::ScopedTransform transform(f.g);
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.green1);
@@ -174,28 +175,27 @@ void vor1(Frame& f) {
         const double gain = f.format == ROSE ? 0.44 : 0.49;
         deviation_bar(f, f.green1, px(host::sv_get(host::NAV1_COURSE_DEVIATION) * gain * f.sx));
     }
-    untransform(f);
 }
 
 void adf1(Frame& f) {
     adf_text(f, 0, "ADF1");
+    const module::ScopedTransform transform(f.g);
     turn(f, adf_angle());
     line(f.g, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
     arrowhead(f, PATH_ADF1_HEAD, f.cyan1, 5);
-    untransform(f);
 }
 
 void fms1(Frame& f) {
     fms_text(f, left_block(f, "DTK 000"));
     limit_cross_track(f);
     const double angle = fms_track(f);
+    const module::ScopedTransform transform(f.g);
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.magenta1);
     turn(f, angle);
     const double gain = f.format == ROSE ? 11 : 13;
     deviation_bar(f, f.magenta1, px(f.values->xtk * gain * f.sx));
-    untransform(f);
 }
 
 // ---- second pointer ------------------------------------------------------------
@@ -213,24 +213,25 @@ void vor2(Frame& f) {
         text(f, b.data_x, b.y1, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
     }
+    const module::ScopedTransform transform(f.g);
     turn(f, host::sv_get(host::NAV2_BEARING_DEG));
     double_line(f, f.yellow1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_BRG_HEAD, f.yellow1, 7);
-    untransform(f);
 }
 
 void adf2(Frame& f) {
     adf_text(f, px(f.cx + 20 * f.sx), "ADF2");
+    const module::ScopedTransform transform(f.g);
     turn(f, adf_angle());
     double_line(f, f.cyan1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_ADF2_HEAD, f.cyan1, 5);
-    untransform(f);
 }
 
 void fms2(Frame& f) {
     fms_text(f, right_block(f, "DTK 000"));
     limit_cross_track(f);
     const double angle = fms_track(f);
+    const module::ScopedTransform transform(f.g);
     turn(f, angle);
     second_fms_dots(f);
     double_line(f, f.magenta1, -of_r(f, 0.85), -of_r(f, 0.3));
@@ -240,7 +241,6 @@ void fms2(Frame& f) {
     const double xtk = f.values->xtk;
     deviation_bar(f, f.magenta1, px((xtk * 11 + 2) * f.sx));
     deviation_bar(f, f.magenta1, px((xtk * 11 - 2) * f.sx));
-    untransform(f);
 }
 
 }  // namespace

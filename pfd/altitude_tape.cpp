@@ -53,6 +53,7 @@ void draw_altitude_scale(Frame& f) {
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
     if (!std::isfinite(shift)) return;
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, shift);
     const int xa = px(f.W - 35 * f.sx), xb = px(f.W - 29 * f.sx);
 
@@ -67,7 +68,6 @@ void draw_altitude_scale(Frame& f) {
     const int first = 100 * host::trunc_i32(std::clamp(lowest, 0.0, 50100.0) / 100);
     const int last = 100 * host::trunc_i32(std::clamp(highest, -100.0, 50000.0) / 100) + 100;
     for (int n = first; n <= last && n <= 50000; n += 100) draw_hundred(f, n, xa, xb);
-    f.g.ResetTransform();
 }
 
 void draw_altitude_readout(Frame& f) {
@@ -93,10 +93,10 @@ void draw_altitude_readout(Frame& f) {
         if (k2 < 0) k2 = 0;
         const int r2 = f10000 > 9990 ? 1 : 0;
         const double s2 = (2.2 * f100 + 22) * f.sy * r2 + (0.0022 * f.sy * k2 + t0);
+        const module::ScopedTransform transform(f.g);
         f.g.TranslateTransform(0, to_f32(s2));
         constexpr double kTenThousands[] = {-220, 0};
         draw_drum(f, f.W - 60 * f.sx, kTenThousands, 2);
-        f.g.ResetTransform();
     }
     {
         // Only a 30-pixel window around the centre line shows the drum.

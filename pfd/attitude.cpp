@@ -36,6 +36,7 @@ void draw_sphere(Frame& f) {
     const double P = host::sv_get(host::PITCH_DEG);
     const double B = host::sv_get(host::BANK_DEG);
     const double b = B * 0.01745329;
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc + 2.8 * f.sy * P * std::sin(b)),
                            to_f32(f.yc - 2.8 * f.sy * P * std::cos(b)));
     f.g.RotateTransform(to_f32(B));
@@ -69,7 +70,6 @@ void draw_sphere(Frame& f) {
         ladder_line(f, 6, y - 7);
         ladder_labels(f, 10 * k, y);
     }
-    f.g.ResetTransform();
 }
 
 void draw_attitude_symbol(Frame& f) {
@@ -93,6 +93,7 @@ void draw_attitude_symbol(Frame& f) {
 void draw_flight_director(Frame& f) {
     const double P = host::sv_get(host::PITCH_DEG);
     const double B = host::sv_get(host::BANK_DEG);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc),
                            to_f32(f.yc + 2 * f.sy * (host::sv_get(host::FD_PITCH_DEG) - P)));
     f.g.RotateTransform(to_f32(B - host::sv_get(host::FD_BANK_DEG)));
@@ -105,10 +106,10 @@ void draw_flight_director(Frame& f) {
         f.g.DrawLine(f.magenta1, inner.X, inner.Y, bar[1].X, bar[1].Y);
         f.g.DrawLine(f.magenta1, inner.X, inner.Y, bar[2].X, bar[2].Y);
     }
-    f.g.ResetTransform();
 }
 
 void draw_bank_pointer(Frame& f) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
     f.g.RotateTransform(to_f32(host::sv_get(host::BANK_DEG)));
     const PointF pointer[] = {pt(0, -52 * f.sy), pt(px(6 * f.sx), -41 * f.sy),
@@ -117,7 +118,6 @@ void draw_bank_pointer(Frame& f) {
     // The slip rectangle slides sideways below the pointer.
     f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(host::SLIP_SKID) - 6 * f.sx),
                       to_f32(-38 * f.sy), px(11 * f.sx), px(4 * f.sy));
-    f.g.ResetTransform();
 }
 
 namespace {
@@ -184,12 +184,12 @@ void draw_deviation_scales(Frame& f) {
         f.g.DrawEllipse(f.white2, gs_x, px(f.yc + dy * f.sy), dot_w, dot_h);
     f.g.DrawLine(f.white3, gs_x, f.yc, px(f.xc + 69 * f.sx), f.yc);
     if (host::sv_get(host::NAV1_SIGNAL) != 0 && host::sv_get(host::GLIDE_SLOPE_FLAG) != 0) {
+        const module::ScopedTransform transform(f.g);
         f.g.TranslateTransform(
             0, to_f32(0.37 * f.sy * host::sv_get(host::NAV1_GLIDE_SLOPE_DEVIATION)));
         const PointF gs[] = {pt(f.xc + 60 * f.sx, f.yc), pt(f.xc + 64 * f.sx, px(f.yc - 7 * f.sy)),
                              pt(f.xc + 68 * f.sx, f.yc), pt(f.xc + 64 * f.sx, f.yc + 8 * f.sy)};
         f.g.DrawPolygon(f.magenta2, gs, 4);
-        f.g.ResetTransform();
     }
 }
 

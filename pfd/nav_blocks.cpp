@@ -129,11 +129,11 @@ void vs_scale(LowerFrame& f, const VsGeometry& v) {
 }
 
 void vs_bug(LowerFrame& f, const VsGeometry& v) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
     f.g.RotateTransform(vs_angle(-host::sv_get(host::AP_VS_FPM)));
     // Straddles the arc at 9 o'clock before the rotation.
     f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), px(10 * f.sx), px(8 * f.sy));
-    f.g.ResetTransform();
 }
 
 // Cut toward zero to a multiple of 10, unsigned, right-aligned to the
@@ -150,6 +150,7 @@ void vs_readout(LowerFrame& f, const VsGeometry& v) {
 void vs_needle(LowerFrame& f, const VsGeometry& v) {
     const double sy = f.sy;
     const int Rn = px(v.Rv - 3 * f.sx), Ri = px(Rn - 20 * sy);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
     f.g.RotateTransform(vs_angle(-60 * host::sv_get(host::VERTICAL_SPEED_FPS)));
     f.g.DrawLine(f.white3, to_f32(-Rn), 0, to_f32(-Ri), 0);
@@ -160,7 +161,6 @@ void vs_needle(LowerFrame& f, const VsGeometry& v) {
     path.AddLines(head, 4);
     path.CloseFigure();
     f.g.FillPath(f.white, path);
-    f.g.ResetTransform();
 }
 
 }  // namespace

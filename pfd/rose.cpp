@@ -57,11 +57,11 @@ void draw_fixed_marks(LowerFrame& f) {
                              pt(px(f.xc - 6 * f.sx), top)};
     f.g.DrawPolygon(f.white2, lubber, 3);
     for (double a : {45.0, -45.0}) {
+        const module::ScopedTransform transform(f.g);
         turn(f, a);
         const int y = px(-f.R - 6 * f.sy);
         const PointF mark[] = {pt(0, -f.R), pt(px(4 * f.sx), y), pt(px(-4 * f.sx), y)};
         f.g.DrawPolygon(f.white1, mark, 3);
-        f.g.ResetTransform();
     }
 }
 
@@ -69,6 +69,7 @@ void draw_rose(LowerFrame& f) {
     const double H = heading();
     const int long_tick = px(f.R - 8 * f.sy), short_tick = px(f.R - 5 * f.sy);
     for (int d = 0; d < 360; d += 5) {
+        const module::ScopedTransform transform(f.g);
         turn(f, d - H);
         line_unsnapped(f.g, f.white1, 0, -(d % 10 == 0 ? long_tick : short_tick), 0, -f.R);
         // Upright along the radius, inside the ring, turning with the rose.
@@ -79,11 +80,11 @@ void draw_rose(LowerFrame& f) {
             const double width = measure(f, label, f.small).Width;
             draw_text(f, label, f.small, px(-width / 2), -long_tick, f.white);
         }
-        f.g.ResetTransform();
     }
 }
 
 void draw_heading_bug(LowerFrame& f) {
+    const module::ScopedTransform transform(f.g);
     turn(f, to_f32(host::sv_get(host::AP_HEADING_DEG) - heading()));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
@@ -95,7 +96,6 @@ void draw_heading_bug(LowerFrame& f) {
                           pt(8 * sx, -f.R),  pt(px(-8 * sx), -f.R), pt(-8 * sx, top),
                           pt(px(-5 * sx), top)};
     f.g.DrawPolygon(f.magenta2, bug, 7);
-    f.g.ResetTransform();
 }
 
 void draw_aircraft_symbol(LowerFrame& f) {
@@ -160,15 +160,15 @@ void draw_course_pointer(LowerFrame& f) {
 
     const int D = px(0.25 * R);
     if (gps) {
+        const module::ScopedTransform transform(f.g);
         turn(f, c);
         const int x = px(e * sx);
         line_unsnapped(f.g, f.white3, x, -D, x, D);
-        f.g.ResetTransform();
     } else if (host::sv_get(host::NAV1_SIGNAL) != 0) {
+        const module::ScopedTransform transform(f.g);
         turn(f, c);
         const int x = px(-e * sx);
         line_unsnapped(f.g, f.green3, x, -D, x, D);
-        f.g.ResetTransform();
     }
 }
 

@@ -31,6 +31,7 @@ float speed_trend = 0;
 float v1 = 0, vr = 0, v2 = 0;
 
 void draw_scale(Frame& f, double A) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, to_f32(1.7 * f.sy * A));
     const int x42 = px(42 * f.sx), x36 = px(36 * f.sx), x39 = px(39 * f.sx);
     // From the zero-knot point up to the top of the tape background.
@@ -45,7 +46,6 @@ void draw_scale(Frame& f, double A) {
         const draw::RectF box = measure(f, label, f.tape);
         draw_text(f, label, f.tape, px(36 * f.sx - box.Width), px(yN - box.Height / 2), f.white);
     }
-    f.g.ResetTransform();
 }
 
 // Red squares 8 pixels apart from the overspeed position upward; the lower
@@ -159,6 +159,7 @@ void draw_speed_index(Frame& f) {
 
     // A notched bracket opening toward the tape; the masking bands hide it
     // beyond the tape's ends.
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(
         0, to_f32(1.7 * f.sy * (host::sv_get(host::IAS_KT) - host::sv_get(host::AP_SPEED_KT))));
     struct Corner {
@@ -168,7 +169,6 @@ void draw_speed_index(Frame& f) {
     PointF bug[7];
     for (int i = 0; i < 7; ++i) bug[i] = pt(px(kBug[i].x * f.sx), px(f.yc + kBug[i].dy * f.sy));
     f.g.DrawPolygon(f.magenta1, bug, 7);
-    f.g.ResetTransform();
 }
 
 }  // namespace pfd
