@@ -53,10 +53,10 @@ void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
 
     // Pointer: not limited, past full scale it turns on beyond 210 degrees.
     if (pointer == DialPointer::Plain) {
+        const module::ScopedTransform transform(f.g);
         f.g.TranslateTransform(cx, cy);
         f.g.RotateTransform(to_f32(pointer_angle));
         f.g.DrawLine(f.green1, 0, 0, r, 0);
-        f.g.ResetTransform();
         return;
     }
     const float x22 = to_f32(22 * f.sx), x27 = to_f32(27 * f.sx), x28 = to_f32(28 * f.sx);

@@ -88,9 +88,11 @@ void aileron_scale(Frame& f, bool right) {
 void aileron(Frame& f, double position, bool right) {
     const double a = right ? -position : position;
 
-    f.g.TranslateTransform(0, to_f32(64.5 * f.sy * a));
-    shape(f, f.white1, {{44, 40}, {34, 35}, {34, 45}}, true, right);
-    f.g.ResetTransform();
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(0, to_f32(64.5 * f.sy * a));
+        shape(f, f.white1, {{44, 40}, {34, 35}, {34, 45}}, true, right);
+    }
 
     // The surface lines travel 1.4 times as far as the arrow and end on
     // whole pixels; the heads point the way the surface moved.

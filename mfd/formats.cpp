@@ -27,6 +27,7 @@ void ring_ticks(Frame& f, const draw::Pen& pen, double r1, double r2) {
 // Heading-up ticks: long every 10 degrees, short at the 5-degree offsets,
 // each from its inner radius to its outer one.
 void rose_ticks(Frame& f, double long_in, double long_out, double short_in, double short_out) {
+    const module::ScopedTransform transform(f.g);
     for (int d = 0; d < 360; d += 10) {
         turn(f, d - f.heading);
         line(f.g, f.white1, 0, -long_in, 0, -long_out);
@@ -35,7 +36,6 @@ void rose_ticks(Frame& f, double long_in, double long_out, double short_in, doub
         turn(f, d - f.heading);
         line(f.g, f.white1, 0, -short_in, 0, -short_out);
     }
-    untransform(f);
 }
 
 // Labels every 30 degrees with their top edge at radius `top` (a negative
@@ -43,6 +43,7 @@ void rose_ticks(Frame& f, double long_in, double long_out, double short_in, doub
 void rose_labels(Frame& f, int top) {
     static const wchar_t* const kLabels[] = {L"N", L"3", L"6", L"E", L"12", L"15",
                                              L"S", L"21", L"24", L"W", L"30", L"33"};
+    const module::ScopedTransform transform(f.g);
     const draw::RectF layout{0, 0, static_cast<float>(100 * f.sx), static_cast<float>(100 * f.sy)};
     for (int i = 0; i < 12; ++i) {
         const int d = i * 30;
@@ -52,7 +53,6 @@ void rose_labels(Frame& f, int top) {
         const PointF origin{static_cast<float>(px(-0.5 * box.Width)), static_cast<float>(top)};
         f.g.DrawString(kLabels[i], n, f.label_font_vector, origin, f.white);
     }
-    untransform(f);
 }
 
 void selected_heading_readout(Frame& f, double y) {
@@ -163,11 +163,13 @@ void full_rose(Frame& f) {
         f.g.DrawLine(f.white2, p.X, p.Y, q.X, q.Y);
     }
     const PointF mark[] = {pt(0, -r), pt(px(4 * sx), px(-r - 6 * sy)), pt(px(-4 * sx), px(-r - 6 * sy))};
-    for (int a : {45, -45, 135, -135}) {
-        turn(f, a);
-        outline(f, PATH_MARK_45, f.white1, mark, 3);
+    {
+        const module::ScopedTransform transform(f.g);
+        for (int a : {45, -45, 135, -135}) {
+            turn(f, a);
+            outline(f, PATH_MARK_45, f.white1, mark, 3);
+        }
     }
-    untransform(f);
     selected_heading_readout(f, 70 * sy);
     heading_readout_rose(f);
     rose_ticks(f, r - 8 * sy, r, r - 5 * sy, r);
@@ -237,15 +239,16 @@ void plan_format(Frame& f) {
 
     plot_flight_plan(f, f.cx, f.cy, 0, f.values->plan_scale);
 
-    turn(f, gps_heading() * 57.2958);
-    line(f.g, f.white3, -10 * sx, 0, 10 * sx, 0);
-    line(f.g, f.white3, 0, -7 * sy, 0, 17 * sy);
-    line(f.g, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);
-    untransform(f);
+    {
+        const module::ScopedTransform transform(f.g);
+        turn(f, gps_heading() * 57.2958);
+        line(f.g, f.white3, -10 * sx, 0, 10 * sx, 0);
+        line(f.g, f.white3, 0, -7 * sy, 0, 17 * sy);
+        line(f.g, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);
+    }
 
-    f.g.SetSmoothingMode(draw::SmoothingModeNone);
+    const module::SmoothingOff smoothing_off(f.g);
     f.g.FillRectangle(f.near_black, 0, 0, static_cast<float>(f.W), static_cast<float>(px(35 * sy)));
-    f.g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
 }
 
 }  // namespace

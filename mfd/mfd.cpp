@@ -196,8 +196,6 @@ void turn(Frame& f, double degrees) {
     f.g.RotateTransform(deg(degrees));
 }
 
-void untransform(Frame& f) { f.g.ResetTransform(); }
-
 draw::PointF polar(const Frame& f, double degrees, double r) {
     const double a = degrees * 0.01745329;
     return {static_cast<float>(px(f.cx + r * std::sin(a))), static_cast<float>(px(f.cy - r * std::cos(a)))};

@@ -129,9 +129,9 @@ int text_width(Frame& f, const std::string& s);
 draw::SIZE text_size(Frame& f, const std::string& s);
 
 // World transform: origin on the compass centre, turned clockwise by
-// `degrees`; and back to device coordinates.
+// `degrees` (from device coordinates, whatever was set before). Called
+// inside a module::ScopedTransform, which puts device coordinates back.
 void turn(Frame& f, double degrees);
-void untransform(Frame& f);
 
 // Screen point at compass angle `degrees` (clockwise from up) and radius r
 // about the compass centre, truncated to pixels.

@@ -84,10 +84,12 @@ void draw_altitude_readout(Frame& f) {
     if (k1 < 0) k1 = 0;
     const int r1 = f1000 > 990 ? 1 : 0;
     const double s1 = (2.2 * f100 + 22) * f.sy * r1 + (0.022 * f.sy * k1 + t0);
-    f.g.TranslateTransform(0, to_f32(s1));
-    constexpr double kThousands[] = {-440, -220, 0, 440};
-    draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
-    f.g.ResetTransform();
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(0, to_f32(s1));
+        constexpr double kThousands[] = {-440, -220, 0, 440};
+        draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
+    }
     if (A >= 10000) {
         double k2 = f100000 - f10000;
         if (k2 < 0) k2 = 0;
@@ -130,12 +132,14 @@ void draw_altitude_readout(Frame& f) {
     // Selected-altitude bug: double bars that close around the drum window
     // when the selected altitude is reached.
     const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
-    f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(host::AP_ALTITUDE_FT))));
-    for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
-        const int y = px(f.yc + dy * f.sy);
-        f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(host::AP_ALTITUDE_FT))));
+        for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
+            const int y = px(f.yc + dy * f.sy);
+            f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);
+        }
     }
-    f.g.ResetTransform();
 
     // Readout outline: a tall window for the drum joined by slanted steps to
     // a flat one over the hundreds labels; no vertical sides.

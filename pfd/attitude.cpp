@@ -142,6 +142,7 @@ constexpr double kZeroIndex[3][2] = {{0, 34}, {-5, 43}, {5, 43}};
 }  // namespace
 
 void draw_bank_scale(Frame& f) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, to_f32(-18 * f.sy));
     auto at = [&f](double side, const double* d) {
         return pt(f.xc + side * d[0] * f.sx, f.yc - d[1] * f.sy);
@@ -161,7 +162,6 @@ void draw_bank_scale(Frame& f) {
     PointF zero[3];
     for (int i = 0; i < 3; ++i) zero[i] = at(-1, kZeroIndex[i]);
     f.g.DrawPolygon(f.white2, zero, 3);
-    f.g.ResetTransform();
 }
 
 void draw_deviation_scales(Frame& f) {
@@ -172,11 +172,13 @@ void draw_deviation_scales(Frame& f) {
     for (double dx : {-36.0, -18.0, 12.0, 30.0})
         f.g.DrawEllipse(f.white2, px(f.xc + dx * f.sx), loc_top, dot_w, dot_h);
     f.g.DrawLine(f.white3, f.xc, px(f.H - 33 * f.sy), f.xc, px(f.H - 23 * f.sy));
-    f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(host::NAV1_COURSE_DEVIATION)), 0);
-    const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
-                          pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
-    f.g.DrawPolygon(f.magenta2, loc, 4);
-    f.g.ResetTransform();
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(host::NAV1_COURSE_DEVIATION)), 0);
+        const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
+                              pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
+        f.g.DrawPolygon(f.magenta2, loc, 4);
+    }
 
     // Glide slope, right of the sphere.
     const int gs_x = px(f.xc + 61 * f.sx);

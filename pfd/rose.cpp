@@ -124,39 +124,41 @@ void draw_course_pointer(LowerFrame& f) {
     const double sx = f.sx, sy = f.sy;
     const int R = f.R;
 
-    turn(f, c);
-    // One dot spacing is 18 design pixels; R / 4 and R / 2 are whole pixels.
-    const double dot_y = -3.5 * sy;
-    for (double x : {-(R / 4) - 7 * sx, -(R / 2) - 7 * sx, static_cast<double>(R / 4),
-                     static_cast<double>(R / 2)})
-        f.g.DrawEllipse(f.white2, to_f32(x), to_f32(dot_y), to_f32(7 * sx), to_f32(7 * sy));
+    {
+        const module::ScopedTransform transform(f.g);
+        turn(f, c);
+        // One dot spacing is 18 design pixels; R / 4 and R / 2 are whole pixels.
+        const double dot_y = -3.5 * sy;
+        for (double x : {-(R / 4) - 7 * sx, -(R / 2) - 7 * sx, static_cast<double>(R / 4),
+                         static_cast<double>(R / 2)})
+            f.g.DrawEllipse(f.white2, to_f32(x), to_f32(dot_y), to_f32(7 * sx), to_f32(7 * sy));
 
-    const int L1 = px(0.7 * R), L2 = px(0.55 * R), L3 = px(0.3 * R);
-    const draw::Pen& shaft = gps ? f.white3 : f.green3;
-    const draw::Pen& tail = gps ? f.white1 : f.green1;
-    line_unsnapped(f.g, shaft, 0, -L1, 0, -L3);
-    line_unsnapped(f.g, tail, 0, -R, 0, -L1);
-    const PointF head[] = {pt(0, -L1), pt(px(7 * sx), -L2), pt(px(-7 * sx), -L2)};
-    draw::GraphicsPath path;
-    path.AddLines(head, 3);
-    path.CloseFigure();
-    f.g.FillPath(gps ? f.white : f.green, path);
-    line_unsnapped(f.g, shaft, 0, L1, 0, L3);
-    line_unsnapped(f.g, tail, 0, R, 0, L1);
+        const int L1 = px(0.7 * R), L2 = px(0.55 * R), L3 = px(0.3 * R);
+        const draw::Pen& shaft = gps ? f.white3 : f.green3;
+        const draw::Pen& tail = gps ? f.white1 : f.green1;
+        line_unsnapped(f.g, shaft, 0, -L1, 0, -L3);
+        line_unsnapped(f.g, tail, 0, -R, 0, -L1);
+        const PointF head[] = {pt(0, -L1), pt(px(7 * sx), -L2), pt(px(-7 * sx), -L2)};
+        draw::GraphicsPath path;
+        path.AddLines(head, 3);
+        path.CloseFigure();
+        f.g.FillPath(gps ? f.white : f.green, path);
+        line_unsnapped(f.g, shaft, 0, L1, 0, L3);
+        line_unsnapped(f.g, tail, 0, R, 0, L1);
 
-    // The receiver's flag bit hides the TO/FROM triangle; it points toward
-    // the head for TO and away from it for FROM.
-    if (!gps && (host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0) {
-        const double to_from = host::sv_get(host::NAV1_TO_FROM);
-        const int sign = to_from == -1 ? 1 : to_from == 1 ? -1 : 0;
-        if (sign != 0) {
-            const int T = px(0.17 * R);
-            const PointF tri[] = {pt(0, sign * L3), pt(6 * sx, sign * T), pt(-6 * sx, sign * T),
-                                  pt(0, sign * L3)};
-            f.g.DrawLines(f.white1, tri, 4);
+        // The receiver's flag bit hides the TO/FROM triangle; it points toward
+        // the head for TO and away from it for FROM.
+        if (!gps && (host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0) {
+            const double to_from = host::sv_get(host::NAV1_TO_FROM);
+            const int sign = to_from == -1 ? 1 : to_from == 1 ? -1 : 0;
+            if (sign != 0) {
+                const int T = px(0.17 * R);
+                const PointF tri[] = {pt(0, sign * L3), pt(6 * sx, sign * T), pt(-6 * sx, sign * T),
+                                      pt(0, sign * L3)};
+                f.g.DrawLines(f.white1, tri, 4);
+            }
         }
     }
-    f.g.ResetTransform();
 
     const int D = px(0.25 * R);
     if (gps) {
