@@ -86,47 +86,50 @@ void ecs_page(Frame& f) {
     put_text(f, "AUTO", cx - f.x(80), Across::Right, f.y(70));
     put_text(f, "AUTO", cx + f.x(80), Across::Left, f.y(70));
 
-    smoothing(f, false);
-    for (const auto& d : kDucts) line(f, f.green6, to_px(f, d[0]), to_px(f, d[1]));
+    {
+        const module::SmoothingOff straight(f.g);
+        for (const auto& d : kDucts) line(f, f.green6, to_px(f, d[0]), to_px(f, d[1]));
 
-    // Duct temperatures.
-    filled_box(f, f.green1, to_px(f, DesignBox{77, 90, 40, 19}));
-    filled_box(f, f.green1, to_px(f, DesignBox{201, 90, 40, 19}));
-    text_colour(f, TEXT_GREEN);
-    put_text_vcentred(f, "4\xBA" "C", f.x(97), Across::Centre, 99);
-    put_text_vcentred(f, "4\xBA" "C", f.x(221), Across::Centre, 99);
+        // Duct temperatures.
+        filled_box(f, f.green1, to_px(f, DesignBox{77, 90, 40, 19}));
+        filled_box(f, f.green1, to_px(f, DesignBox{201, 90, 40, 19}));
+        text_colour(f, TEXT_GREEN);
+        put_text_vcentred(f, "4\xBA" "C", f.x(97), Across::Centre, 99);
+        put_text_vcentred(f, "4\xBA" "C", f.x(221), Across::Centre, 99);
 
-    for (const Polyline& p : kRamAirDucts) polyline(f, f.white1, p.points());
+        for (const Polyline& p : kRamAirDucts) polyline(f, f.white1, p.points());
+    }
 
-    smoothing(f, true);
     valve_at(f, {109, 113}, {116, 111, 4, 19});
     text_colour(f, TEXT_WHITE);
     put_at(f, "RAM", 151, 106);
     put_at(f, "AIR", 151, 120);
 
-    smoothing(f, false);
-    filled_box(f, f.green1, to_px(f, DesignBox{67, 135, 60, 43}));
-    filled_box(f, f.green1, to_px(f, DesignBox{191, 135, 60, 43}));
-    put_centred(f, "PACK 1", 97, 140);
-    put_centred(f, "PACK 1", 221, 140);
-    put_centred(f, "30 PSI", 97, 160);
-    put_centred(f, "29 PSI", 221, 160);
+    {
+        const module::SmoothingOff straight(f.g);
+        filled_box(f, f.green1, to_px(f, DesignBox{67, 135, 60, 43}));
+        filled_box(f, f.green1, to_px(f, DesignBox{191, 135, 60, 43}));
+        put_centred(f, "PACK 1", 97, 140);
+        put_centred(f, "PACK 1", 221, 140);
+        put_centred(f, "30 PSI", 97, 160);
+        put_centred(f, "29 PSI", 221, 160);
+    }
 
-    smoothing(f, true);
     draw::GraphicsPath& engine = f.path[0];
     add_engine_outline(f, engine, kEngine);
     draw_engine(f, engine, kEngine);
     for (const Valve& v : kBleedValves) valve_at(f, v.circle, v.bar);
 
-    smoothing(f, false);
-    filled_box(f, f.white1, to_px(f, DesignBox{106, 202, 25, 31}));
-    filled_box(f, f.white1, to_px(f, DesignBox{187, 202, 25, 31}));
-    put_centred(f, "58", 118, 204);
-    put_centred(f, "58", 200, 204);
-    put_centred(f, "PSI", 118, 216);
-    put_centred(f, "PSI", 200, 216);
+    {
+        const module::SmoothingOff straight(f.g);
+        filled_box(f, f.white1, to_px(f, DesignBox{106, 202, 25, 31}));
+        filled_box(f, f.white1, to_px(f, DesignBox{187, 202, 25, 31}));
+        put_centred(f, "58", 118, 204);
+        put_centred(f, "58", 200, 204);
+        put_centred(f, "PSI", 118, 216);
+        put_centred(f, "PSI", 200, 216);
+    }
 
-    smoothing(f, true);
     draw_engine(f, engine, kEngine, kRightEngineOffset);
 
     // The APU bleed valve's bar lies across its duct.

@@ -35,20 +35,18 @@ void pump(Frame& f, DesignPt circle, const char* name, DesignPt name_at) {
 }
 
 void system3_pumps(Frame& f) {
-    smoothing(f, true);
+    const module::SmoothingOn round(f.g);
     text_colour(f, TEXT_WHITE);
     pump(f, {121, 130}, "3A", {126, 134});
     pump(f, {175, 130}, "3B", {180, 134});
-    smoothing(f, false);
 }
 
 void system1_pumps(Frame& f) {
-    smoothing(f, true);
+    const module::SmoothingOn round(f.g);
     text_colour(f, TEXT_WHITE);
     draw_engine(f, f.path[0], kEngine);
     put_text(f, "1A", f.x(31), Across::Centre, f.y(182));
     pump(f, {94, 129}, "1B", {98, 134});
-    smoothing(f, false);
 }
 
 // Drawn last of the three; smoothing stays on for the texts that follow.
