@@ -203,16 +203,17 @@ void map_format(Frame& f) {
     plot_flight_plan(f, f.cx, f.cy, gps_heading(), f.values->map_scale);
 
     // The plot is not clipped: the area above the arc is covered instead.
-    f.g.SetSmoothingMode(draw::SmoothingModeNone);
-    compass_arc(f);
-    const float r = static_cast<float>(f.R);
-    draw::GraphicsPath& mask = f.path(PATH_MASK);
-    mask.AddArc(f.cx - r, f.cy - r, 2 * r, 2 * r, 205, 130);
-    mask.AddLine(static_cast<float>(px(f.W + f.sx)), static_cast<float>(px(-f.sy)), static_cast<float>(px(-f.sx)),
-                 static_cast<float>(px(-f.sy)));
-    mask.CloseFigure();
-    f.g.FillPath(f.near_black, mask);
-    f.g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
+    {
+        const module::SmoothingOff smoothing_off(f.g);
+        compass_arc(f);
+        const float r = static_cast<float>(f.R);
+        draw::GraphicsPath& mask = f.path(PATH_MASK);
+        mask.AddArc(f.cx - r, f.cy - r, 2 * r, 2 * r, 205, 130);
+        mask.AddLine(static_cast<float>(px(f.W + f.sx)), static_cast<float>(px(-f.sy)),
+                     static_cast<float>(px(-f.sx)), static_cast<float>(px(-f.sy)));
+        mask.CloseFigure();
+        f.g.FillPath(f.near_black, mask);
+    }
 
     const int quarter = f.R / 4;
     ring_ticks(f, f.white1, quarter - 3 * f.sy, quarter + 3 * f.sy);
