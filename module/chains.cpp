@@ -6,30 +6,52 @@
 
 namespace {
 
-constexpr FailureRecord kFailure[] = {{20, 3}, {0, 0}};
+constexpr FailureRecord kFailure[] = {{20, 3}, {0, 0}};  // the last record ends the list
+
+// Every field not named stays zero.
+constexpr Element picture(ElementKind kind, uint32_t res, int32_t x, int32_t y, uint32_t flags,
+                          const FailureRecord* fail) {
+    Element e{};
+    e.kind = kind;
+    e.resource_id = res;
+    e.x = x;
+    e.y = y;
+    e.failures = fail;
+    e.image_flags = flags;
+    return e;
+}
 
 constexpr Element stat(uint32_t res, int32_t x, int32_t y, uint32_t flags = IMAGE_FLAGS_BITMAP,
                        const FailureRecord* fail = nullptr) {
-    return Element{ELEMENT_STATIC, res, x, y, nullptr, nullptr, fail, flags,
-                   0, 0, nullptr, 0, 0.0, 0.0, nullptr, nullptr, 0, 0};
+    return picture(ELEMENT_STATIC, res, x, y, flags, fail);
 }
 
 constexpr Element icon_var(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t var,
                            uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
-    return Element{ELEMENT_ICON, res, x, y, nullptr, nullptr, fail, flags,
-                   count, var, nullptr, 3, 0.0, 0.0, nullptr, nullptr, 0, 0};
+    Element e = picture(ELEMENT_ICON, res, x, y, flags, fail);
+    e.icon_count = count;
+    e.source_var = var;
+    e.switch_type = 3;
+    return e;
 }
 
 constexpr Element icon_cb(uint32_t res, int32_t count, int32_t x, int32_t y, IconCallback cb,
                           uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
-    return Element{ELEMENT_ICON, res, x, y, nullptr, nullptr, fail, flags,
-                   count, 0, cb, 3, 0.0, 0.0, nullptr, nullptr, 0, 0};
+    Element e = picture(ELEMENT_ICON, res, x, y, flags, fail);
+    e.icon_count = count;
+    e.icon_callback = cb;
+    e.switch_type = 3;
+    return e;
 }
 
 constexpr Element moving(uint32_t res, int32_t x, int32_t y, uint32_t var, double lo, double hi,
                          MovingCallback cb, const FailureRecord* fail) {
-    return Element{ELEMENT_MOVING, res, x, y, nullptr, nullptr, fail, IMAGE_FLAGS_BITMAP,
-                   0, var, nullptr, 0, lo, hi, cb, nullptr, 0, 0};
+    Element e = picture(ELEMENT_MOVING, res, x, y, IMAGE_FLAGS_BITMAP, fail);
+    e.source_var = var;
+    e.move_min = lo;
+    e.move_max = hi;
+    e.move_callback = cb;
+    return e;
 }
 
 const FailureRecord* const F = kFailure;

@@ -323,7 +323,7 @@ double ap_wheel_moving(Element*) {
 }
 
 MouseRect ap_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(41, 57, 23, 16, CURSOR_HAND, on_fd),
     module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
     module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
@@ -348,8 +348,8 @@ MouseRect ap_mouse[] = {
     module::mouse_area(88, 50, 65, 28, CURSOR_HAND, on_ap_disc),
     module::mouse_area(381, 17, 23, 16, CURSOR_HAND, on_nav),
     module::mouse_area(381, 57, 23, 16, CURSOR_HAND, on_vnav),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

@@ -197,7 +197,7 @@ double mcp_nav_source_icon(Element*) {
 }
 
 MouseRect mcp_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
     module::mouse_area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
     module::mouse_area(144, 102, 21, 21, CURSOR_HAND, on_hpa_in),
@@ -210,8 +210,8 @@ MouseRect mcp_mouse[] = {
     module::mouse_area(96, 76, 16, 7, CURSOR_HAND, on_format),
     module::mouse_area(96, 83, 7, 12, CURSOR_DOWNARROW, on_range_smaller, true),
     module::mouse_area(104, 83, 7, 12, CURSOR_UPARROW, on_range_larger, true),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

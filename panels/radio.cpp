@@ -379,7 +379,7 @@ double radio_side_lamp_icon(Element*) {
 }
 
 MouseRect radio_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),  // 1/2 side key
     module::mouse_area(5, 57, 20, 11, CURSOR_HAND,
                        clicked<select_field<FIELD_COM>>),  // left lower line key
@@ -417,8 +417,8 @@ MouseRect radio_mouse[] = {
     module::mouse_area(21, 221, 18, 18, CURSOR_HAND,
                        clicked<send_key<host::KEY_DME_AUDIO>>),     // DME 1 button
     module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),  // display area: pop-up
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

@@ -174,10 +174,10 @@ void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 }
 
 MouseRect pfd_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(0, 0, 274, 324, CURSOR_HAND, pfd::pfd_click),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"
