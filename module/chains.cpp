@@ -3,6 +3,7 @@
 // unchanged; the module itself only toggles the hidden and on-screen bits.
 #include "host/ids.h"
 #include "module/gauges.h"
+#include "panels/ap_controls.h"
 
 namespace {
 
@@ -107,55 +108,47 @@ Element radio_chain[] = {
 };
 
 // Button pictures sit on their buttons; the AP DISC bar is the wide one.
-constexpr Element ap_button(uint32_t small, int32_t x, int32_t y, bool wide = false) {
-    return icon_cb(wide ? small + 5 : small, 2, x, y, ap_light_icon, IMAGE_FLAGS_BITMAP, kFailure);
+constexpr Element ap_button_picture(const ap::ButtonRow& row, uint32_t resource) {
+    return icon_cb(row.wide ? resource + ap::WIDE_PICTURE_OFFSET : resource, 2, row.x, row.y,
+                   ap_light_icon, IMAGE_FLAGS_BITMAP, kFailure);
 }
 
-Element ap_chain[] = {
-    stat(8192, 0, 0),                         // 0 day panel
-    stat(8229, 0, 0, IMAGE_FLAGS_BITMAP, F),  // 1 lit panel
-    // 2 to 12: mode annunciators
-    icon_var(8197, 2, 33, 62, host::FD_ON),                                  // 2 FD
-    icon_var(8197, 2, 220, 22, host::AP_SPEED_HOLD, IMAGE_FLAGS_BITMAP, F),  // 3 SPEED
-    icon_var(8197, 2, 169, 22, host::AP_MACH_HOLD, IMAGE_FLAGS_BITMAP, F),   // 4 MACH
-    icon_var(8197, 2, 322, 22, host::AP_HDG_HOLD, IMAGE_FLAGS_BITMAP, F),    // 5 HDG
-    icon_var(8197, 2, 271, 22, host::AP_APPR_HOLD, IMAGE_FLAGS_BITMAP, F),   // 6 APPR
-    icon_var(8197, 2, 271, 64, host::AP_BC_HOLD, IMAGE_FLAGS_BITMAP, F),     // 7 B/C
-    icon_var(8197, 2, 425, 22, host::AP_ALT_HOLD, IMAGE_FLAGS_BITMAP, F),    // 8 ALT
-    icon_var(8197, 2, 100, 22, host::AP_ENGAGED, IMAGE_FLAGS_BITMAP, F),     // 9 AP ENG
-    icon_var(8197, 2, 373, 22, host::AP_NAV_HOLD, IMAGE_FLAGS_BITMAP, F),    // 10 NAV
-    icon_var(8197, 2, 169, 62, host::YAW_DAMPER, IMAGE_FLAGS_BITMAP, F),     // 11 YAW DAMPER
-    icon_cb(8197, 2, 373, 64, ap_vnav_icon, IMAGE_FLAGS_BITMAP, F),          // 12 VNAV
-    // 13 to 24: buttons, day pictures
-    ap_button(8240, 41, 57),        // 13 FD
-    ap_button(8240, 227, 17),       // 14 SPEED
-    ap_button(8240, 329, 17),       // 15 HDG
-    ap_button(8240, 176, 17),       // 16 MACH
-    ap_button(8240, 278, 17),       // 17 APPR
-    ap_button(8240, 279, 57),       // 18 B/C
-    ap_button(8240, 432, 17),       // 19 ALT
-    ap_button(8240, 108, 17),       // 20 AP ENG
-    ap_button(8240, 381, 17),       // 21 NAV
-    ap_button(8240, 176, 57),       // 22 YAW DAMPER
-    ap_button(8240, 381, 57),       // 23 VNAV
-    ap_button(8240, 89, 51, true),  // 24 AP DISC
-    // 25 to 36: the same buttons, lit pictures
-    ap_button(8272, 41, 57),        // 25 FD
-    ap_button(8272, 227, 17),       // 26 SPEED
-    ap_button(8272, 176, 17),       // 27 MACH
-    ap_button(8272, 329, 17),       // 28 HDG
-    ap_button(8272, 278, 17),       // 29 APPR
-    ap_button(8272, 279, 57),       // 30 B/C
-    ap_button(8272, 432, 17),       // 31 ALT
-    ap_button(8272, 108, 17),       // 32 AP ENG
-    ap_button(8272, 381, 17),       // 33 NAV
-    ap_button(8272, 176, 57),       // 34 YAW DAMPER
-    ap_button(8272, 381, 57),       // 35 VNAV
-    ap_button(8272, 89, 51, true),  // 36 AP DISC
-    // 37: vertical-speed wheel strip, 38: the frame over it
-    moving(8256, 475, 15, host::AP_VS_FPM, -4000.0, 4000.0, ap_wheel_moving, nullptr),
-    stat(8261, 475, 13, IMAGE_FLAGS_WHEEL_FRAME),
+constexpr int AP_CHAIN_LENGTH = 39;
+
+struct ApChain {
+    Element e[AP_CHAIN_LENGTH];
 };
+
+constexpr ApChain ap_elements() {
+    ApChain c = {{
+        stat(8192, 0, 0),                         // 0 day panel
+        stat(8229, 0, 0, IMAGE_FLAGS_BITMAP, F),  // 1 lit panel
+        // 2 to 12: mode annunciators
+        icon_var(8197, 2, 33, 62, host::FD_ON),                                  // 2 FD
+        icon_var(8197, 2, 220, 22, host::AP_SPEED_HOLD, IMAGE_FLAGS_BITMAP, F),  // 3 SPEED
+        icon_var(8197, 2, 169, 22, host::AP_MACH_HOLD, IMAGE_FLAGS_BITMAP, F),   // 4 MACH
+        icon_var(8197, 2, 322, 22, host::AP_HDG_HOLD, IMAGE_FLAGS_BITMAP, F),    // 5 HDG
+        icon_var(8197, 2, 271, 22, host::AP_APPR_HOLD, IMAGE_FLAGS_BITMAP, F),   // 6 APPR
+        icon_var(8197, 2, 271, 64, host::AP_BC_HOLD, IMAGE_FLAGS_BITMAP, F),     // 7 B/C
+        icon_var(8197, 2, 425, 22, host::AP_ALT_HOLD, IMAGE_FLAGS_BITMAP, F),    // 8 ALT
+        icon_var(8197, 2, 100, 22, host::AP_ENGAGED, IMAGE_FLAGS_BITMAP, F),     // 9 AP ENG
+        icon_var(8197, 2, 373, 22, host::AP_NAV_HOLD, IMAGE_FLAGS_BITMAP, F),    // 10 NAV
+        icon_var(8197, 2, 169, 62, host::YAW_DAMPER, IMAGE_FLAGS_BITMAP, F),     // 11 YAW DAMPER
+        icon_cb(8197, 2, 373, 64, ap_vnav_icon, IMAGE_FLAGS_BITMAP, F),          // 12 VNAV
+    }};
+    // 13 to 24: the buttons' day pictures; 25 to 36: their lit pictures.
+    for (const ap::ButtonRow& row : ap::kButtons) {
+        c.e[ap::FIRST_DAY_PICTURE + row.button] = ap_button_picture(row, ap::DAY_PICTURE);
+        c.e[ap::FIRST_LIT_PICTURE + row.lit_slot] = ap_button_picture(row, ap::LIT_PICTURE);
+    }
+    // 37: vertical-speed wheel strip, 38: the frame over it
+    c.e[37] = moving(8256, 475, 15, host::AP_VS_FPM, -4000.0, 4000.0, ap_wheel_moving, nullptr);
+    c.e[38] = stat(8261, 475, 13, IMAGE_FLAGS_WHEEL_FRAME);
+    return c;
+}
+
+constinit ApChain ap_chain_storage = ap_elements();
+Element (&ap_chain)[AP_CHAIN_LENGTH] = ap_chain_storage.e;
 
 template <int N>
 struct Links {

@@ -7,17 +7,13 @@
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/gauges.h"
+#include "panels/ap_controls.h"
 
 namespace {
 
 using module::G_AP;
 
-// The twelve buttons with a press light, in the order of their day pictures
-// (chain indexes 13 to 24).
-enum Button { FD, SPEED, HDG, MACH, APPR, BC, ALT, AP_ENG, NAV, YD, VNAV, AP_DISC, BUTTONS };
-
-// Button shown by each lit picture, chain indexes 25 to 36.
-constexpr Button kLitOrder[BUTTONS] = {FD, SPEED, MACH, HDG, APPR, BC, ALT, AP_ENG, NAV, YD, VNAV, AP_DISC};
+using namespace ap;  // the buttons' rows
 
 int32_t ap_activ_vnav = 0;
 int32_t ap_speed_mach = 0;
@@ -93,12 +89,6 @@ void altitude_step_by(int delta) {
 
 // --- mouse areas, in table order
 
-int32_t on_fd(MousePoint*, uint32_t) {
-    press(FD, host::SOUND_FIRM);
-    host::key_event(host::KEY_FD_TOGGLE);
-    return 0;
-}
-
 int32_t on_crs_left(MousePoint*, uint32_t) {
     course_step(-1);
     return 0;
@@ -123,20 +113,6 @@ int32_t on_crs_direct(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_speed(MousePoint*, uint32_t) {
-    press(SPEED, host::SOUND_MUFFLED);
-    ap_speed_mach = 0;
-    host::key_event(host::KEY_AIRSPEED_HOLD);
-    return 0;
-}
-
-int32_t on_mach(MousePoint*, uint32_t) {
-    press(MACH, host::SOUND_MUFFLED);
-    ap_speed_mach = 1;
-    host::key_event(host::KEY_MACH_HOLD);
-    return 0;
-}
-
 int32_t on_speed_left(MousePoint*, uint32_t) {
     speed_step_by(-1);
     return 0;
@@ -144,12 +120,6 @@ int32_t on_speed_left(MousePoint*, uint32_t) {
 
 int32_t on_speed_right(MousePoint*, uint32_t) {
     speed_step_by(+1);
-    return 0;
-}
-
-int32_t on_hdg(MousePoint*, uint32_t) {
-    press(HDG, host::SOUND_MUFFLED);
-    host::key_event(host::KEY_HDG_HOLD);
     return 0;
 }
 
@@ -172,24 +142,6 @@ int32_t on_hdg_sync(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_bc(MousePoint*, uint32_t) {
-    press(BC, host::SOUND_MUFFLED);
-    host::key_event(host::KEY_BC_HOLD);
-    return 0;
-}
-
-int32_t on_appr(MousePoint*, uint32_t) {
-    press(APPR, host::SOUND_MUFFLED);
-    host::key_event(host::KEY_APPR_HOLD);
-    return 0;
-}
-
-int32_t on_alt(MousePoint*, uint32_t) {
-    press(ALT, host::SOUND_MUFFLED);
-    host::key_event(host::KEY_ALT_HOLD);
-    return 0;
-}
-
 int32_t on_alt_left(MousePoint*, uint32_t) {
     altitude_step_by(-100);
     return 0;
@@ -197,12 +149,6 @@ int32_t on_alt_left(MousePoint*, uint32_t) {
 
 int32_t on_alt_right(MousePoint*, uint32_t) {
     altitude_step_by(+100);
-    return 0;
-}
-
-int32_t on_yaw_damper(MousePoint*, uint32_t) {
-    press(YD, host::SOUND_MUFFLED);
-    host::key_event(host::KEY_YAW_DAMPER);
     return 0;
 }
 
@@ -217,31 +163,29 @@ int32_t on_wheel_up(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_ap_eng(MousePoint*, uint32_t) {
-    press(AP_ENG, host::SOUND_FIRM);
-    host::key_event(host::KEY_AP_TOGGLE);
+// What a button does beyond its sound, press light and key.
+void button_action(Button b) {
+    if (b == SPEED) ap_speed_mach = 0;
+    if (b == MACH) ap_speed_mach = 1;
+    // VNAV is a request to the flight-management gauge, not a host key.
+    if (b == VNAV) ap_activ_vnav = ap_activ_vnav == 0 ? 1 : 0;
+}
+
+template <Button B>
+int32_t on_button(MousePoint*, uint32_t) {
+    const ButtonRow& row = kButtons[B];
+    press(B, row.sound);
+    button_action(B);
+    if (row.key != 0) host::key_event(row.key);
     return 0;
 }
 
-int32_t on_ap_disc(MousePoint*, uint32_t) {
-    press(AP_DISC, host::SOUND_MUFFLED);
-    host::key_event(host::KEY_AP_OFF);
-    return 0;
+template <Button B>
+constexpr MouseRect button_area() {
+    const ButtonRow& row = kButtons[B];
+    return module::mouse_area(row.area_x, row.area_y, row.area_w, row.area_h, CURSOR_HAND,
+                              on_button<B>);
 }
-
-int32_t on_nav(MousePoint*, uint32_t) {
-    press(NAV, host::SOUND_FIRM);
-    host::key_event(host::KEY_NAV_HOLD);
-    return 0;
-}
-
-// VNAV is a request to the flight-management gauge, not a host key.
-int32_t on_vnav(MousePoint*, uint32_t) {
-    press(VNAV, host::SOUND_FIRM);
-    ap_activ_vnav = ap_activ_vnav == 0 ? 1 : 0;
-    return 0;
-}
-
 
 void load_steps() {
     speed_step = host::trunc_i32(host::sv_get(host::AP_SPEED_KT));
@@ -250,15 +194,20 @@ void load_steps() {
 
 void switch_pictures() {
     const bool lit = module::switch_appearance(root());
-    for (int i = 13; i <= 24; ++i) lit ? module::element_hide(root(), i) : module::element_show(root(), i);
-    for (int i = 25; i <= 36; ++i) lit ? module::element_show(root(), i) : module::element_hide(root(), i);
+    for (int b = 0; b < BUTTONS; ++b) {
+        const int day = FIRST_DAY_PICTURE + b, lit_picture = FIRST_LIT_PICTURE + b;
+        lit ? module::element_hide(root(), day) : module::element_show(root(), day);
+        lit ? module::element_show(root(), lit_picture) : module::element_hide(root(), lit_picture);
+    }
 }
 
 void pre_update() {
     host::named_set("fmcVRX640_ap_vnav", static_cast<double>(ap_activ_vnav));
     vnav_active_read = host::trunc_i32(host::named_get("fmcVRX640_vnav_active"));
     module::read_time_of_day();
-    for (uint32_t id : {10u, 45u, 279u, 604u}) host::sv_refresh(id);
+    for (uint32_t id :
+         {host::PANEL_LIGHTS, host::NAV1_COURSE_DEG, host::PANEL_POWER_OFF, host::SIM_CLOCK_S})
+        host::sv_refresh(id);
     switch_pictures();
     const double clock = host::sv_val(host::SIM_CLOCK_S);
     ap_show_hdg = static_cast<double>(heading_knob_time) + 5.0 > clock ? 1 : 0;
@@ -308,8 +257,9 @@ void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
 
 double ap_light_icon(Element* element) {
     const int i = module::chain_index(root(), element);
-    if (i >= 13 && i <= 24) return press_lit[i - 13];
-    if (i >= 25 && i <= 36) return press_lit[kLitOrder[i - 25]];
+    const int day = i - FIRST_DAY_PICTURE, lit = i - FIRST_LIT_PICTURE;
+    if (day >= 0 && day < BUTTONS) return press_lit[day];
+    if (lit >= 0 && lit < BUTTONS) return press_lit[kLitOrder.at[lit]];
     return 0.0;
 }
 
@@ -324,30 +274,30 @@ double ap_wheel_moving(Element*) {
 
 MouseRect ap_mouse[] = {
     module::mouse_parent(),
-    module::mouse_area(41, 57, 23, 16, CURSOR_HAND, on_fd),
+    button_area<FD>(),
     module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
     module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
     module::mouse_area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
-    module::mouse_area(227, 17, 23, 16, CURSOR_HAND, on_speed),
-    module::mouse_area(176, 17, 23, 16, CURSOR_HAND, on_mach),
+    button_area<SPEED>(),
+    button_area<MACH>(),
     module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
     module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
-    module::mouse_area(329, 17, 23, 16, CURSOR_HAND, on_hdg),
+    button_area<HDG>(),
     module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
     module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
     module::mouse_area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
-    module::mouse_area(279, 57, 23, 16, CURSOR_HAND, on_bc),
-    module::mouse_area(278, 17, 23, 16, CURSOR_HAND, on_appr),
-    module::mouse_area(432, 17, 23, 16, CURSOR_HAND, on_alt),
+    button_area<BC>(),
+    button_area<APPR>(),
+    button_area<ALT>(),
     module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
     module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
-    module::mouse_area(176, 57, 23, 16, CURSOR_HAND, on_yaw_damper),
+    button_area<YD>(),
     module::mouse_area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
     module::mouse_area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
-    module::mouse_area(108, 17, 23, 16, CURSOR_HAND, on_ap_eng),
-    module::mouse_area(88, 50, 65, 28, CURSOR_HAND, on_ap_disc),
-    module::mouse_area(381, 17, 23, 16, CURSOR_HAND, on_nav),
-    module::mouse_area(381, 57, 23, 16, CURSOR_HAND, on_vnav),
+    button_area<AP_ENG>(),
+    button_area<AP_DISC>(),
+    button_area<NAV>(),
+    button_area<VNAV>(),
     module::mouse_parent_end(),
     module::mouse_end(),
 };
