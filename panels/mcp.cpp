@@ -149,7 +149,8 @@ int32_t on_range_larger(MousePoint*, uint32_t) {
 
 void pre_update() {
     module::read_time_of_day();
-    for (uint32_t id : {848u, 10u, 279u}) host::sv_refresh(id);
+    for (uint32_t id : {host::GPS_DRIVES_NAV, host::PANEL_LIGHTS, host::PANEL_POWER_OFF})
+        host::sv_refresh(id);
     module::switch_appearance(root());
     const double clock = host::sv_val(host::SIM_CLOCK_S);
     for (int i = 0; i < LIGHTS; ++i) press_lit[i] = module::press_light(press_time[i], clock);
