@@ -9,6 +9,7 @@
 #include "eicas/trim.h"
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/text.h"
 
 namespace eicas {
@@ -17,7 +18,6 @@ namespace {
 
 using host::sv_get;
 
-constexpr double kDegreesPerRadian = 57.2958;
 constexpr double kDesignWidth = 318;
 
 // A design point: x from the left edge, or from the canvas centre when
@@ -215,9 +215,9 @@ void flight_controls_page(Frame& f) {
     elevator(f);
     rudder(f);
 
-    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * kDegreesPerRadian,
-                              sv_get(host::ELEVATOR_TRIM_RAD) * kDegreesPerRadian,
-                              sv_get(host::RUDDER_TRIM_RAD) * kDegreesPerRadian};
+    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * host::DEG_PER_RAD,
+                              sv_get(host::ELEVATOR_TRIM_RAD) * host::DEG_PER_RAD,
+                              sv_get(host::RUDDER_TRIM_RAD) * host::DEG_PER_RAD};
     trim_indications(f, {75, 260, 120, 330, nullptr}, trim);
 }
 

@@ -8,6 +8,7 @@
 #include "eicas/trim.h"
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 
@@ -16,8 +17,6 @@ namespace eicas {
 namespace {
 
 using host::sv_get;
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // ---- trim, cabin, brake temperatures -------------------------------------------
 
@@ -97,9 +96,9 @@ void trim_cabin_brakes(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "FLT NO.", f.x(155), Across::Left, f.y(0));
 
-    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * kDegreesPerRadian,
-                              sv_get(host::ELEVATOR_TRIM_RAD) * kDegreesPerRadian,
-                              sv_get(host::RUDDER_TRIM_RAD) * kDegreesPerRadian};
+    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * host::DEG_PER_RAD_EXACT,
+                              sv_get(host::ELEVATOR_TRIM_RAD) * host::DEG_PER_RAD_EXACT,
+                              sv_get(host::RUDDER_TRIM_RAD) * host::DEG_PER_RAD_EXACT};
     trim_indications(f, {175, 80, 230, 160, &f.path[0]}, trim);
 
     for (const CabinRow& row : kCabin) cabin_row(f, row);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -14,10 +15,7 @@ namespace {
 
 using module::px;
 
-constexpr double kMpsToKnots = 1.943844;
-constexpr double kDegToRad = 0.01745329;
-
-double ground_speed_kt() { return host::sv_get(host::GROUND_SPEED_MS) * kMpsToKnots; }
+double ground_speed_kt() { return host::sv_get(host::GROUND_SPEED_MS) * host::KNOTS_PER_MPS; }
 
 // A green (or cyan) label and its white value right after it.
 void label_value(Frame& f, draw::COLORREF label_color, int x, int y, const char* label, const std::string& value) {
@@ -69,7 +67,7 @@ void wind(Frame& f) {
     text(f, TEXT_WHITE, px(7 * f.sx), px((plan ? 73 : 93) * f.sy),
          module::format("%03.0f / %.0f", direction, host::sv_get(host::WIND_SPEED_KT)));
 
-    const double a = (direction - f.heading) * kDegToRad;
+    const double a = (direction - f.heading) * host::RAD_PER_DEG;
     if (!std::isfinite(a)) return;  // no direction to show
     const double xa = px(15 * f.sx), ya = px((plan ? 98 : 118) * f.sy);
     const double L = px(11 * f.sy);

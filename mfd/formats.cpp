@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -242,7 +243,7 @@ void plan_format(Frame& f) {
 
     {
         const module::ScopedTransform transform(f.g);
-        turn(f, gps_heading() * 57.2958);
+        turn(f, gps_heading() * host::DEG_PER_RAD);
         line(f.g, f.white3, -10 * sx, 0, 10 * sx, 0);
         line(f.g, f.white3, 0, -7 * sy, 0, 17 * sy);
         line(f.g, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);

@@ -10,6 +10,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
@@ -118,12 +119,12 @@ void pre_update(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
     values.tat = mfd::to_f32(host::sv_val(host::TAT_C_X256) * 256);
-    values.mach = mfd::to_f32(host::sv_val(host::MACH_X20480) * 0.000048828125);
+    values.mach = mfd::to_f32(host::sv_val(host::MACH_X20480) * host::MACH_PER_RAW);
     values.tas = true_airspeed(values.mach, values.tat);
     float brg = mfd::to_f32(host::sv_val(host::HEADING_DEG) + host::sv_val(host::NAV2_BEARING_DEG));
     if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
     values.brg2 = brg;
-    values.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * 0.0005399568);
+    values.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
     const double scale = host::published_double(escala_mapa_var);
     values.map_scale = mfd::to_f32(scale);
     values.plan_scale = mfd::to_f32(scale * 0.725);
@@ -197,7 +198,7 @@ void turn(Frame& f, double degrees) {
 }
 
 draw::PointF polar(const Frame& f, double degrees, double r) {
-    const double a = degrees * 0.01745329;
+    const double a = degrees * host::RAD_PER_DEG;
     return {static_cast<float>(px(f.cx + r * std::sin(a))), static_cast<float>(px(f.cy - r * std::cos(a)))};
 }
 

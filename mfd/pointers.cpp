@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -19,8 +20,6 @@ enum Source { SRC_VOR = 0, SRC_ADF = 1, SRC_FMS = 2 };
 // With no station received the needle parks at 90 degrees, pointing to the
 // right wing, as a receiver's needle does without signal.
 constexpr double kAdfParked = 90;
-
-constexpr double kMetresToNm = 0.0005399568;
 
 PointF pt(double x, double y) { return {static_cast<float>(px(x)), static_cast<float>(px(y))}; }
 
@@ -122,7 +121,7 @@ void fms_text(Frame& f, const Block& b) {
     if (distance > 0) {
         text(f, b.data_x, b.y1,
              module::format("DTK %03.0f", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3));
-        text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * kMetresToNm));
+        text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * host::NM_PER_METRE));
         text(f, b.label_x, b.y2, host::sv_text(host::GPS_WP_IDENT));
     } else {
         text(f, b.data_x, b.y1, "DTK - - -");
@@ -141,7 +140,7 @@ void adf_text(Frame& f, int x, const char* label) {
 }
 
 double fms_track(const Frame& f) {
-    return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.2958 - f.heading;
+    return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - f.heading;
 }
 
 // ---- course pointer ------------------------------------------------------------

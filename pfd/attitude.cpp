@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -35,7 +36,7 @@ void ladder_labels(Frame& f, int degrees, double y) {
 void draw_sphere(Frame& f) {
     const double P = host::sv_get(host::PITCH_DEG);
     const double B = host::sv_get(host::BANK_DEG);
-    const double b = B * 0.01745329;
+    const double b = B * host::RAD_PER_DEG;
     const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc + 2.8 * f.sy * P * std::sin(b)),
                            to_f32(f.yc - 2.8 * f.sy * P * std::cos(b)));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -13,9 +14,6 @@ namespace pfd {
 namespace {
 
 using module::px;
-
-constexpr double kMetresToNm = 0.0005399568;
-constexpr double kDegToRad = 0.01745329;
 
 // A block line at the left margin. The identifiers belong to the host; an
 // empty one prints nothing.
@@ -53,7 +51,7 @@ void gps_block(LowerFrame& f, const int (&y)[4]) {
         block_line(f, y[1],
                    module::format("%03.0f DTK", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3),
                    TEXT_WHITE);
-        block_line(f, y[2], module::format("%-.1f NM", distance * kMetresToNm), TEXT_WHITE);
+        block_line(f, y[2], module::format("%-.1f NM", distance * host::NM_PER_METRE), TEXT_WHITE);
         block_line(f, y[3], host::sv_text(host::GPS_WP_IDENT), TEXT_WHITE);
     } else {
         block_line(f, y[1], "DTK - - -", TEXT_WHITE);
@@ -102,7 +100,8 @@ VsGeometry vs_geometry(const LowerFrame& f) {
 // A radial tick from radius r1 to r2 at `degrees` clockwise from straight up.
 void vs_tick(LowerFrame& f, const VsGeometry& v, const draw::Pen& pen, double degrees, double r1,
              double r2) {
-    const double s = std::sin(degrees * kDegToRad), c = std::cos(degrees * kDegToRad);
+    const double s = std::sin(degrees * host::RAD_PER_DEG),
+                 c = std::cos(degrees * host::RAD_PER_DEG);
     f.g.DrawLine(pen, to_f32(v.xv + r1 * s), to_f32(v.yv - r1 * c), to_f32(v.xv + r2 * s),
                  to_f32(v.yv - r2 * c));
 }

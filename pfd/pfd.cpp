@@ -6,6 +6,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
@@ -42,7 +43,7 @@ void pre_update(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_PFD)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
     sample_speed_trend();
-    g_cross_track_nm = to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * 0.0005399568);
+    g_cross_track_nm = to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
     g_decision_height = to_f32(host::published_uint(pfd_dh_var));
     g_baro_units = host::published_int(pfd_baro_press_var);
 }

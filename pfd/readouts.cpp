@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -40,7 +41,7 @@ void draw_baro(Frame& f) {
 }
 
 void draw_mach(Frame& f) {
-    const double mach = host::sv_get(host::MACH_X20480) * 0.000048828125;
+    const double mach = host::sv_get(host::MACH_X20480) * host::MACH_PER_RAW;
     if (!(mach >= 0.45)) return;
     const std::string text = module::format("M%.3f", mach);
     text_out(f, px(f.sx), px(40 * f.sy - text_extent(f, text).cy), text, TEXT_WHITE);

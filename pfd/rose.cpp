@@ -7,6 +7,7 @@
 
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -16,8 +17,6 @@ namespace {
 
 using draw::PointF;
 using module::px;
-
-constexpr double kDegToRad = 0.01745329;
 
 // Turns the frame about the rose centre: direction `degrees` clockwise from
 // straight up.
@@ -49,7 +48,7 @@ bool gps_source() { return host::sv_get(host::GPS_DRIVES_NAV) != 0; }
 void draw_fixed_marks(LowerFrame& f) {
     const double inner = f.R + 2 * f.sy, outer = f.R + 10 * f.sy;
     for (double a : {90.0, 270.0}) {
-        const double s = std::sin(a * kDegToRad), c = std::cos(a * kDegToRad);
+        const double s = std::sin(a * host::RAD_PER_DEG), c = std::cos(a * host::RAD_PER_DEG);
         line_unsnapped(f.g, f.white2, f.xc + inner * s, f.yc - inner * c, f.xc + outer * s, f.yc - outer * c);
     }
     const int top = px(f.yc - f.R - 10 * f.sy);
@@ -119,7 +118,7 @@ void draw_course_pointer(LowerFrame& f) {
     } else {
         e = -0.33 * host::sv_get(host::NAV1_COURSE_DEVIATION);
     }
-    const float c = gps ? to_f32(host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.2958 - H)
+    const float c = gps ? to_f32(host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - H)
                         : to_f32(host::sv_get(host::NAV1_COURSE_DEG) - H);
     const double sx = f.sx, sy = f.sy;
     const int R = f.R;
