@@ -83,7 +83,7 @@ void pre_draw(GaugeHeader* gauge) {
 }
 
 int32_t eic_click(MousePoint*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, 320);
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_EIC.popup_window);
     return 0;
 }
 

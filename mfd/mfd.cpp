@@ -89,23 +89,11 @@ constexpr Geometry kGeometry[] = {
 
 Element* root() { return module::chain_root(G_MFD); }
 
-bool begins(const char* param, const char* prefix, size_t n) { return std::strncmp(param, prefix, n) == 0; }
-
-// The display's own order of the gating tests; the outcome is the common
-// rule: "vc" draws with neither window up, "dp" with the main panel and no
-// pop-up, "mfd" with the pop-up, anything else always.
-bool gated(const GaugeHeader* gauge) {
-    const char* p = gauge ? gauge->parameters : nullptr;
-    if (!p) return false;
-    const bool v0 = host::window_visible(0);
-    const bool v310 = host::window_visible(310);
-    if ((v0 || v310) && begins(p, "vc", 2)) return true;
-    if (v0 && !v310 && begins(p, "mfd", 3)) return true;
-    if (v310 && begins(p, "dp", 2)) return true;
-    if (!v0 && begins(p, "dp", 2)) return true;
-    if (!v310 && begins(p, "mfd", 3)) return true;
-    return false;
-}
+// The common rule: "vc" draws with neither window up, "dp" with the main
+// panel and no pop-up, "mfd" with the pop-up, anything else always. (The
+// display once wrote its tests out in its own order; the tests are pure, so
+// the order never changed the outcome.)
+bool gated(const GaugeHeader* gauge) { return module::view_gated(gauge, module::GATE_MFD); }
 
 float true_airspeed(double mach, double tat) {
     // Below absolute zero the root has no real value; such a temperature
@@ -159,7 +147,7 @@ void pre_draw(GaugeHeader* gauge) {
 }
 
 int32_t mfd_click(MousePoint*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, 310);
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_MFD.popup_window);
     return 0;
 }
 

@@ -97,7 +97,7 @@ void pre_draw(GaugeHeader* gauge) {
 }
 
 int32_t pfd_click(MousePoint*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, 300);
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_PFD.popup_window);
     return 0;
 }
 
