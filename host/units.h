@@ -11,6 +11,10 @@ inline constexpr double PI = 3.14159265358979323846;
 inline constexpr double NM_PER_METRE = 0.0005399568;
 static_assert(NM_PER_METRE - 1.0 / 1852 < 1e-10 && 1.0 / 1852 - NM_PER_METRE < 1e-10);
 
+// Metres to feet (1 / 0.3048), rounded to five places.
+inline constexpr double FT_PER_METRE = 3.28083;
+static_assert(1 / 0.3048 - FT_PER_METRE < 1e-5 && 1 / 0.3048 - FT_PER_METRE > 0);
+
 // Metres per second to knots (3600 / 1852), rounded to six places.
 inline constexpr double KNOTS_PER_MPS = 1.943844;
 static_assert(3600.0 / 1852 - KNOTS_PER_MPS < 1e-6 && 3600.0 / 1852 - KNOTS_PER_MPS > 0);
@@ -29,5 +33,9 @@ static_assert(DEG_PER_RAD_EXACT == 57.29577951308232);
 // The Mach number arrives as Mach x 20480.
 inline constexpr double MACH_PER_RAW = 1.0 / 20480;
 static_assert(MACH_PER_RAW == 0.000048828125);
+
+// The maximum operating speed arrives as knots x 128.
+inline constexpr double KT_PER_VMO_RAW = 1.0 / 128;
+static_assert(KT_PER_VMO_RAW == 0.0078125);
 
 }  // namespace host

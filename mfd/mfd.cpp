@@ -24,8 +24,8 @@ module::GraphicsLib lib;
 ModuleVar screen_mode_var = {};
 ModuleVar vor1_needle_var = {};
 ModuleVar vor2_needle_var = {};
-ModuleVar map_escala_var = {};
-ModuleVar escala_mapa_var = {};
+ModuleVar range_nm_var = {};
+ModuleVar map_scale_var = {};
 ModuleVar show_hdg_var = {};
 mfd::UpdateValues values;
 
@@ -113,7 +113,7 @@ void pre_update(GaugeHeader* gauge) {
     if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
     values.brg2 = brg;
     values.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
-    const double scale = host::published_double(escala_mapa_var);
+    const double scale = host::published_double(map_scale_var);
     values.map_scale = mfd::to_f32(scale);
     values.plan_scale = mfd::to_f32(scale * 0.725);
 }
@@ -131,7 +131,7 @@ void pre_draw(GaugeHeader* gauge) {
     f.format = host::published_int(screen_mode_var);
     f.course_source = host::published_int(vor1_needle_var);
     f.second_source = host::published_int(vor2_needle_var);
-    f.range = host::published_uint(map_escala_var);
+    f.range = host::published_uint(range_nm_var);
     f.show_hdg = host::published_int(show_hdg_var);
     // Items outside the four formats still centre on the compass column.
     const Geometry& geo = kGeometry[f.format >= mfd::ROSE && f.format <= mfd::PLAN ? f.format : mfd::ROSE];
@@ -207,8 +207,8 @@ void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             host::bind(screen_mode_var, "mcp_screen_mode");
             host::bind(vor1_needle_var, "mcp_show_vor1_needle");
             host::bind(vor2_needle_var, "mcp_show_vor2_needle");
-            host::bind(map_escala_var, "mcp_map_escala");
-            host::bind(escala_mapa_var, "mcp_escala_mapa");
+            host::bind(range_nm_var, "mcp_map_escala");
+            host::bind(map_scale_var, "mcp_escala_mapa");
             host::bind(show_hdg_var, "ap_show_hdg");
             for (const char* name : kServNames) host::named_register(name);
             break;

@@ -7,6 +7,7 @@
 
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -48,8 +49,8 @@ void draw_drum(Frame& f, double x, const double* copies, int count) {
 }  // namespace
 
 void draw_altitude_scale(Frame& f) {
-    const double A = host::sv_get(host::ALTITUDE_FT);
-    const float shift = to_f32(0.3 * f.sy * A);
+    const double altitude = host::sv_get(host::ALTITUDE_FT);
+    const float shift = to_f32(0.3 * f.sy * altitude);
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
     if (!std::isfinite(shift)) return;
@@ -63,23 +64,23 @@ void draw_altitude_scale(Frame& f) {
     // so the ops drawn are exactly those of the whole scale.
     const double margin = 100 * (f.sx + f.sy) + 100;
     const double per_foot = 0.3 * f.sy;
-    const double lowest = A - (f.H + margin - f.yc) / per_foot;
-    const double highest = A + (f.yc + margin) / per_foot;
+    const double lowest = altitude - (f.H + margin - f.yc) / per_foot;
+    const double highest = altitude + (f.yc + margin) / per_foot;
     const int first = 100 * host::trunc_i32(std::clamp(lowest, 0.0, 50100.0) / 100);
     const int last = 100 * host::trunc_i32(std::clamp(highest, -100.0, 50000.0) / 100) + 100;
     for (int n = first; n <= last && n <= 50000; n += 100) draw_hundred(f, n, xa, xb);
 }
 
 void draw_altitude_readout(Frame& f) {
-    const double A = host::sv_get(host::ALTITUDE_FT);
+    const double altitude = host::sv_get(host::ALTITUDE_FT);
 
     // Drum. Digit d of the thousands sits on the centre line; in the last 10
     // feet before each whole thousand the next digit rolls in at 2.2 pixels
     // per foot, supplied by the copy 220 pixels up.
     const double h0 = measure(f, L"0", f.large).Height;
     const int t0 = px(f.yc - h0 / 2 + f.sy);
-    const double f100 = std::fmod(A, 100), f1000 = std::fmod(A, 1000);
-    const double f10000 = std::fmod(A, 10000), f100000 = std::fmod(A, 100000);
+    const double f100 = std::fmod(altitude, 100), f1000 = std::fmod(altitude, 1000);
+    const double f10000 = std::fmod(altitude, 10000), f100000 = std::fmod(altitude, 100000);
     double k1 = f10000 - f1000;
     if (k1 < 0) k1 = 0;
     const int r1 = f1000 > 990 ? 1 : 0;
@@ -90,7 +91,7 @@ void draw_altitude_readout(Frame& f) {
         constexpr double kThousands[] = {-440, -220, 0, 440};
         draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
     }
-    if (A >= 10000) {
+    if (altitude >= 10000) {
         double k2 = f100000 - f10000;
         if (k2 < 0) k2 = 0;
         const int r2 = f10000 > 9990 ? 1 : 0;
@@ -110,9 +111,9 @@ void draw_altitude_readout(Frame& f) {
 
     // Ground marker, 12 feet below the height reference; its top edge lies
     // on the centre line while on the ground.
-    float g = to_f32(host::sv_get(host::HEIGHT_AGL_M) * 3.28083) - 12;
-    if (host::sv_get(host::ON_GROUND) == 1) g = 0;
-    double yg = 0.3 * f.sy * g + f.yc;
+    float ground_ft = to_f32(host::sv_get(host::HEIGHT_AGL_M) * host::FT_PER_METRE) - 12;
+    if (host::sv_get(host::ON_GROUND) == 1) ground_ft = 0;
+    double yg = 0.3 * f.sy * ground_ft + f.yc;
     if (yg > 190 * f.sy) yg = 190 * f.sy;
     if (yg < 189 * f.sy) {
         SmoothingOff off(f.g);
@@ -134,7 +135,8 @@ void draw_altitude_readout(Frame& f) {
     const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
     {
         const module::ScopedTransform transform(f.g);
-        f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(host::AP_ALTITUDE_FT))));
+        f.g.TranslateTransform(
+            0, to_f32(0.3 * f.sy * (altitude - host::sv_get(host::AP_ALTITUDE_FT))));
         for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
             const int y = px(f.yc + dy * f.sy);
             f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);

@@ -69,7 +69,7 @@ int draw_heading(Frame& f) {
 
 // Below 2500 feet; above 100 feet in steps of 10, always rounded up.
 void draw_radio_height(Frame& f, int heading_width) {
-    const float h = to_f32(host::sv_get(host::HEIGHT_AGL_M) * 3.28083);
+    const float h = to_f32(host::sv_get(host::HEIGHT_AGL_M) * host::FT_PER_METRE);
     if (!(h < 2500)) return;
     const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
     const std::string text = module::format("%.0f FT", static_cast<double>(shown));

@@ -9,6 +9,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -30,12 +31,12 @@ float speed_trend = 0;
 // tables keep the last ones).
 float v1 = 0, vr = 0, v2 = 0;
 
-void draw_scale(Frame& f, double A) {
+void draw_scale(Frame& f, double ias) {
     const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * A));
+    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * ias));
     const int x42 = px(42 * f.sx), x36 = px(36 * f.sx), x39 = px(39 * f.sx);
     // From the zero-knot point up to the top of the tape background.
-    f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * A));
+    f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * ias));
     for (int n = 0; n <= 500; n += 20) {
         const double yN = f.yc - 1.7 * f.sy * n;
         f.g.DrawLine(f.white1, x36, px(yN), x42, px(yN));
@@ -50,11 +51,11 @@ void draw_scale(Frame& f, double A) {
 
 // Red squares 8 pixels apart from the overspeed position upward; the lower
 // end sits 0.8 pixels per knot from the centre line.
-void draw_barber_pole(Frame& f, double A) {
-    const float g = to_f32(A - host::sv_get(host::VMO_KT_X128) * 0.0078125);
+void draw_barber_pole(Frame& f, double ias) {
+    const float over_vmo_kt = to_f32(ias - host::sv_get(host::VMO_KT_X128) * host::KT_PER_VMO_RAW);
     const int x39 = px(39 * f.sx), x43 = px(43 * f.sx);
     for (int x = 0; x >= -888; x -= 8) {
-        const double y = (0.8 * g + x) * f.sy + f.yc;
+        const double y = (0.8 * over_vmo_kt + x) * f.sy + f.yc;
         if (20 * f.sy <= y && y <= 180 * f.sy) f.g.DrawLine(f.red4, x39, px(y), x43, px(y));
     }
 }
@@ -144,9 +145,9 @@ void sample_speed_trend() {
 }
 
 void draw_speed_tape(Frame& f) {
-    const double A = host::sv_get(host::IAS_KT);
-    draw_scale(f, A);
-    draw_barber_pole(f, A);
+    const double ias = host::sv_get(host::IAS_KT);
+    draw_scale(f, ias);
+    draw_barber_pole(f, ias);
     draw_trend_vector(f);
     if (host::sv_get(host::ON_GROUND) != 0) draw_takeoff_speeds(f);
 }
