@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace test::colours;
 using module::G_EIC;
 using nlohmann::json;
 
@@ -23,7 +24,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.2958;
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kYellow = 0xFFFF00, kBlue = 0x43A7C8;
+constexpr uint32_t kYellow = 0xFFFF00, kBlue = 0x43A7C8;
 
 std::string page(int mode, const json& simvars = json::object()) {
     return json{{"simvars", simvars}, {"published", {{"eic_modo", mode}}}}.dump();
@@ -251,7 +252,7 @@ TEST(EicDoors, PassengerDoorColourByItsSensor) {
     for (double door : {0.0, 0.5, 1.0, kNaN}) {
         SCOPED_TRACE(door);
         test::Cockpit cp(page(8));
-        cp.host.set_real(host::ENTRY_DOOR_OPEN, door);
+        cp.set(host::ENTRY_DOOR_OPEN, door);
         cp.frames(1);
         const auto& ops = cp.ops(G_EIC, 1);
         const uint32_t colour = door == 0.0 ? kGreen : kYellow;
@@ -327,10 +328,7 @@ TEST(EicFlightControls, NotANumberInfinitiesAndHugeValuesStillDrawBothPages) {
             test::Cockpit cp(page(pg.mode));
             cp.frames(1);
             test::set_all_read_by(cp.host, "EIC", v);
-            auto& canvas = *cp.placement(G_EIC).canvases.at(1);
-            canvas.clear_ops();
-            eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
-            const auto& ops = canvas.ops();
+            const auto& ops = cp.draw_once(G_EIC, 1, eic_callback);
             for (const char* label : pg.labels)
                 EXPECT_NE(test::find_text(ops, label), nullptr) << label;
             if (pg.mode == 8) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace test::colours;
 using module::G_EIC;
 using nlohmann::json;
 
@@ -23,8 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.29577951308232;
 constexpr double kBrake = 0.003021240234375;  // brake position to temperature
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kRed = 0xFF4040, kYellow = 0xFFFF00,
-                   kBlue = 0x43A7C8;
+constexpr uint32_t kRed = 0xFF4040, kYellow = 0xFFFF00, kBlue = 0x43A7C8;
 
 std::string status(const json& simvars) {
     return json{{"simvars", simvars}, {"published", {{"eic_modo", 1}}}}.dump();
@@ -215,9 +215,9 @@ TEST(EicStatusBrakes, ColourBandsBoxesAndParkingBrake) {
         SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.right) + " " +
                      std::to_string(c.parking));
         test::Cockpit cp(status(json::object()));
-        cp.host.set_real(host::BRAKE_LEFT, c.left);
-        cp.host.set_real(host::BRAKE_RIGHT, c.right);
-        cp.host.set_real(host::PARKING_BRAKE, c.parking);
+        cp.set(host::BRAKE_LEFT, c.left);
+        cp.set(host::BRAKE_RIGHT, c.right);
+        cp.set(host::PARKING_BRAKE, c.parking);
         cp.frames(1);
         const auto& ops = cp.ops(G_EIC, 1);
         EXPECT_NE(text_op(ops, "BRAKE TEMP"), nullptr);
@@ -374,10 +374,7 @@ TEST(EicStatusPage, NotANumberInfinitiesAndHugeValuesStillDraw) {
         test::Cockpit cp(status(json::object()));
         cp.frames(1);
         test::set_all_read_by(cp.host, "EIC", v);
-        auto& canvas = *cp.placement(G_EIC).canvases.at(1);
-        canvas.clear_ops();
-        eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
-        const auto& ops = canvas.ops();
+        const auto& ops = cp.draw_once(G_EIC, 1, eic_callback);
         for (const char* label : {"FLT NO.", "-TRIM-", "LWD", "RUDDER", "OXY", "LDG ELEV",
                                   "BRAKE TEMP", "APU RPM%", "EGT", "APU SOV OPEN", "DOOR OPEN"})
             EXPECT_NE(text_op(ops, label), nullptr) << label;

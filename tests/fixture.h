@@ -45,6 +45,26 @@ struct Cockpit {
     }
 
     bool hidden(module::GaugeId g, int index) { return (element(g, index)->image_flags & IMAGE_HIDDEN) != 0; }
+
+    // A sim variable by its name (host/ids.h), in the form the catalogue
+    // gives it: integer variables as whole numbers, the others as reals.
+    void set(uint32_t id, double value) {
+        const host::SimVarInfo* info = host::simvar_info(id);
+        if (info && info->form == host::Form::Integer)
+            host.set_int(id, static_cast<int32_t>(value));
+        else
+            host.set_real(id, value);
+    }
+
+    // One pre-draw of a display alone, its canvas's earlier operations
+    // cleared first; the operations it recorded.
+    const std::vector<draw::Op>& draw_once(module::GaugeId g, int canvas_index,
+                                           GaugeCallback callback) {
+        auto& canvas = *placement(g).canvases.at(canvas_index);
+        canvas.clear_ops();
+        callback(&placement(g).header, PANEL_SERVICE_PRE_DRAW, 0);
+        return canvas.ops();
+    }
 };
 
 // The text ops of a list, in order.
@@ -92,6 +112,33 @@ inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
         if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text &&
             cat[i].id != host::DISPLAY_POWER)
             host.set_real(cat[i].id, v);
+}
+
+// Recorded colours (0xRRGGBB) of the displays' shared palette.
+namespace colours {
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kGreen = 0x00FF00;
+inline constexpr uint32_t kMagenta = 0xFF80FF;
+inline constexpr uint32_t kCyan = 0x00FFFF;
+inline constexpr uint32_t kNearBlack = 0x030303;
+}  // namespace colours
+
+// The operations of one kind in this colour (and pen width, unless 0).
+inline std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops,
+                                           const std::string& kind, uint32_t color,
+                                           float width = 0) {
+    std::vector<const draw::Op*> out;
+    for (const auto& op : ops)
+        if (op.op == kind && op.color == color && (width == 0 || op.width == width))
+            out.push_back(&op);
+    return out;
+}
+
+// The first device-context text op showing exactly `text`.
+inline const draw::Op* gdi_text(const std::vector<draw::Op>& ops, const std::string& text) {
+    for (const auto& op : ops)
+        if (op.op == "text" && op.kind == "gdi" && op.text == text) return &op;
+    return nullptr;
 }
 
 }  // namespace test

@@ -208,7 +208,7 @@ TEST(ApKnobs, MachHoldLeavesTheSpeedStepAlone) {
     EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(host::KEY_MACH_DEC)});
     EXPECT_EQ(click(cp, G_AP, 248, 67), std::vector<std::string>{key(host::KEY_MACH_INC)});
     // Out of Mach hold with no update between: the step value is still 250.
-    cp.host.set_real(host::AP_MACH_HOLD, 0);
+    cp.set(host::AP_MACH_HOLD, 0);
     EXPECT_EQ(click(cp, G_AP, 248, 67), std::vector<std::string>{key(host::KEY_SPEED_SELECT, 251)});
 }
 
@@ -238,7 +238,7 @@ TEST(ApWheel, StopsAtItsEndsAndTheStripFollowsWithin4000) {
         cp.frames(1);
         EXPECT_EQ(ap_wheel_moving(module::element_at(module::chain_root(G_AP), 37)), c.strip) << c.vs;
         EXPECT_EQ(click(cp, G_AP, 484, 30).size(), c.down_sends ? 1u : 0u) << c.vs;
-        cp.host.set_real(host::AP_VS_FPM, c.vs);  // the stand-in moved it
+        cp.set(host::AP_VS_FPM, c.vs);  // the stand-in moved it
         EXPECT_EQ(click(cp, G_AP, 484, 60).size(), c.up_sends ? 1u : 0u) << c.vs;
     }
 }
@@ -257,9 +257,9 @@ TEST(ApCourseDirect, OneKeyPerDegreeUnwrapped) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp;
-        cp.host.set_real(host::NAV1_BEARING_DEG, c.bearing);
-        cp.host.set_real(host::NAV1_COURSE_DEG, c.course);
-        cp.host.set_real(host::HEADING_DEG, c.heading);
+        cp.set(host::NAV1_BEARING_DEG, c.bearing);
+        cp.set(host::NAV1_COURSE_DEG, c.course);
+        cp.set(host::HEADING_DEG, c.heading);
         cp.frames(1);
         EXPECT_EQ(click(cp, G_AP, 53, 29), cat({{"muffled"}, c.keys})) << c.bearing << " " << c.course;
     }
@@ -542,7 +542,7 @@ TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
         test::Cockpit cp;
         cp.frames(1);
         cp.host.set_real(c.own, c.own_value);
-        cp.host.set_real(host::COM_BOTH_SELECTED, c.both_value);
+        cp.set(host::COM_BOTH_SELECTED, c.both_value);
         EXPECT_EQ(c.indicator(nullptr), c.lit);
         EXPECT_EQ(host::sv_val(c.own), c.own_value);
         EXPECT_EQ(host::sv_val(host::COM_BOTH_SELECTED), c.both_value);
@@ -713,8 +713,8 @@ TEST(RadioAdf, TransferWalksTheHostToTheStandbyAndKeepsTheOldActive) {
     click(cp, G_RADIO, 172, 89);  // standby = 0395.3, the host goes to the old standby
     cp.frames(1);
     ASSERT_NE(radio_text(cp, "0395.3"), nullptr);
-    cp.host.set_int(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x234);  // a new active frequency, 1234.5
-    cp.host.set_int(host::ADF_ACTIVE_THOUSANDS_TENTHS, 0x105);
+    cp.set(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x234);  // a new active frequency, 1234.5
+    cp.set(host::ADF_ACTIVE_THOUSANDS_TENTHS, 0x105);
     cp.frames(1);
     EXPECT_EQ(click(cp, G_RADIO, 172, 89),
               cat({{"muffled", key(host::KEY_ADF_OPEN), key(host::KEY_ADF_OPEN),
@@ -770,8 +770,8 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
         "870": 8448, "871": 10069, "27": 5648, "873": 4421, "38": 4608, "16": 2101, "18": 0}})");
     radio_select(cp, 0, 4);
     click(cp, G_RADIO, 172, 89);
-    cp.host.set_int(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x835);
-    cp.host.set_int(host::ADF_ACTIVE_THOUSANDS_TENTHS, 0);
+    cp.set(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x835);
+    cp.set(host::ADF_ACTIVE_THOUSANDS_TENTHS, 0);
     struct Case {
         int side, field;
         uint32_t label;
@@ -848,7 +848,7 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
         }
     }
     // A digit group above 9 prints as two characters, still cut to six.
-    cp.host.set_int(host::COM1_ACTIVE, 0x2A45);
+    cp.set(host::COM1_ACTIVE, 0x2A45);
     radio_select(cp, 0, 1);
     cp.frames(1);
     EXPECT_NE(radio_text(cp, "1210.4"), nullptr);

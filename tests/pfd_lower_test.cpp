@@ -38,19 +38,9 @@ struct Lower {
     const std::vector<draw::Op>& ops() { return cp.ops(G_PFD, 2); }
 };
 
-std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops, const std::string& kind,
-                                    uint32_t color, float width = 0) {
-    std::vector<const draw::Op*> out;
-    for (const auto& op : ops)
-        if (op.op == kind && op.color == color && (width == 0 || op.width == width)) out.push_back(&op);
-    return out;
-}
+using test::select;
 
-const draw::Op* gdi_text(const std::vector<draw::Op>& ops, const std::string& text) {
-    for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "gdi" && op.text == text) return &op;
-    return nullptr;
-}
+using test::gdi_text;
 
 float length(const draw::Op* op) { return std::hypot(op->p[1].X - op->p[0].X, op->p[1].Y - op->p[0].Y); }
 
@@ -450,7 +440,7 @@ TEST(PfdLowerVerticalSpeed, NeedleAndReadoutFollowTheClimbRate) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(""));
-        cp.host.set_real(host::VERTICAL_SPEED_FPS, c.fpm / 60);
+        cp.set(host::VERTICAL_SPEED_FPS, c.fpm / 60);
         cp.frames(1);
         const auto& ops = cp.ops(G_PFD, 2);
         const auto needle = select(ops, "line", WHITE, 3);
@@ -508,8 +498,8 @@ TEST(PfdLowerFrame, BadValuesStillDrawAFrame) {
         for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 3e9, -3e9}) {
             test::Cockpit cp(scenario(R"("47": "SNV", "56": "OKR", "839": "ROSGO")"));
             for (uint32_t id : ids) cp.host.set_real(id, v);
-            cp.host.set_real(host::GPS_DRIVES_NAV, source);
-            cp.host.set_int(host::NAV1_FLAGS, -1);
+            cp.set(host::GPS_DRIVES_NAV, source);
+            cp.set(host::NAV1_FLAGS, -1);
             cp.frames(2);
             const auto& ops = cp.ops(G_PFD, 2);
             ASSERT_FALSE(ops.empty()) << v;
