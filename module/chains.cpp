@@ -27,21 +27,27 @@ constexpr Element stat(uint32_t res, int32_t x, int32_t y, uint32_t flags = IMAG
     return picture(ELEMENT_STATIC, res, x, y, flags, fail);
 }
 
-constexpr Element icon_var(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t var,
-                           uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
+constexpr Element icon(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t flags,
+                       const FailureRecord* fail) {
     Element e = picture(ELEMENT_ICON, res, x, y, flags, fail);
     e.icon_count = count;
-    e.source_var = var;
     e.switch_type = 3;
     return e;
 }
 
+// An icon whose image the host picks by a sim variable...
+constexpr Element icon_var(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t var,
+                           uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
+    Element e = icon(res, count, x, y, flags, fail);
+    e.source_var = var;
+    return e;
+}
+
+// ...or by the gauge's callback.
 constexpr Element icon_cb(uint32_t res, int32_t count, int32_t x, int32_t y, IconCallback cb,
                           uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
-    Element e = picture(ELEMENT_ICON, res, x, y, flags, fail);
-    e.icon_count = count;
+    Element e = icon(res, count, x, y, flags, fail);
     e.icon_callback = cb;
-    e.switch_type = 3;
     return e;
 }
 

@@ -84,27 +84,22 @@ void line_unsnapped(draw::Graphics& g, const draw::Pen& pen, double x1, double y
 
 // ---- scoped drawing state ---------------------------------------------------------
 
+// Smoothing switched to `Inside` for a scope and to `After` at its end.
+template <int Inside, int After>
+struct ScopedSmoothing {
+    explicit ScopedSmoothing(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(Inside); }
+    ~ScopedSmoothing() { g_.SetSmoothingMode(After); }
+    ScopedSmoothing(const ScopedSmoothing&) = delete;
+    ScopedSmoothing& operator=(const ScopedSmoothing&) = delete;
+
+private:
+    draw::Graphics& g_;
+};
+
 // Smoothing off for a scope, back on at its end (frames draw smoothed).
-struct SmoothingOff {
-    explicit SmoothingOff(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(draw::SmoothingModeNone); }
-    ~SmoothingOff() { g_.SetSmoothingMode(draw::SmoothingModeAntiAlias); }
-    SmoothingOff(const SmoothingOff&) = delete;
-    SmoothingOff& operator=(const SmoothingOff&) = delete;
-
-private:
-    draw::Graphics& g_;
-};
-
+using SmoothingOff = ScopedSmoothing<draw::SmoothingModeNone, draw::SmoothingModeAntiAlias>;
 // Smoothing on for a scope inside a SmoothingOff one, off again at its end.
-struct SmoothingOn {
-    explicit SmoothingOn(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(draw::SmoothingModeAntiAlias); }
-    ~SmoothingOn() { g_.SetSmoothingMode(draw::SmoothingModeNone); }
-    SmoothingOn(const SmoothingOn&) = delete;
-    SmoothingOn& operator=(const SmoothingOn&) = delete;
-
-private:
-    draw::Graphics& g_;
-};
+using SmoothingOn = ScopedSmoothing<draw::SmoothingModeAntiAlias, draw::SmoothingModeNone>;
 
 // A world transform for a scope: shifted to (dx, dy), then turned clockwise
 // by `degrees` about that point; the identity again at its end. Frames draw

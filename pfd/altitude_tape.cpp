@@ -46,6 +46,24 @@ void draw_drum(Frame& f, double x, const double* copies, int count) {
     }
 }
 
+// The shift of the drum of the `place` column (1000 or 10000): it steps 22
+// pixels per digit of the column above, and rolls the next digit in over the
+// last 10 feet before the column's next whole value.
+double drum_shift(const Frame& f, double altitude, double place, int t0) {
+    const double f100 = std::fmod(altitude, 100);
+    const double in_place = std::fmod(altitude, place);
+    double k = std::fmod(altitude, 10 * place) - in_place;
+    if (k < 0) k = 0;
+    const int rolling = in_place > place - 10 ? 1 : 0;
+    return (2.2 * f100 + 22) * f.sy * rolling + (22 / place * f.sy * k + t0);
+}
+
+void draw_shifted_drum(Frame& f, double shift, double x, const double* copies, int count) {
+    const module::ScopedTransform transform(f.g);
+    f.g.TranslateTransform(0, to_f32(shift));
+    draw_drum(f, x, copies, count);
+}
+
 }  // namespace
 
 void draw_altitude_scale(Frame& f) {
@@ -79,27 +97,11 @@ void draw_altitude_readout(Frame& f) {
     // per foot, supplied by the copy 220 pixels up.
     const double h0 = measure(f, L"0", f.large).Height;
     const int t0 = px(f.yc - h0 / 2 + f.sy);
-    const double f100 = std::fmod(altitude, 100), f1000 = std::fmod(altitude, 1000);
-    const double f10000 = std::fmod(altitude, 10000), f100000 = std::fmod(altitude, 100000);
-    double k1 = f10000 - f1000;
-    if (k1 < 0) k1 = 0;
-    const int r1 = f1000 > 990 ? 1 : 0;
-    const double s1 = (2.2 * f100 + 22) * f.sy * r1 + (0.022 * f.sy * k1 + t0);
-    {
-        const module::ScopedTransform transform(f.g);
-        f.g.TranslateTransform(0, to_f32(s1));
-        constexpr double kThousands[] = {-440, -220, 0, 440};
-        draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
-    }
+    constexpr double kThousands[] = {-440, -220, 0, 440};
+    draw_shifted_drum(f, drum_shift(f, altitude, 1000, t0), f.W - 50 * f.sx, kThousands, 4);
     if (altitude >= 10000) {
-        double k2 = f100000 - f10000;
-        if (k2 < 0) k2 = 0;
-        const int r2 = f10000 > 9990 ? 1 : 0;
-        const double s2 = (2.2 * f100 + 22) * f.sy * r2 + (0.0022 * f.sy * k2 + t0);
-        const module::ScopedTransform transform(f.g);
-        f.g.TranslateTransform(0, to_f32(s2));
         constexpr double kTenThousands[] = {-220, 0};
-        draw_drum(f, f.W - 60 * f.sx, kTenThousands, 2);
+        draw_shifted_drum(f, drum_shift(f, altitude, 10000, t0), f.W - 60 * f.sx, kTenThousands, 2);
     }
     {
         // Only a 30-pixel window around the centre line shows the drum.
