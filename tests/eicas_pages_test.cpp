@@ -16,12 +16,10 @@
 
 namespace {
 
-using namespace test::colours;
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.2958;
 
 constexpr uint32_t kYellow = 0xFFFF00, kBlue = 0x43A7C8;

@@ -17,12 +17,10 @@
 
 namespace {
 
-using namespace test::colours;
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.14159265358979323846;
 
 constexpr uint32_t kRed = 0xFF4040, kAmber = 0xE4A72F, kYellow = 0xFFFF00, kBlue = 0x43A7C8;
 

@@ -15,12 +15,10 @@
 
 namespace {
 
-using namespace test::colours;
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.29577951308232;
 constexpr double kBrake = 0.003021240234375;  // brake position to temperature
 

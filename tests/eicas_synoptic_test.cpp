@@ -17,11 +17,10 @@
 
 namespace {
 
-using namespace test::colours;
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 constexpr uint32_t kBlue = 0x43A7C8;

@@ -114,14 +114,18 @@ inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
             host.set_real(cat[i].id, v);
 }
 
-// Recorded colours (0xRRGGBB) of the displays' shared palette.
-namespace colours {
+// Values and recorded colours (0xRRGGBB) of the displays' shared palette
+// that the display tests share.
+namespace common {
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kPi = 3.14159265358979323846;
+
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 inline constexpr uint32_t kGreen = 0x00FF00;
 inline constexpr uint32_t kMagenta = 0xFF80FF;
 inline constexpr uint32_t kCyan = 0x00FFFF;
 inline constexpr uint32_t kNearBlack = 0x030303;
-}  // namespace colours
+}  // namespace common
 
 // The operations of one kind in this colour (and pen width, unless 0).
 inline std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops,

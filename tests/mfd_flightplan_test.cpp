@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace test::colours;
+using namespace test::common;
 using json = nlohmann::json;
 using module::G_MFD;
 using Ops = std::vector<draw::Op>;

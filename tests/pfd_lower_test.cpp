@@ -14,11 +14,11 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_PFD;
 
 constexpr uint32_t WHITE = 0xFFFFFF, GREEN = 0x00FF00, MAGENTA = 0xFF80FF;
 constexpr uint32_t CYAN_TEXT = 0x80FFFF, CYAN_PEN = 0x00FFFF, YELLOW = 0xFFFF00;
-constexpr double kPi = 3.14159265358979323846;
 
 // Rose centre and radius, vertical speed centre, at the design size.
 constexpr float XC = 137, YC = 84, R = 70, XV = 269, YV = 70;
