@@ -3,6 +3,7 @@
 // no table yet (module loaded but not installed) calls do nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/ids.h"
@@ -22,6 +23,20 @@ void play_sound(const char* file);
 // Published variables.
 void publish(void* storage, const char* name);
 void unpublish(const char* name);
+
+// A panel's published variables, registered and withdrawn in table order.
+struct Published {
+    void* storage;
+    const char* name;
+};
+template <size_t N>
+void publish_all(const Published (&table)[N]) {
+    for (const Published& p : table) publish(p.storage, p.name);
+}
+template <size_t N>
+void unpublish_all(const Published (&table)[N]) {
+    for (const Published& p : table) unpublish(p.name);
+}
 void bind(ModuleVar& record, const char* name);
 int32_t published_int(const ModuleVar& record);    // 0 while unbound
 uint32_t published_uint(const ModuleVar& record);  // 0 while unbound

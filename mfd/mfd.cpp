@@ -218,13 +218,8 @@ void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::graphics_start(lib);
-            break;
-        case PANEL_SERVICE_DISCONNECT:
-            module::graphics_stop(lib);
-            break;
         default:
+            module::display_service(service, lib);
             break;
     }
 }

@@ -21,6 +21,10 @@ extern int32_t g_time_of_day_id;
 void read_time_of_day();        // looks the id up by name, then reads it
 void write_back_time_of_day();  // on window connect
 
+// The services every panel handles alike, for its callback's default case:
+// window connect writes the time-of-day cache back.
+void panel_service(int32_t service);
+
 // Lit pictures only when it is not daytime, the panel lights are on and the
 // panels are powered (sim variables 10 and 279 as last refreshed).
 bool appearance_lit();

@@ -44,6 +44,10 @@ struct GraphicsLib {
 void graphics_start(GraphicsLib& lib);
 void graphics_stop(GraphicsLib& lib);
 
+// The services every display handles alike, for its callback's default
+// case: window connect starts the graphics library, disconnect stops it.
+void display_service(int32_t service, GraphicsLib& lib);
+
 // One frame's canvas: element, device context, pixel size and scale.
 struct CanvasFrame {
     Element* element = nullptr;

@@ -26,6 +26,10 @@ int32_t altitude_step = 0;
 int32_t first_draw = 0;
 int32_t vnav_active_read = 0;
 
+const host::Published kPublished[] = {{&ap_activ_vnav, "ap_activ_vnav"},
+                                      {&ap_speed_mach, "ap_speed_mach"},
+                                      {&ap_show_hdg, "ap_show_hdg"}};
+
 // Course direct sends one key per degree; three angles of at most a turn
 // each cannot add up to more, so anything larger is no bearing at all.
 constexpr int32_t MAX_COURSE_DIRECT = 1080;
@@ -223,9 +227,7 @@ extern "C" {
 void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
-            host::publish(&ap_activ_vnav, "ap_activ_vnav");
-            host::publish(&ap_speed_mach, "ap_speed_mach");
-            host::publish(&ap_show_hdg, "ap_show_hdg");
+            host::publish_all(kPublished);
             break;
         case PANEL_SERVICE_PRE_INITIALIZE:
             load_steps();
@@ -243,14 +245,10 @@ void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
             }
             break;
         case PANEL_SERVICE_PRE_KILL:
-            host::unpublish("ap_activ_vnav");
-            host::unpublish("ap_speed_mach");
-            host::unpublish("ap_show_hdg");
-            break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::write_back_time_of_day();
+            host::unpublish_all(kPublished);
             break;
         default:
+            module::panel_service(service);
             break;
     }
 }

@@ -27,15 +27,13 @@ int32_t first_draw = 0;
 
 Element* root() { return module::chain_root(G_MCP); }
 
-struct Published {
-    void* storage;
-    const char* name;
-};
-// Registered and withdrawn in this order.
-const Published kPublished[] = {
-    {&mcp_show_vor1_needle, "mcp_show_vor1_needle"}, {&mcp_show_vor2_needle, "mcp_show_vor2_needle"},
-    {&mcp_map_escala, "mcp_map_escala"},             {&mcp_escala_mapa, "mcp_escala_mapa"},
-    {&mcp_screen_mode, "mcp_screen_mode"},           {&pfd_dh, "pfd_dh"},
+const host::Published kPublished[] = {
+    {&mcp_show_vor1_needle, "mcp_show_vor1_needle"},
+    {&mcp_show_vor2_needle, "mcp_show_vor2_needle"},
+    {&mcp_map_escala, "mcp_map_escala"},
+    {&mcp_escala_mapa, "mcp_escala_mapa"},
+    {&mcp_screen_mode, "mcp_screen_mode"},
+    {&pfd_dh, "pfd_dh"},
     {&pfd_baro_press, "pfd_baro_press"},
 };
 
@@ -163,7 +161,7 @@ extern "C" {
 void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
-            for (const auto& p : kPublished) host::publish(p.storage, p.name);
+            host::publish_all(kPublished);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update();
@@ -175,12 +173,10 @@ void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
             }
             break;
         case PANEL_SERVICE_PRE_KILL:
-            for (const auto& p : kPublished) host::unpublish(p.name);
-            break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::write_back_time_of_day();
+            host::unpublish_all(kPublished);
             break;
         default:
+            module::panel_service(service);
             break;
     }
 }

@@ -361,10 +361,8 @@ void radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::write_back_time_of_day();
-            break;
         default:
+            module::panel_service(service);
             break;
     }
 }

@@ -163,13 +163,8 @@ void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pfd::pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::graphics_start(pfd::lib);
-            break;
-        case PANEL_SERVICE_DISCONNECT:
-            module::graphics_stop(pfd::lib);
-            break;
         default:
+            module::display_service(service, pfd::lib);
             break;
     }
 }
