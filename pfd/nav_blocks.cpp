@@ -31,17 +31,30 @@ void distance_line(LowerFrame& f, int y, double nm, draw::COLORREF color) {
         block_line(f, y, "- - -", color);
 }
 
+struct Receiver {
+    uint32_t signal, dme, ident;
+};
+constexpr Receiver kNav1 = {host::NAV1_SIGNAL, host::NAV1_DME_NM, host::NAV1_IDENT};
+constexpr Receiver kNav2 = {host::NAV2_SIGNAL, host::NAV2_DME_NM, host::NAV2_IDENT};
+
+// A receiver's DME distance and station identifier, or dashes while it
+// receives nothing.
+void receiver_lines(LowerFrame& f, int y_distance, int y_ident, const Receiver& r,
+                    draw::COLORREF colour) {
+    if (host::sv_get(r.signal) > 0) {
+        distance_line(f, y_distance, host::sv_get(r.dme), colour);
+        block_line(f, y_ident, host::sv_text(r.ident), colour);
+    } else {
+        block_line(f, y_distance, "- - - NM", colour);
+        block_line(f, y_ident, "- - -", colour);
+    }
+}
+
 void radio_block(LowerFrame& f, const int (&y)[4]) {
     block_line(f, y[0], "VOR 1", TEXT_GREEN);
     block_line(f, y[1], module::format("CRS %03.0f", host::sv_get(host::NAV1_COURSE_DEG)),
                TEXT_GREEN);
-    if (host::sv_get(host::NAV1_SIGNAL) > 0) {
-        distance_line(f, y[2], host::sv_get(host::NAV1_DME_NM), TEXT_GREEN);
-        block_line(f, y[3], host::sv_text(host::NAV1_IDENT), TEXT_GREEN);
-    } else {
-        block_line(f, y[2], "- - - NM", TEXT_GREEN);
-        block_line(f, y[3], "- - -", TEXT_GREEN);
-    }
+    receiver_lines(f, y[2], y[3], kNav1, TEXT_GREEN);
 }
 
 void gps_block(LowerFrame& f, const int (&y)[4]) {
@@ -175,13 +188,7 @@ void draw_source_block(LowerFrame& f) {
 void draw_receiver2_block(LowerFrame& f) {
     const int y[3] = {px(f.H - 40 * f.sy), px(f.H - 27 * f.sy), px(f.H - 14 * f.sy)};
     block_line(f, y[0], "VOR 2", TEXT_CYAN);
-    if (host::sv_get(host::NAV2_SIGNAL) > 0) {
-        distance_line(f, y[1], host::sv_get(host::NAV2_DME_NM), TEXT_CYAN);
-        block_line(f, y[2], host::sv_text(host::NAV2_IDENT), TEXT_CYAN);
-    } else {
-        block_line(f, y[1], "- - - NM", TEXT_CYAN);
-        block_line(f, y[2], "- - -", TEXT_CYAN);
-    }
+    receiver_lines(f, y[1], y[2], kNav2, TEXT_CYAN);
 }
 
 void draw_vertical_speed(LowerFrame& f) {

@@ -30,13 +30,7 @@ std::string page(int mode, const json& simvars = json::object()) {
 
 using test::near;
 
-bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
-              double y2) {
-    for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
-            return true;
-    return false;
-}
+using test::has_line;
 
 // The first shape of a kind and colour starting at (x, y).
 const draw::Op* shape_at(const std::vector<draw::Op>& ops, const char* kind, uint32_t colour,

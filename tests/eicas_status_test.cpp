@@ -40,13 +40,7 @@ const draw::Op* text_op(const std::vector<draw::Op>& ops, const std::string& tex
 
 using test::ray;
 
-bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
-              double y2) {
-    for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
-            return true;
-    return false;
-}
+using test::has_line;
 
 // ---- trim -------------------------------------------------------------------
 

@@ -97,6 +97,15 @@ inline const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, fl
     return nullptr;
 }
 
+// True when a line in this colour runs from (x1, y1) to (x2, y2).
+inline bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
+                     double y2) {
+    for (const auto& op : ops)
+        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
+            return true;
+    return false;
+}
+
 // Values a simulator may hand over that no instrument expects.
 inline const double kBadValues[] = {std::numeric_limits<double>::quiet_NaN(),
                                     std::numeric_limits<double>::infinity(),
