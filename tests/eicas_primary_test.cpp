@@ -540,10 +540,8 @@ TEST(EicasFrame, NotANumberInfinitiesAndHugeValuesStillDrawAFrame) {
     for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(primary(json::object()));
-        cp.frames(1);
-        test::set_all_read_by(cp.host, "EIC", v);
         // Only this display draws the bad frame.
-        const auto& ops = cp.draw_once(G_EIC, 1, eic_callback);
+        const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops.front().op, "clear");
         for (const char* label : {"N1", "ITT", "N2", "FF PPH", "OIL TEMP", "OIL PRESS", "VIB",

@@ -364,9 +364,7 @@ TEST(EicStatusPage, NotANumberInfinitiesAndHugeValuesStillDraw) {
     for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(status(json::object()));
-        cp.frames(1);
-        test::set_all_read_by(cp.host, "EIC", v);
-        const auto& ops = cp.draw_once(G_EIC, 1, eic_callback);
+        const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
         for (const char* label : {"FLT NO.", "-TRIM-", "LWD", "RUDDER", "OXY", "LDG ELEV",
                                   "BRAKE TEMP", "APU RPM%", "EGT", "APU SOV OPEN", "DOOR OPEN"})
             EXPECT_NE(text_op(ops, label), nullptr) << label;

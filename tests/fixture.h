@@ -123,6 +123,16 @@ inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
             host.set_real(cat[i].id, v);
 }
 
+// After a first frame, every numeric variable `reader` reads set to v; then
+// one draw of that display alone: what it recorded.
+inline const std::vector<draw::Op>& draw_with_all_read_by(Cockpit& cp, const char* reader, double v,
+                                                         module::GaugeId g, int canvas_index,
+                                                         GaugeCallback callback) {
+    cp.frames(1);
+    set_all_read_by(cp.host, reader, v);
+    return cp.draw_once(g, canvas_index, callback);
+}
+
 // Values and recorded colours (0xRRGGBB) of the displays' shared palette
 // that the display tests share.
 namespace common {
