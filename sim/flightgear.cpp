@@ -467,6 +467,8 @@ std::string send_line(const Host& host, const std::set<uint32_t>& changed, const
             if (node == m.node)
                 for (uint32_t v : m.vars) mine = mine || changed.count(v);
         const std::string previous = col < last.size() ? last[col] : "";
+        // An empty number would be taken as 0: send the cockpit's own.
+        if (previous.empty() && node.rfind("/autopilot/locks/", 0) != 0) mine = true;
         if (s) line += ',';
         line += mine ? encode(host, node, changed, previous) : previous;
     }
@@ -500,6 +502,9 @@ std::string import_capture(std::string_view text, const std::string& file) {
                                     "): " + p.what);
         if (times.empty()) t0 = r.time;
         const double t = r.time - t0;
+        // FlightGear repeats its line while the flight model is paused or
+        // starting: the time stands still. Going back is no flight of ours.
+        if (t == last_t) continue;
         if (!(t > last_t))
             throw ScenarioError(where + ": field 1 (" + std::string(kTimeNode) + "): time " + show(r.fields[0]) +
                                 " does not follow the line before");
