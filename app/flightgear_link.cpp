@@ -139,9 +139,9 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
 
     // FlightGear's values go in after a scenario's timeline, so the flight
     // wins over the recorded one wherever FlightGear gives a value.
-    auto timeline = host_.frame_hook();
-    host_.set_frame_hook([this, timeline](sim::Host& h, double dt) {
-        if (timeline) timeline(h, dt);
+    timeline_ = host_.frame_hook();
+    host_.set_frame_hook([this](sim::Host& h, double dt) {
+        if (timeline_) timeline_(h, dt);
         std::set<uint32_t> skip;
         for (const auto& [var, until] : held_) skip.insert(var);
         sim::flightgear::apply(h, latest_, skip);
@@ -151,6 +151,7 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
 
 FlightgearLink::~FlightgearLink() {
     host_.set_key_hook(nullptr);
+    host_.set_frame_hook(timeline_);
     if (fd_ >= 0) close(fd_);
     if (send_fd_ >= 0) close(send_fd_);
 }

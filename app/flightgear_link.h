@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -66,6 +67,7 @@ private:
     bool accepted(const void* addr) const;
 
     sim::Host& host_;
+    std::function<void(sim::Host&, double)> timeline_;  // the frame hook before ours, given back at the end
     FlightgearOptions options_;
     int fd_ = -1;
     int send_fd_ = -1;

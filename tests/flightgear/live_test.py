@@ -241,23 +241,30 @@ def fly_approach(props, seconds):
 
 
 def check_heading_bug(serve_port, props, steps=5):
-    """The AP panel's heading knob, right side, `steps` presses."""
+    """FlightGear's heading bug reaches the cockpit; `steps` presses on the
+    right side of the AP panel's heading knob turn it in FlightGear."""
+    start = 123
+    props.set("/autopilot/settings/heading-bug-deg", str(start))
+    deadline = time.time() + 10
+    while state(serve_port)["simvars"].get("107") != start:
+        if time.time() > deadline:
+            raise AssertionError("FlightGear's heading bug did not reach the cockpit")
+        time.sleep(0.2)
     page = Page(serve_port)
     hello = page.text("hello")
     ap = next(p["index"] for p in hello["placements"] if p["gauge"] == "AP")
-    before = props.number("/autopilot/settings/heading-bug-deg")
     for _ in range(steps):
         page.press(ap, 350, 65)
         time.sleep(0.3)
-    want = (int(before) + steps) % 360
+    want = (start + steps) % 360
     deadline = time.time() + 10
     got = None
     while time.time() < deadline:
         got = props.number("/autopilot/settings/heading-bug-deg", float("nan"))
         if abs(got - want) < 0.01:
-            return before, got
+            return start, got
         time.sleep(0.2)
-    raise AssertionError(f"FlightGear's heading bug is {got}, expected {want} (was {before})")
+    raise AssertionError(f"FlightGear's heading bug is {got}, expected {want}")
 
 
 def main():
