@@ -133,7 +133,7 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
         if (!record_) {
             close(fd_);
             close(send_fd_);
-            throw std::runtime_error(options.record + ": cannot write the FlightGear record");
+            throw std::runtime_error(options.record + ": cannot write the FlightGear record: " + std::strerror(errno));
         }
     }
 
@@ -142,9 +142,7 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     timeline_ = host_.frame_hook();
     host_.set_frame_hook([this](sim::Host& h, double dt) {
         if (timeline_) timeline_(h, dt);
-        std::set<uint32_t> skip;
-        for (const auto& [var, until] : held_) skip.insert(var);
-        sim::flightgear::apply(h, latest_, skip);
+        sim::flightgear::apply(h, latest_, held(Clock::now()));
     });
     host_.set_key_hook([this](sim::Host&, uint32_t id, uint32_t) { on_key(id); });
 }
@@ -176,7 +174,6 @@ bool FlightgearLink::accepted(const void* addr) const {
 void FlightgearLink::receive() {
     static char buf[kMaxDatagram];
     const auto now = Clock::now();
-    for (auto it = held_.begin(); it != held_.end();) it = it->second <= now ? held_.erase(it) : std::next(it);
     for (int i = 0; i < kMaxDatagramsPerCall; ++i) {
         sockaddr_storage from{};
         socklen_t len = sizeof from;
@@ -222,15 +219,26 @@ void FlightgearLink::on_line(std::string_view line, Clock::time_point now) {
     for (const auto& p : r.problems) bad[p.column] = true;
     for (size_t c = 0; c < r.fields.size(); ++c)
         if (!bad[c]) last_fields_[c] = r.fields[c];
+    const std::set<uint32_t> skip = held(now);
     for (auto& [var, v] : r.values)
-        if (!held_.count(var)) latest_[var] = v;
-    std::set<uint32_t> skip;
-    for (const auto& [var, until] : held_) skip.insert(var);
+        if (!skip.count(var)) latest_[var] = v;
     sim::flightgear::apply(host_, r.values, skip);
     if (record_) {
         record_ << line << '\n';
         record_.flush();
     }
+}
+
+std::set<uint32_t> FlightgearLink::held(Clock::time_point now) {
+    std::set<uint32_t> out;
+    for (auto it = held_.begin(); it != held_.end();)
+        if (it->second <= now) {
+            it = held_.erase(it);
+        } else {
+            out.insert(it->first);
+            ++it;
+        }
+    return out;
 }
 
 void FlightgearLink::on_key(uint32_t id) {

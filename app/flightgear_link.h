@@ -64,6 +64,8 @@ public:
 private:
     void on_line(std::string_view line, Clock::time_point now);
     void on_key(uint32_t id);
+    // The variables still held against FlightGear's lines at `now`.
+    std::set<uint32_t> held(Clock::time_point now);
     bool accepted(const void* addr) const;
 
     sim::Host& host_;

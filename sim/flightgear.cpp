@@ -409,16 +409,10 @@ Reading read_line(std::string_view line) {
 }
 
 void apply(Host& host, const std::map<uint32_t, Value>& values, const std::set<uint32_t>& skip) {
-    for (const auto& [var, v] : values) {
-        if (skip.count(var)) continue;
-        const host::SimVarInfo* info = host::simvar_info(var);
-        if (v.is_text)
-            host.set_text(var, v.text);
-        else if (info && info->form == host::Form::Integer)
-            host.set_int(var, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
-        else
-            host.set_real(var, v.number);
-    }
+    if (skip.empty()) return set_simvars(host, values);
+    std::map<uint32_t, Value> some = values;
+    for (uint32_t var : skip) some.erase(var);
+    set_simvars(host, some);
 }
 
 std::vector<uint32_t> sent_vars_of_key(uint32_t key) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/scenario.h"
+
 namespace sim {
 
 class Host;
@@ -54,12 +56,8 @@ const std::vector<std::string>& columns();
 // flightgear/Protocol/cockpit-in.xml.
 const std::vector<std::string>& sent_columns();
 
-// One sim variable value from a line.
-struct Value {
-    bool is_text = false;
-    double number = 0;
-    std::string text;
-};
+// One sim variable value from a line, as a scenario gives it.
+using Value = SimvarSetting;
 
 // A field that could not be used, by column.
 struct Problem {
