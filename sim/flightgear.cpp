@@ -202,8 +202,10 @@ bool digits_of(long v, int n, int base_max, uint32_t* d) {
 }
 
 // Hundredths of a frequency: 118.025 counts as 11802 (the display's .02).
-long hundredths(double mhz) { return static_cast<long>(host::trunc_i64(mhz * 100 + 1e-6)); }
-long tenths(double khz) { return static_cast<long>(host::trunc_i64(khz * 10 + 1e-6)); }
+// The nudge keeps 111.6999969 (a value once held in single precision) at
+// 111.70.
+long hundredths(double mhz) { return static_cast<long>(host::trunc_i64(mhz * 100 + 1e-3)); }
+long tenths(double khz) { return static_cast<long>(host::trunc_i64(khz * 10 + 1e-3)); }
 
 // Converts one field for one row; false with `what` when it cannot be used.
 bool convert(const Row& r, std::string_view f, Value& v, std::string& what) {

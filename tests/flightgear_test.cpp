@@ -152,6 +152,7 @@ TEST_F(FlightgearLines, FieldsConvertToTheCataloguesForms) {
         {"/instrumentation/nav[0]/heading-needle-deflection-norm", "-0.5", {{40, -63.5}}},
         {"/instrumentation/nav[0]/gs-needle-deflection-norm", "1", {{41, -127}}},
         {"/instrumentation/nav[0]/frequencies/selected-mhz", "111.7", {{24, 0x1170}}},
+        {"/instrumentation/nav[0]/frequencies/selected-mhz", "108.5499992", {{24, 0x0855}}},
         {"/instrumentation/comm[0]/frequencies/selected-mhz", "118.025", {{23, 0x1802}}},
         {"/instrumentation/comm[1]/frequencies/standby-mhz", "136.975", {{871, 0x3697}}},
         {"/instrumentation/adf/frequencies/selected-khz", "242", {{16, 0x242}, {18, 0}}},
