@@ -327,6 +327,7 @@ std::vector<std::string> Host::published_names() const {
 void Host::on_key_event(uint32_t id, uint32_t value) {
     events_.push_back(Event{clock(), false, id, value, {}});
     apply_key_event(*this, id, value);
+    if (key_hook_) key_hook_(*this, id, value);
 }
 
 void Host::on_sound(const char* file) { events_.push_back(Event{clock(), true, 0, 0, file ? file : ""}); }

@@ -17,14 +17,13 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kBlue = 0x43A7C8, kCyan = 0x00FFFF,
-                   kNearBlack = 0x030303;
+constexpr uint32_t kBlue = 0x43A7C8;
 
 enum Mode { kEcs = 2, kHydraulic = 3, kElectrical = 4, kFuel = 5, kAntiIce = 7 };
 
