@@ -295,6 +295,9 @@ TEST(DrawGdiText, ExtentFromCellHeightAndAverageWidth) {
         {-20, 0, 400, "W1", 19 + 11, 22},       // em 20: 18.88, 11.12; cell 18 + 4
         {34, 14, 400, "1", 19, 33},             // em 30, natural 13: 17 times 14/13; cell 27 + 6
         {14, 6, 400, "\xBA", 5, 14},            // the ordinal's own glyph: 4 times 6/5
+        {13, 0, 400, "1", 7, 14},               // em 12 (11.64): the cell gets 11 + 3
+        {29, 0, 400, "W1", 25 + 14, 30},        // em 26 (25.96): the cell gets 24 + 6
+        {17, 7, 400, "M", 13, 17},              // 1706 units at em 15: 12.4953 is 12.5 in 1/64, so 13
         {14, 6, 400, "", 0, 14},
     };
     for (const GdiCase& k : cases) {
