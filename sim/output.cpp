@@ -1,6 +1,9 @@
 #include "sim/output.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +22,17 @@ namespace {
 
 using nlohmann::json;
 
+// Renames over an existing file, which std::rename does not do on Windows.
+bool replace_file(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    errno = EACCES;
+    return false;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
 void write_bytes(const std::string& path, const void* data, size_t size) {
     const std::string tmp = path + ".tmp." + std::to_string(getpid());
     FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -29,7 +43,7 @@ void write_bytes(const std::string& path, const void* data, size_t size) {
         std::remove(tmp.c_str());
         throw std::runtime_error(path + ": write failed: " + std::strerror(errno));
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!replace_file(tmp, path)) {
         const int err = errno;
         std::remove(tmp.c_str());
         throw std::runtime_error(path + ": cannot replace: " + std::strerror(err));
