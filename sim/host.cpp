@@ -1,9 +1,8 @@
 #include "sim/host.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -67,59 +66,14 @@ int scaled(int design, double f) {
     return std::max(1, host::trunc_i32(std::floor(design * f + 0.5)));
 }
 
-// Resource bitmaps as Cairo surfaces, premultiplied, cached for the process.
-struct SurfaceCache {
-    std::map<uint32_t, cairo_surface_t*> surfaces;
-    ~SurfaceCache() {
-        for (auto& [id, s] : surfaces)
-            if (s) cairo_surface_destroy(s);
-    }
-};
-
-cairo_surface_t* resource_surface(uint32_t id) {
-    static SurfaceCache cache_owner;
-    auto& cache = cache_owner.surfaces;
-    auto it = cache.find(id);
-    if (it != cache.end()) return it->second;
-    cairo_surface_t* s = nullptr;
-    if (const resources::Bitmap* b = resources::find(id)) {
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->width, b->height);
-        cairo_surface_flush(s);
-        uint8_t* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < b->height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-            for (int x = 0; x < b->width; ++x) {
-                const uint32_t c = b->argb[static_cast<size_t>(y) * b->width + x];
-                const uint32_t a = c >> 24;
-                auto pm = [a](uint32_t v) { return (v * a + 127) / 255; };
-                row[x] = (a << 24) | (pm((c >> 16) & 0xFF) << 16) | (pm((c >> 8) & 0xFF) << 8) |
-                         pm(c & 0xFF);
-            }
-        }
-        cairo_surface_mark_dirty(s);
-    }
-    cache[id] = s;
-    return s;
-}
-
-void paint_surface(cairo_t* cr, cairo_surface_t* s, double x, double y, double fx, double fy) {
-    if (!s) return;
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    if (fx != 1.0 || fy != 1.0) cairo_scale(cr, fx, fy);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
 }  // namespace
 
 Host::Host() {
     if (g_host) throw std::logic_error("only one simulator host may run at a time");
     g_host = this;
     windows_[0] = true;
+    // COCKPIT_PLAIN=1 switches the savings off, to compare against.
+    if (const char* v = std::getenv("COCKPIT_PLAIN"); v && *v && *v != '0') lean_ = false;
     services_.is_panel_window_visible_ident = svc_window_visible;
     services_.trigger_key_event = svc_key_event;
     services_.register_var_by_name = svc_register;
@@ -150,6 +104,7 @@ Host::~Host() {
              e = e->next ? e->next[0] : nullptr) {
             e->dc = nullptr;
             e->canvas_width = e->canvas_height = 0;
+            e->image_flags &= ~IMAGE_ON_SCREEN;
         }
     ImportTable.entries[0].ptr = nullptr;
     // The display keeps the GPS record's address beyond this host.
@@ -176,7 +131,9 @@ void Host::add_placement(const PlacementSetup& want) {
          e = e->next ? e->next[0] : nullptr, ++index) {
         q.canvases.emplace_back();
         int w = 0, h = 0;
-        if (e->image_flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
+        // The host's own bits may be left set by an earlier host in this process.
+        const uint32_t flags = e->image_flags & ~(IMAGE_ON_SCREEN | IMAGE_HIDDEN);
+        if (flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
             q.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, q.fx), scaled(h, q.fy), recording_);
     }
     q.picture.assign(static_cast<size_t>(q.width) * q.height * 4, 0);
@@ -428,7 +385,8 @@ void Host::frame(double dt) {
         for (auto& c : p.canvases)
             if (c && c->recording()) c->clear_ops();
         call(p, PANEL_SERVICE_PRE_DRAW);
-        compose(p);
+        read_layers(p);
+        if (!lean_ || !on_demand_) compose(p);
     }
 }
 
@@ -445,59 +403,72 @@ double Host::icon_value(Element* e) {
     return real(e->source_var);
 }
 
-void Host::compose(Placement& p) {
-    cairo_surface_t* out = cairo_image_surface_create_for_data(p.picture.data(), CAIRO_FORMAT_ARGB32,
-                                                               p.width, p.height, p.width * 4);
-    cairo_t* cr = cairo_create(out);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+// The layers as the gauge left them after its draw: icon values are read
+// here, so a picture composed later still shows this frame.
+void Host::read_layers(Placement& p) {
+    std::vector<LayerInput>& shown = p.layers.shown;
+    shown.clear();
     p.drawn = false;
     int index = 0;
     for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
-        if (e->image_flags & IMAGE_HIDDEN) continue;
-        const double x = e->x * p.fx, y = e->y * p.fy;
-        draw::Canvas* canvas = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
-        if (canvas) {
-            if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = true;
-            cairo_surface_t* s = cairo_image_surface_create_for_data(
-                const_cast<uint8_t*>(canvas->data()), CAIRO_FORMAT_ARGB32, canvas->width(),
-                canvas->height(), canvas->stride());
-            paint_surface(cr, s, std::floor(x), std::floor(y), 1.0, 1.0);
-            cairo_surface_destroy(s);
-            continue;
-        }
-        uint32_t id = e->resource_id;
-        if (e->kind == ELEMENT_ICON) {
+        LayerInput l;
+        l.hidden = (e->image_flags & IMAGE_HIDDEN) != 0;
+        l.x = e->x * p.fx;
+        l.y = e->y * p.fy;
+        l.id = e->resource_id;
+        const bool canvas = static_cast<size_t>(index) < p.canvases.size() && p.canvases[index];
+        if (l.hidden) {
+            l.kind = canvas ? LayerInput::Canvas : e->kind == ELEMENT_MOVING ? LayerInput::Moving : LayerInput::Bitmap;
+        } else if (canvas) {
+            l.kind = LayerInput::Canvas;
+            if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = p.layers.canvas_new = true;
+        } else if (e->kind == ELEMENT_ICON) {
             const int32_t n = std::max(1, e->icon_count);
-            const int32_t i = std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1);
-            id += static_cast<uint32_t>(i);
-            paint_surface(cr, resource_surface(id), x, y, p.fx, p.fy);
+            l.id += static_cast<uint32_t>(std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1));
         } else if (e->kind == ELEMENT_MOVING) {
-            // The strip slides through a window as tall as its frame's opening;
-            // the value's range maps onto the strip's travel.
-            cairo_surface_t* s = resource_surface(id);
-            if (!s) continue;
-            const int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
-            constexpr int kWindow = 58;
+            // The value's range maps onto the strip's travel.
+            l.kind = LayerInput::Moving;
+            const resources::Bitmap* b = resources::find(l.id);
+            if (!b) {
+                shown.push_back(l);
+                continue;
+            }
             const double lo = e->move_min, hi = e->move_max;
             double v = icon_value(e);
             if (!(v == v)) v = lo;
             v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
             const double frac = hi != lo ? (v - lo) / (hi - lo) : 0.0;
-            const double shift = frac * (sh - kWindow);
-            cairo_save(cr);
-            cairo_rectangle(cr, x, y, sw * p.fx, kWindow * p.fy);
-            cairo_clip(cr);
-            paint_surface(cr, s, x, y - shift * p.fy, p.fx, p.fy);
-            cairo_restore(cr);
+            l.shift = frac * (b->height - kMovingWindow);
         } else {
-            paint_surface(cr, resource_surface(id), x, y, p.fx, p.fy);
+            l.fixed = true;
         }
+        shown.push_back(l);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    cairo_surface_destroy(out);
+}
+
+void Host::compose(Placement& p) {
+    const Picture out{p.picture.data(), p.width, p.height, p.fx, p.fy};
+    if (lean_) {
+        if (p.layers.stale()) compose_lean(out, p.layers, p.canvases);
+        return;
+    }
+    compose_from_scratch(out, p.layers.shown, p.canvases);
+    p.layers.composed = p.layers.shown;
+    p.layers.canvas_new = false;
+    ++p.layers.version;
+}
+
+// Without lean composition every picture is composed at its draw.
+const std::vector<uint8_t>& Host::picture(int placement) {
+    Placement& p = placements_.at(placement);
+    if (lean_) compose(p);
+    return p.picture;
+}
+
+void Host::compose_all() {
+    if (lean_)
+        for (auto& p : placements_) compose(p);
 }
 
 // --- mouse

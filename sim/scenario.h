@@ -81,5 +81,7 @@ void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A script step's settings, validated when the script was read.
 void apply_set(Host& host, const Settings& set);
+// Runs one script step; a click's hold runs frames of `frame_time`.
+void run_step(Host& host, const Step& step, double frame_time);
 
 }  // namespace sim
