@@ -10,7 +10,7 @@ PACKAGES = cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype
 # The page test: Debian's Chromium, driven from Node (nodejs, npm).
 E2E_PACKAGES = chromium
 
-.PHONY: all deps e2e-deps node-deps build run render test asan e2e clean
+.PHONY: all deps e2e-deps node-deps build run render test asan e2e bench clean
 
 all: build
 
@@ -64,6 +64,13 @@ asan: deps
 
 e2e: build e2e-deps
 	cd tests/e2e && COCKPIT_BINARY="$(abspath $(BUILD))/cockpit" npm test
+
+# Google Benchmark; the medians go into the README's performance section.
+bench: deps
+	$(call install_missing,libbenchmark-dev)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target cockpit_bench
+	./$(BUILD)/cockpit_bench --readme=README.md
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

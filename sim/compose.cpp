@@ -224,10 +224,10 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
     // The static layers at the bottom are composed once, until one of them
     // is shown or hidden.
     size_t k = 0;
-    std::vector<bool> key;
+    std::vector<bool> key{true};  // never empty once built
     for (; k < n && (!painted[k] || layers[k].fixed); ++k) key.push_back(painted[k]);
     const size_t pixels = static_cast<size_t>(out.width) * out.height;
-    if (state.base_key.empty() || key != state.base_key || state.base.size() != pixels * 4) {
+    if (key != state.base_key || state.base.size() != pixels * 4) {
         state.base.resize(pixels * 4);
         fill_black(state.base.data(), pixels);
         if (k > 0) {
@@ -235,7 +235,6 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
             for (size_t i = 0; i < k; ++i)
                 if (painted[i]) paint_layer(s.cr, out, layers[i], nullptr);
         }
-        key.push_back(true);  // never empty once built
         state.base_key = std::move(key);
     }
 
