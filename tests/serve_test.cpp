@@ -811,9 +811,12 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     const long rss1 = rss_kb(pid_);
     const double ran = s1["frame"].get<double>() - s0["frame"].get<double>();
     EXPECT_EQ(s1["pages"], 2);
+    // The encoder skips to the newest picture when it falls behind, as it
+    // does in sanitizer builds.
+    const double share = kSanitized ? 0.2 : 0.8;
     for (int i : moving)
-        EXPECT_GE(frames[i].size(), 0.8 * ran) << "placement " << i << " got " << frames[i].size() << " of "
-                                               << ran << " frames";
+        EXPECT_GE(frames[i].size(), share * ran) << "placement " << i << " got " << frames[i].size() << " of "
+                                                 << ran << " frames";
     // Sanitizer builds draw too slowly for the pace, and their allocator keeps
     // freed memory in quarantine: pace and memory are measured without them.
     if (!kSanitized) {
