@@ -1,90 +1,31 @@
 #include "sim/compose.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 
-#include "resources/resources.h"
+#include "sim/surface.h"
 
 namespace sim {
 namespace {
 
-// --- primitives over the raster library
-
-// Resource bitmaps as premultiplied surfaces, made once for the process.
-struct SurfaceCache {
-    std::map<uint32_t, cairo_surface_t*> surfaces;
-    ~SurfaceCache() {
-        for (auto& [id, s] : surfaces)
-            if (s) cairo_surface_destroy(s);
-    }
-};
-
-cairo_surface_t* resource_surface(uint32_t id) {
-    static SurfaceCache cache_owner;
-    auto& cache = cache_owner.surfaces;
-    auto it = cache.find(id);
-    if (it != cache.end()) return it->second;
-    cairo_surface_t* s = nullptr;
-    if (const resources::Bitmap* b = resources::find(id)) {
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->width, b->height);
-        cairo_surface_flush(s);
-        uint8_t* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < b->height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-            for (int x = 0; x < b->width; ++x) {
-                const uint32_t c = b->argb[static_cast<size_t>(y) * b->width + x];
-                const uint32_t a = c >> 24;
-                auto pm = [a](uint32_t v) { return (v * a + 127) / 255; };
-                row[x] = (a << 24) | (pm((c >> 16) & 0xFF) << 16) | (pm((c >> 8) & 0xFF) << 8) |
-                         pm(c & 0xFF);
-            }
-        }
-        cairo_surface_mark_dirty(s);
-    }
-    cache[id] = s;
-    return s;
-}
-
-void paint_surface(cairo_t* cr, cairo_surface_t* s, double x, double y, double fx, double fy) {
-    if (!s) return;
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    if (fx != 1.0 || fy != 1.0) cairo_scale(cr, fx, fy);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
 // One layer painted over what lies beneath (blending).
-void paint_layer(cairo_t* cr, const Picture& out, const LayerInput& l, const draw::Canvas* canvas) {
+void paint_layer(Composer& c, const Picture& out, const LayerInput& l, const draw::Canvas* canvas) {
     switch (l.kind) {
-        case LayerInput::Canvas: {
-            if (!canvas || !canvas->data()) return;
-            cairo_surface_t* s = cairo_image_surface_create_for_data(
-                const_cast<uint8_t*>(canvas->data()), CAIRO_FORMAT_ARGB32, canvas->width(), canvas->height(),
-                canvas->stride());
-            paint_surface(cr, s, std::floor(l.x), std::floor(l.y), 1.0, 1.0);
-            cairo_surface_destroy(s);
+        case LayerInput::Canvas:
+            if (canvas && canvas->data())
+                c.raster(canvas->data(), canvas->width(), canvas->height(), canvas->stride(), std::floor(l.x),
+                         std::floor(l.y));
             return;
-        }
         case LayerInput::Moving: {
             // The strip slides through a window as tall as its frame's opening.
-            cairo_surface_t* s = resource_surface(l.id);
-            if (!s) return;
-            cairo_save(cr);
-            cairo_rectangle(cr, l.x, l.y, cairo_image_surface_get_width(s) * out.fx, kMovingWindow * out.fy);
-            cairo_clip(cr);
-            paint_surface(cr, s, l.x, l.y - l.shift * out.fy, out.fx, out.fy);
-            cairo_restore(cr);
+            int sw = 0, sh = 0;
+            if (!bitmap_size(l.id, sw, sh)) return;
+            c.bitmap_clipped(l.id, l.x, l.y - l.shift * out.fy, out.fx, out.fy, l.x, l.y, sw * out.fx,
+                             kMovingWindow * out.fy);
             return;
         }
-        case LayerInput::Bitmap: paint_surface(cr, resource_surface(l.id), l.x, l.y, out.fx, out.fy); return;
+        case LayerInput::Bitmap: c.bitmap(l.id, l.x, l.y, out.fx, out.fy); return;
     }
 }
 
@@ -155,40 +96,22 @@ PixelRect reach(const Picture& out, const LayerInput& l, const draw::Canvas* can
         const int x = static_cast<int>(std::floor(l.x)), y = static_cast<int>(std::floor(l.y));
         r = {x, y, x + canvas->width(), y + canvas->height()};
     } else {
-        const resources::Bitmap* b = resources::find(l.id);
-        if (!b) return r;
-        const double h = l.kind == LayerInput::Moving ? kMovingWindow : b->height;
+        int bw = 0, bh = 0;
+        if (!bitmap_size(l.id, bw, bh)) return r;
+        const double h = l.kind == LayerInput::Moving ? kMovingWindow : bh;
         r = {static_cast<int>(std::floor(l.x)) - 2, static_cast<int>(std::floor(l.y)) - 2,
-             static_cast<int>(std::ceil(l.x + b->width * out.fx)) + 2,
-             static_cast<int>(std::ceil(l.y + h * out.fy)) + 2};
+             static_cast<int>(std::ceil(l.x + bw * out.fx)) + 2, static_cast<int>(std::ceil(l.y + h * out.fy)) + 2};
     }
     return intersect(r, {0, 0, out.width, out.height});
 }
 
-struct Surface {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    Surface(uint8_t* data, int w, int h) {
-        surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, w * 4);
-        cr = cairo_create(surface);
-    }
-    ~Surface() {
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
-
 }  // namespace
 
 void compose_from_scratch(const Picture& out, const std::vector<LayerInput>& layers, const CanvasList& canvases) {
-    Surface s(out.data, out.width, out.height);
-    cairo_set_source_rgb(s.cr, 0, 0, 0);
-    cairo_paint(s.cr);
+    Composer c(out.data, out.width, out.height);
+    c.fill(0, 0, 0);
     for (size_t i = 0; i < layers.size(); ++i)
-        if (!layers[i].hidden) paint_layer(s.cr, out, layers[i], canvas_at(canvases, i));
+        if (!layers[i].hidden) paint_layer(c, out, layers[i], canvas_at(canvases, i));
 }
 
 void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases) {
@@ -231,9 +154,9 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
         state.base.resize(pixels * 4);
         fill_black(state.base.data(), pixels);
         if (k > 0) {
-            Surface s(state.base.data(), out.width, out.height);
+            Composer c(state.base.data(), out.width, out.height);
             for (size_t i = 0; i < k; ++i)
-                if (painted[i]) paint_layer(s.cr, out, layers[i], nullptr);
+                if (painted[i]) paint_layer(c, out, layers[i], nullptr);
         }
         state.base_key = std::move(key);
     }
@@ -246,7 +169,7 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
     subtract({0, 0, out.width, out.height}, above, 0, open);
     for (const PixelRect& r : open) copy_rect(out.data, state.base.data(), out.width, r);
 
-    std::unique_ptr<Surface> s;
+    std::unique_ptr<Composer> s;
     for (size_t i = k; i < n; ++i) {
         if (!painted[i]) continue;
         const draw::Canvas* c = canvas_at(canvases, i);
@@ -261,8 +184,8 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
                             c->data() + static_cast<size_t>(row - y) * c->stride() + (r.x0 - x) * 4, bytes);
             continue;
         }
-        if (!s) s = std::make_unique<Surface>(out.data, out.width, out.height);
-        paint_layer(s->cr, out, layers[i], c);
+        if (!s) s = std::make_unique<Composer>(out.data, out.width, out.height);
+        paint_layer(*s, out, layers[i], c);
     }
     s.reset();
     state.composed = state.shown;

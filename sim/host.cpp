@@ -10,9 +10,10 @@
 #include "host/published.h"
 #include "host/simvars.h"
 #include "module/gauges.h"
-#include "resources/resources.h"
 #include "sim/gps.h"
 #include "sim/keys.h"
+#include "sim/module_link.h"
+#include "sim/surface.h"
 
 namespace sim {
 namespace {
@@ -53,17 +54,17 @@ int32_t svc_sound(const char* file, uint32_t) {
     return 1;
 }
 
-// Canvas design sizes come from the canvas element's own bitmap.
-bool bitmap_size(uint32_t id, int& w, int& h) {
-    const resources::Bitmap* b = resources::find(id);
-    if (!b) return false;
-    w = b->width;
-    h = b->height;
-    return true;
-}
-
 int scaled(int design, double f) {
     return std::max(1, host::trunc_i32(std::floor(design * f + 0.5)));
+}
+
+void svc_record(draw::Device* dc, const char* op) { draw::canvas_record(dc, op); }
+
+// The module's records, read through its exports.
+GaugeHeader* gauge_header(int gauge) { return module_linkage().gauges[gauge]; }
+Element* chain_root(int gauge) {
+    GaugeHeader* h = gauge_header(gauge);
+    return h && h->elements ? h->elements[0] : nullptr;
 }
 
 }  // namespace
@@ -92,6 +93,7 @@ Host::Host() {
     services_.element_list_plot = el_void;
     services_.element_list_kill = el_void;
     services_.play_sound = svc_sound;
+    services_.record_draw = svc_record;
 }
 
 Host::~Host() {
@@ -100,13 +102,13 @@ Host::~Host() {
         for (auto& c : p.canvases) c.reset();
     // Canvas elements must not keep device contexts of a host that is gone.
     for (int g = 0; g < module::GAUGE_COUNT; ++g)
-        for (Element* e = module::chain_root(static_cast<module::GaugeId>(g)); e;
+        for (Element* e = chain_root(g); e;
              e = e->next ? e->next[0] : nullptr) {
             e->dc = nullptr;
             e->canvas_width = e->canvas_height = 0;
             e->image_flags &= ~IMAGE_ON_SCREEN;
         }
-    ImportTable.entries[0].ptr = nullptr;
+    module_imports().entries[0].ptr = nullptr;
     // The display keeps the GPS record's address beyond this host.
     clear_gps_block();
     g_host = nullptr;
@@ -123,11 +125,11 @@ void Host::add_placement(const PlacementSetup& want) {
     p.height = want.height > 0 ? want.height : scaled(info.design_height, scale_);
     p.fx = static_cast<double>(p.width) / info.design_width;
     p.fy = static_cast<double>(p.height) / info.design_height;
-    p.header = *module::header(static_cast<module::GaugeId>(want.gauge));
+    p.header = *gauge_header(want.gauge);
     placements_.push_back(std::move(p));
     Placement& q = placements_.back();
     int index = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(q.gauge)); e;
+    for (Element* e = chain_root(q.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
         q.canvases.emplace_back();
         int w = 0, h = 0;
@@ -331,6 +333,7 @@ std::vector<std::string> Host::published_names() const {
 void Host::on_key_event(uint32_t id, uint32_t value) {
     events_.push_back(Event{clock(), false, id, value, {}});
     apply_key_event(*this, id, value);
+    if (key_hook_) key_hook_(*this, id, value);
 }
 
 void Host::on_sound(const char* file) { events_.push_back(Event{clock(), true, 0, 0, file ? file : ""}); }
@@ -344,10 +347,11 @@ void Host::call(Placement& p, int32_t service) {
 
 void Host::load() {
     if (loaded_) return;
-    if (Linkage.module_id != MODULE_ID) throw std::runtime_error("module id mismatch");
-    for (ImportEntry* e = ImportTable.entries; e->id != 0; ++e)
+    ModuleLinkage& link = module_linkage();
+    if (link.module_id != MODULE_ID) throw std::runtime_error("module id mismatch");
+    for (ImportEntry* e = module_imports().entries; e->id != 0; ++e)
         if (e->id == IMPORT_PANELS) e->ptr = &services_;
-    if (Linkage.module_init) Linkage.module_init();
+    if (link.module_init) link.module_init();
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_INSTALL);
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_INITIALIZE);
     for (auto& p : placements_) call(p, PANEL_SERVICE_CONNECT_TO_WINDOW);
@@ -358,13 +362,13 @@ void Host::unload() {
     if (!loaded_) return;
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_KILL);
     for (auto& p : placements_) call(p, PANEL_SERVICE_DISCONNECT);
-    if (Linkage.module_deinit) Linkage.module_deinit();
+    if (module_linkage().module_deinit) module_linkage().module_deinit();
     loaded_ = false;
 }
 
 void Host::attach_canvases(Placement& p) {
     int index = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
+    for (Element* e = chain_root(p.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
         draw::Canvas* c = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
         e->dc = c ? c->device() : nullptr;
@@ -410,7 +414,7 @@ void Host::read_layers(Placement& p) {
     shown.clear();
     p.drawn = false;
     int index = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
+    for (Element* e = chain_root(p.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
         LayerInput l;
         l.hidden = (e->image_flags & IMAGE_HIDDEN) != 0;
@@ -429,8 +433,8 @@ void Host::read_layers(Placement& p) {
         } else if (e->kind == ELEMENT_MOVING) {
             // The value's range maps onto the strip's travel.
             l.kind = LayerInput::Moving;
-            const resources::Bitmap* b = resources::find(l.id);
-            if (!b) {
+            int sw = 0, sh = 0;
+            if (!bitmap_size(l.id, sw, sh)) {
                 shown.push_back(l);
                 continue;
             }
@@ -439,7 +443,7 @@ void Host::read_layers(Placement& p) {
             if (!(v == v)) v = lo;
             v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
             const double frac = hi != lo ? (v - lo) / (hi - lo) : 0.0;
-            l.shift = frac * (b->height - kMovingWindow);
+            l.shift = frac * (sh - kMovingWindow);
         } else {
             l.fixed = true;
         }

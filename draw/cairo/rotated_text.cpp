@@ -1,4 +1,4 @@
-#include "draw/rotated_text.h"
+#include "draw/cairo/rotated_text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "draw/fonts.h"
+#include "draw/cairo/fonts.h"
 
 namespace draw::rotated_text {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "draw/device.h"
+#include "draw/cairo/device.h"
 
 namespace draw::rotated_text {
 
