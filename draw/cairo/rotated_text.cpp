@@ -74,7 +74,7 @@ bool split(const TextRun& run, Scale& out) {
     return true;
 }
 
-// A hinted, untransformed outline and its grid-fitted metrics.
+// A hinted, untransformed outline and its metrics in font units.
 struct Outline {
     FT_Glyph glyph = nullptr;  // null when the glyph has no outline to turn
     FT_Glyph_Metrics metrics{};
@@ -99,17 +99,31 @@ public:
                 size_[bold][0] = size_[bold][1] = -1;
             }
         }
-        if (face && FT_Load_Glyph(face, glyph, kLoadFlags | (own_hints ? FT_LOAD_NO_AUTOHINT : 0)) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-            FT_Get_Glyph(face->glyph, &g) == 0)
-            out.metrics = face->glyph->metrics;
-        else
+        if (!face || FT_Load_Glyph(face, glyph, kLoadFlags | (own_hints ? FT_LOAD_NO_AUTOHINT : 0)) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(face->glyph, &g) != 0 ||
+            !em_metrics(face, bold, glyph, out.metrics)) {
+            if (g) FT_Done_Glyph(g);
             g = nullptr;
+        }
         return glyphs_[key] = out;
     }
 
     std::mutex mutex;
+    double units_per_em(bool bold) {
+        FT_Face f = open(bold);
+        return f ? f->units_per_EM : 2048;
+    }
 
 private:
+    // The backend measures glyphs at one pixel per font unit, unturned.
+    bool em_metrics(FT_Face face, bool bold, uint32_t glyph, FT_Glyph_Metrics& out) {
+        const FT_F26Dot6 em = static_cast<FT_F26Dot6>(face->units_per_EM * 64.0 + .5);
+        size_[bold][0] = size_[bold][1] = -1;
+        if (FT_Set_Char_Size(face, em, em, 0, 0) != 0 || FT_Load_Glyph(face, glyph, kLoadFlags) != 0) return false;
+        out = face->glyph->metrics;
+        return true;
+    }
+
     FT_Face open(bool bold) {
         if (tried_[bold]) return faces_[bold];
         tried_[bold] = true;
@@ -139,19 +153,7 @@ struct PixelBox {
 struct Mask {
     int x = 0, y = 0, width = 0, height = 0, stride = 0;
     std::vector<uint8_t> alpha;
-    uint8_t at(int px, int py) const { return alpha[static_cast<size_t>(py - y) * stride + (px - x)]; }
 };
-
-// Where two glyphs both cover a pixel, drawing them one by one differs from
-// drawing them through one mask; cairo may do either, so such runs are its.
-bool overlap(const Mask& a, const Mask& b) {
-    const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.width, b.x + b.width);
-    const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.height, b.y + b.height);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (a.at(x, y) && b.at(x, y)) return true;
-    return false;
-}
 
 // Positions round as the backend's do: to nearest, halves upwards.
 int round_pos(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -172,8 +174,8 @@ struct Box {
 // A glyph's box on the device from its metrics, relative to its origin, as
 // the backend measures it (the box decides the run's extents and whether
 // its glyphs overlap).
-Box metric_box(const Scale& s, const FT_Glyph_Metrics& m) {
-    const double xf = 1 / s.x_scale, yf = 1 / s.y_scale;
+Box metric_box(const Scale& s, const FT_Glyph_Metrics& m, double units_per_em) {
+    const double xf = 1 / units_per_em, yf = 1 / units_per_em;
     const double xb = (m.horiBearingX / 64.0) * xf, yb = (-m.horiBearingY / 64.0) * yf;
     const double w = (m.width / 64.0) * xf, h = (m.height / 64.0) * yf;
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -199,9 +201,10 @@ Box metric_box(const Scale& s, const FT_Glyph_Metrics& m) {
 int fixed_floor(int32_t f) { return f >> 8; }
 int fixed_ceil(int32_t f) { return f > 0 ? ((f - 1) >> 8) + 1 : -((-f) >> 8); }
 
-// The masks of a run's glyphs and the rectangle the backend composites them
-// within: the union of the glyphs' metric boxes, rounded out.
-bool render(const TextRun& run, std::vector<Mask>& masks, PixelBox& within) {
+// The masks of a run's glyphs, the union of their metric boxes rounded out,
+// and whether any two boxes overlap (then the backend draws them through
+// one mask over that union).
+bool render(const TextRun& run, std::vector<Mask>& masks, PixelBox& within, bool& one_mask) {
     Scale s;
     if (!split(run, s)) return false;
     Outlines& o = outlines();
@@ -214,12 +217,11 @@ bool render(const TextRun& run, std::vector<Mask>& masks, PixelBox& within) {
             const double gx = run.glyphs[i].x, gy = run.glyphs[i].y;
             const int32_t ox = round_pos(run.m[0] * gx + run.m[2] * gy + run.m[4]) * 256;
             const int32_t oy = round_pos(run.m[1] * gx + run.m[3] * gy + run.m[5]) * 256;
-            const Box b = metric_box(s, cached.metrics);
+            const Box b = metric_box(s, cached.metrics, o.units_per_em(run.bold));
             const Box g{ox + b.x1, oy + b.y1, ox + b.x2, oy + b.y2};
-            // Glyphs whose boxes overlap are drawn through one mask, with
-            // clipping of its own: those runs stay the backend's.
+            // Glyphs whose boxes overlap are drawn through one mask.
             if (g.x1 != g.x2 && g.y1 != g.y2 && g.x2 > all.x1 && g.x1 < all.x2 && g.y2 > all.y1 && g.y1 < all.y2)
-                return false;
+                one_mask = true;
             all.x1 = std::min(all.x1, ox + b.x1);
             all.y1 = std::min(all.y1, oy + b.y1);
             all.x2 = std::max(all.x2, ox + b.x2);
@@ -253,9 +255,6 @@ bool render(const TextRun& run, std::vector<Mask>& masks, PixelBox& within) {
         }
         FT_Done_Glyph(g);
     }
-    for (size_t i = 0; i < masks.size(); ++i)
-        for (size_t j = i + 1; j < masks.size(); ++j)
-            if (overlap(masks[i], masks[j])) return false;
     if (all.x1 < all.x2)
         within = {fixed_floor(all.x1), fixed_floor(all.y1), fixed_ceil(all.x2), fixed_ceil(all.y2)};
     else
@@ -269,24 +268,40 @@ bool show(cairo_surface_t* surface, const TextRun& run, uint32_t rgb) {
     if (!enabled() || run.gdi || run.count <= 0 || (run.m[1] == 0 && run.m[2] == 0)) return false;
     std::vector<Mask> masks;
     PixelBox within;
-    if (!render(run, masks, within)) return false;
+    bool one_mask = false;
+    if (!render(run, masks, within, one_mask)) return false;
 
     cairo_surface_flush(surface);
-    pixman_image_t* dst = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
-        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)), cairo_image_surface_get_stride(surface));
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
+                                                   reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                                                   cairo_image_surface_get_stride(surface));
     const pixman_color_t color{static_cast<uint16_t>(((rgb >> 16) & 0xFF) * 257),
                                static_cast<uint16_t>(((rgb >> 8) & 0xFF) * 257), static_cast<uint16_t>((rgb & 0xFF) * 257),
                                0xFFFF};
     pixman_image_t* src = pixman_image_create_solid_fill(&color);
+    // Overlapping glyphs add up in one mask over the run's extents, within
+    // the canvas; the others go on one by one.
+    const int ex0 = std::max(within.x0, 0), ey0 = std::max(within.y0, 0);
+    const int ex1 = std::min(within.x1, width), ey1 = std::min(within.y1, height);
+    pixman_image_t* sum = nullptr;
+    if (one_mask) {
+        if (ex0 >= ex1 || ey0 >= ey1) masks.clear();
+        else sum = pixman_image_create_bits(PIXMAN_a8, ex1 - ex0, ey1 - ey0, nullptr, 0);
+    }
     for (Mask& m : masks) {
         pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, m.width, m.height,
                                                         reinterpret_cast<uint32_t*>(m.alpha.data()), m.stride);
-        const int x0 = std::max(m.x, within.x0), y0 = std::max(m.y, within.y0);
-        const int x1 = std::min(m.x + m.width, within.x1), y1 = std::min(m.y + m.height, within.y1);
-        if (x0 < x1 && y0 < y1)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, x0 - m.x, y0 - m.y, x0, y0, x1 - x0, y1 - y0);
+        if (sum)
+            pixman_image_composite32(PIXMAN_OP_ADD, mask, nullptr, sum, 0, 0, 0, 0, m.x - ex0, m.y - ey0, m.width,
+                                     m.height);
+        else
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, m.x, m.y, m.width, m.height);
         pixman_image_unref(mask);
+    }
+    if (sum) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, sum, dst, 0, 0, 0, 0, ex0, ey0, ex1 - ex0, ey1 - ey0);
+        pixman_image_unref(sum);
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);

@@ -14,8 +14,8 @@
 namespace draw::rotated_text {
 
 // Draws a vector text run whose matrix turns it. False, having drawn
-// nothing, for upright runs and for what this way cannot give exactly
-// (glyphs whose coverage overlaps, very large sizes); cairo draws those.
+// nothing, for upright runs and for what this way does not cover (glyphs
+// without outlines, very large sizes); cairo draws those.
 bool show(cairo_surface_t* surface, const TextRun& run, uint32_t rgb);
 
 }  // namespace draw::rotated_text
