@@ -13,7 +13,7 @@ E2E_PACKAGES = chromium
 # The live FlightGear test: Debian's FlightGear, run headless under Xvfb.
 FLIGHTGEAR_PACKAGES = flightgear xvfb xauth python3
 
-.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test clean
+.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test bench clean
 
 all: build
 
@@ -67,6 +67,13 @@ asan: deps
 
 e2e: build e2e-deps
 	cd tests/e2e && COCKPIT_BINARY="$(abspath $(BUILD))/cockpit" npm test
+
+# Google Benchmark; the medians go into the README's performance section.
+bench: deps
+	$(call install_missing,libbenchmark-dev)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target cockpit_bench
+	./$(BUILD)/cockpit_bench --readme=README.md
 
 # Stops itself within 10 minutes whatever happens (the install before it
 # is not timed: an interrupted dpkg would leave the machine broken).

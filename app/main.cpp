@@ -70,8 +70,9 @@ std::string placement_file(const sim::Host& host, int index, const char* suffix)
     return name + suffix;
 }
 
-void write_pictures(const sim::Host& host, const std::string& dir, const std::set<int>& gauges, bool ops,
+void write_pictures(sim::Host& host, const std::string& dir, const std::set<int>& gauges, bool ops,
                     std::vector<std::string>& written) {
+    host.compose_all();  // the frames left them until now
     for (size_t i = 0; i < host.placements().size(); ++i) {
         const sim::Placement& p = host.placements()[i];
         if (!gauges.empty() && !gauges.count(p.gauge)) continue;
@@ -91,6 +92,7 @@ void write_pictures(const sim::Host& host, const std::string& dir, const std::se
 
 void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
     host.set_recording(ops);
+    host.set_compose_on_demand(true);
     sim::start(host, s, scale);
 }
 
@@ -127,20 +129,7 @@ int run(const std::string& file, const std::string& out, double scale, bool ops)
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
-    for (const sim::Step& step : s.steps) {
-        switch (step.kind) {
-            case sim::Step::Frames:
-                for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
-                break;
-            case sim::Step::Click:
-                host.click(host.first_placement(sim::gauge_by_name(step.gauge)), step.x, step.y, step.hold,
-                           kFrameTime);
-                break;
-            case sim::Step::Set:
-                sim::apply_set(host, step.set);
-                break;
-        }
-    }
+    for (const sim::Step& step : s.steps) sim::run_step(host, step, kFrameTime);
     std::vector<std::string> written;
     const std::string events = out + "/events.json";
     sim::write_file(events, sim::events_json(host).dump(1) + "\n");

@@ -25,6 +25,7 @@
 #include "app/web_assets.h"
 #include "app/web_http.h"
 #include "app/web_png.h"
+#include "app/web_png_worker.h"
 #include "host/num.h"
 #include "module/gauges.h"
 #include "sim/output.h"
@@ -120,6 +121,7 @@ private:
     void tick();
     void publish_events();
     void publish_pictures();
+    void collect_pictures();
     void note_all(const std::string& frame);
     void accept_all();
     void read_from(Conn& c);
@@ -144,20 +146,22 @@ private:
     Clock::duration period_{};
     uint64_t frames_ = 0;
     uint64_t repeat_frames_ = 2;
-    // Per placement: the picture last encoded, its version and its message.
-    std::vector<std::vector<uint8_t>> last_;
+    // Per placement: the picture version handed to the encoder, and the
+    // version and message of the picture last encoded.
+    std::vector<uint64_t> submitted_;
     std::vector<uint64_t> version_;
     std::vector<std::string> message_;
     std::map<uint32_t, bool> windows_;
     std::unique_ptr<FlightgearLink> flightgear_;
+    PngWorker png_{serve_placements().size()};
 };
 
 Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
     sim::Scenario s = scenario;
     s.placements = serve_placements();
     sim::start(host_, s, 1.0);
+    host_.set_compose_on_demand(true);
     const size_t n = host_.placements().size();
-    last_.resize(n);
     version_.assign(n, 0);
     message_.resize(n);
     windows_ = host_.windows();
@@ -237,6 +241,7 @@ int Server::run() {
             fds.push_back({c->fd, ev, 0});
         }
         const size_t polled = fds.size() - 1;
+        fds.push_back({png_.fd(), POLLIN, 0});
         if (flightgear_) fds.push_back({flightgear_->fd(), POLLIN, 0});
         const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now()).count();
         const int timeout = wait <= 0 ? 0 : static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
@@ -254,6 +259,7 @@ int Server::run() {
             if ((re & POLLOUT) && !c.dead) flush(c);
         }
         if (fds[0].revents & POLLIN) accept_all();
+        collect_pictures();
         publish_events();
         if (Clock::now() >= next) {
             tick();
@@ -309,29 +315,43 @@ void Server::tick() {
         if (const std::string n = flightgear_->note_due(); !n.empty()) note_all(ws_frame(WS_TEXT, n));
 }
 
+// Only placements on the page are composed: each pop-up copy while its
+// window is open, every other one always; and only while a page watches.
 void Server::publish_pictures() {
     auto& ps = host_.placements();
     const bool watched = std::any_of(conns_.begin(), conns_.end(), [](const auto& c) { return c->page; });
     if (!watched) {
-        // Nobody to send to: skip the encoding; the next page gets every
-        // picture afresh.
-        for (auto& last : last_) last.clear();
-        for (auto& m : message_) m.clear();
+        // Nobody to send to: the next page gets every picture afresh.
+        if (!submitted_.empty()) {
+            submitted_.clear();
+            png_.forget();
+            for (auto& m : message_) m.clear();
+        }
         return;
     }
+    submitted_.resize(ps.size(), 0);
     for (size_t i = 0; i < ps.size(); ++i) {
-        const sim::Placement& p = ps[i];
-        if (p.picture == last_[i]) continue;
-        last_[i] = p.picture;
-        const std::string png = encode_png_rgb(p.picture.data(), p.width, p.height, p.width * 4);
+        const Popup* pop = popup_of(ps[i].gauge);
+        if (pop && ps[i].param == pop->param && !host_.window(pop->window)) continue;
+        const std::vector<uint8_t>& picture = host_.picture(static_cast<int>(i));
+        const uint64_t v = host_.picture_version(static_cast<int>(i)) + 1;  // 0: nothing sent yet
+        if (submitted_[i] == v) continue;
+        submitted_[i] = v;
+        png_.submit(i, frames_, picture, ps[i].width, ps[i].height);
+    }
+}
+
+// Pictures the encoder finished become the placements' newest messages.
+void Server::collect_pictures() {
+    for (PngWorker::Done& d : png_.take()) {
         // Picture message: kind 1, placement, frame number (little-endian), PNG.
         std::string payload(6, '\0');
         payload[0] = 1;
-        payload[1] = static_cast<char>(i);
-        for (int b = 0; b < 4; ++b) payload[2 + b] = static_cast<char>((frames_ >> (8 * b)) & 0xFF);
-        payload += png;
-        message_[i] = ws_frame(WS_BINARY, payload);
-        ++version_[i];
+        payload[1] = static_cast<char>(d.slot);
+        for (int b = 0; b < 4; ++b) payload[2 + b] = static_cast<char>((d.frame >> (8 * b)) & 0xFF);
+        payload += d.png;
+        message_[d.slot] = ws_frame(WS_BINARY, payload);
+        ++version_[d.slot];
     }
 }
 

@@ -343,4 +343,18 @@ void apply_set(Host& host, const Settings& set) {
     for (const auto& [name, v] : set.published) host.set_published(name, v);
 }
 
+void run_step(Host& host, const Step& step, double frame_time) {
+    switch (step.kind) {
+        case Step::Frames:
+            for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
+            break;
+        case Step::Click:
+            host.click(host.first_placement(gauge_by_name(step.gauge)), step.x, step.y, step.hold, frame_time);
+            break;
+        case Step::Set:
+            apply_set(host, step.set);
+            break;
+    }
+}
+
 }  // namespace sim

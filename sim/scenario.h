@@ -81,6 +81,8 @@ void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A script step's settings, validated when the script was read.
 void apply_set(Host& host, const Settings& set);
+// Runs one script step; a click's hold runs frames of `frame_time`.
+void run_step(Host& host, const Step& step, double frame_time);
 // Sim variable values, each in its form.
 void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars);
 

@@ -647,17 +647,20 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
         if (a == json{347, 58, 10, 19, 1, 1}) knob = true;
     EXPECT_TRUE(knob) << ps[ap]["areas"];
 
-    // Every placement's picture arrives once the loop has drawn it.
-    std::set<int> pictures;
+    // Every placement's picture arrives once the loop has drawn it; the
+    // closed pop-ups', which nobody sees, do not.
+    std::set<int> pictures, shown;
+    for (const auto& p : ps)
+        if (p["popup"].is_null()) shown.insert(p["index"].get<int>());
     const auto deadline = Clock::now() + 5s;
-    while (pictures.size() < ps.size() && Clock::now() < deadline)
+    while (pictures.size() < shown.size() && Clock::now() < deadline)
         if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY) {
             ASSERT_GE(m->data.size(), 14u);
             EXPECT_EQ(m->data[0], 1);
             EXPECT_EQ(m->data.substr(6, 4), "\x89PNG");
             pictures.insert(static_cast<uint8_t>(m->data[1]));
         }
-    EXPECT_EQ(pictures.size(), ps.size());
+    EXPECT_EQ(pictures, shown);
 
     // A page button: its click sound and its published value.
     say(page, {{"type", "down"}, {"p", eic_sel}, {"x", 160}, {"y", 20}});
@@ -671,6 +674,12 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     auto windows = next_text(page, "windows");
     ASSERT_TRUE(windows);
     EXPECT_EQ((*windows)["windows"]["300"], true);
+    // The open pop-up's picture follows.
+    bool popup_picture = false;
+    for (int i = 0; i < 40 && !popup_picture; ++i)
+        if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY)
+            popup_picture = static_cast<uint8_t>(m->data[1]) == pfd_popup;
+    EXPECT_TRUE(popup_picture);
     say(page, {{"type", "down"}, {"p", pfd_popup}, {"x", 10}, {"y", 10}});
     windows = next_text(page, "windows");
     ASSERT_TRUE(windows);
@@ -802,9 +811,12 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     const long rss1 = rss_kb(pid_);
     const double ran = s1["frame"].get<double>() - s0["frame"].get<double>();
     EXPECT_EQ(s1["pages"], 2);
+    // The encoder skips to the newest picture when it falls behind, as it
+    // does in sanitizer builds.
+    const double share = kSanitized ? 0.2 : 0.8;
     for (int i : moving)
-        EXPECT_GE(frames[i].size(), 0.8 * ran) << "placement " << i << " got " << frames[i].size() << " of "
-                                               << ran << " frames";
+        EXPECT_GE(frames[i].size(), share * ran) << "placement " << i << " got " << frames[i].size() << " of "
+                                                 << ran << " frames";
     // Sanitizer builds draw too slowly for the pace, and their allocator keeps
     // freed memory in quarantine: pace and memory are measured without them.
     if (!kSanitized) {
