@@ -6,8 +6,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "app/serve.h"
 #include "module/gauges.h"
 #include "sim/host.h"
+#include "sim/limits.h"
 #include "sim/output.h"
 #include "sim/scenario.h"
 
@@ -37,11 +40,11 @@ void make_dirs(const std::string& dir) {
         path = dir.substr(0, pos);
         if (path.empty()) continue;
         if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-            throw std::runtime_error(path + ": cannot create directory: " + std::strerror(errno));
+            throw sim::OutputError(path + ": cannot create the output folder: " + std::strerror(errno));
     }
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw std::runtime_error(dir + ": not a directory");
+        throw sim::OutputError(dir + ": not a folder, cannot write the output there");
 }
 
 std::string placement_file(const sim::Host& host, int index, const char* suffix) {
@@ -51,24 +54,47 @@ std::string placement_file(const sim::Host& host, int index, const char* suffix)
     return name + suffix;
 }
 
+// Every picture is made before any is written: one that cannot be made
+// leaves no file behind.
 void write_pictures(const sim::Host& host, const std::string& dir, const std::set<int>& gauges, bool ops,
                     std::vector<std::string>& written) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back(dir + "/cockpit.png", sim::panel_png(host));
     for (size_t i = 0; i < host.placements().size(); ++i) {
         const sim::Placement& p = host.placements()[i];
         if (!gauges.empty() && !gauges.count(p.gauge)) continue;
-        const std::string png = dir + "/" + placement_file(host, static_cast<int>(i), ".png");
-        sim::write_file(png, sim::placement_png(p));
-        written.push_back(png);
+        files.emplace_back(dir + "/" + placement_file(host, static_cast<int>(i), ".png"), sim::placement_png(p));
         if (ops) {
-            const std::string js = dir + "/" + placement_file(host, static_cast<int>(i), ".ops.json");
-            sim::write_file(js, sim::ops_json(host, static_cast<int>(i)).dump(1) + "\n");
-            written.push_back(js);
+            const std::string js = sim::ops_json(host, static_cast<int>(i)).dump(1) + "\n";
+            files.emplace_back(dir + "/" + placement_file(host, static_cast<int>(i), ".ops.json"),
+                               std::vector<uint8_t>(js.begin(), js.end()));
         }
     }
-    const std::string panel = dir + "/cockpit.png";
-    sim::write_file(panel, sim::panel_png(host));
-    written.push_back(panel);
+    // The panel last, as before: it lists after the gauges.
+    std::rotate(files.begin(), files.begin() + 1, files.end());
+    for (const auto& [path, bytes] : files) {
+        sim::write_file(path, bytes);
+        written.push_back(path);
+    }
 }
+
+// Long runs say how far they are, on standard error, every few seconds.
+class Progress {
+public:
+    explicit Progress(int64_t total) : total_(total), last_(std::chrono::steady_clock::now()) {}
+    void advance(int64_t frames) {
+        done_ += frames;
+        if (total_ < sim::limits::kProgressFrames) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::seconds(5)) return;
+        last_ = now;
+        std::cerr << "cockpit: frame " << done_ << " of " << total_ << "\n";
+    }
+
+private:
+    int64_t total_, done_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
 
 void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
     host.set_recording(ops);
@@ -83,8 +109,9 @@ void check_scale(double scale) {
 int render(const std::string& file, const std::string& out, const std::vector<std::string>& names,
            double scale, int frames, bool ops) {
     check_scale(scale);
-    if (frames < 1 || frames > 100000)
-        throw UsageError("--frames: expected 1 to 100000 frames, got " + std::to_string(frames));
+    if (frames < 1 || frames > sim::limits::kMaxStepFrames)
+        throw UsageError("--frames: expected 1 to " + std::to_string(sim::limits::kMaxStepFrames) + " frames, got " +
+                         std::to_string(frames));
     std::set<int> gauges;
     for (const auto& n : names) {
         const int g = sim::gauge_by_name(n);
@@ -92,10 +119,15 @@ int render(const std::string& file, const std::string& out, const std::vector<st
         gauges.insert(g);
     }
     const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+    sim::check_budget(s, scale, frames);
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
-    for (int i = 0; i < frames; ++i) host.frame(kFrameTime);
+    Progress progress(frames);
+    for (int i = 0; i < frames; ++i) {
+        host.frame(kFrameTime);
+        progress.advance(1);
+    }
     std::vector<std::string> written;
     write_pictures(host, out, gauges, ops, written);
     for (const auto& w : written) std::cout << w << "\n";
@@ -105,17 +137,24 @@ int render(const std::string& file, const std::string& out, const std::vector<st
 int run(const std::string& file, const std::string& out, double scale, bool ops) {
     check_scale(scale);
     const sim::Scenario s = sim::load_scenario(file);
+    const int64_t total = sim::run_frames(s);
+    sim::check_budget(s, scale, total);
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
+    Progress progress(total);
     for (const sim::Step& step : s.steps) {
         switch (step.kind) {
             case sim::Step::Frames:
-                for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
+                for (int i = 0; i < step.frames; ++i) {
+                    host.frame(step.dt);
+                    progress.advance(1);
+                }
                 break;
             case sim::Step::Click:
                 host.click(host.first_placement(sim::gauge_by_name(step.gauge)), step.x, step.y, step.hold,
                            kFrameTime);
+                progress.advance(static_cast<int64_t>(std::ceil(step.hold * kFrameRate)) + 1);
                 break;
             case sim::Step::Set:
                 sim::apply_set(host, step.set);
@@ -199,6 +238,9 @@ int main(int argc, char** argv) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const UsageError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    } catch (const sim::OutputError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const std::exception& e) {

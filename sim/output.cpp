@@ -1,6 +1,8 @@
 #include "sim/output.h"
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,29 +15,57 @@
 #include "host/published.h"
 #include "host/simvars.h"
 #include "module/gauges.h"
+#include "sim/text.h"
 
 namespace sim {
 namespace {
 
 using nlohmann::json;
 
-void write_bytes(const std::string& path, const void* data, size_t size) {
-    const std::string tmp = path + ".tmp." + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw std::runtime_error(path + ": cannot write: " + std::strerror(errno));
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error(path + ": write failed: " + std::strerror(errno));
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        std::remove(tmp.c_str());
-        throw std::runtime_error(path + ": cannot replace: " + std::strerror(err));
-    }
+[[noreturn]] void fail(const std::string& path, const char* what, int err) {
+    throw OutputError(path + ": " + what + ": " + std::strerror(err));
 }
 
+// The permissions a plain create would give (mkstemp's are owner-only).
+mode_t file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void write_bytes(const std::string& path, const void* data, size_t size) {
+    // A fresh name beside the target, created exclusively: nothing planted
+    // there (a symlink, another file) is followed or overwritten.
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = dir + "." + base + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) fail(path, "cannot write", errno);
+    const auto* p = static_cast<const char*>(data);
+    size_t left = size;
+    int err = 0;
+    while (left > 0 && !err) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n > 0) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            err = n < 0 ? errno : EIO;
+        }
+    }
+    if (!err && fchmod(fd, file_mode()) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        unlink(tmp.c_str());
+        fail(path, "write failed", err);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        unlink(tmp.c_str());
+        fail(path, "cannot replace", err);
+    }
+}
 
 }  // namespace
 
@@ -58,8 +88,18 @@ std::vector<uint8_t> placement_png(const Placement& p) {
 std::vector<uint8_t> panel_png(const Host& host) {
     double f = 1.0;
     for (const auto& p : host.placements()) f = std::max(f, std::max(p.fx, p.fy));
-    const int W = static_cast<int>(PANEL_WIDTH * f), H = static_cast<int>(PANEL_HEIGHT * f);
+    const double w = PANEL_WIDTH * f, h = PANEL_HEIGHT * f;
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        throw OutputError("cockpit.png: the panel picture would be " + std::to_string(static_cast<int64_t>(w)) + " x " +
+                          std::to_string(static_cast<int64_t>(h)) + " pixels, more than " +
+                          std::to_string(kMaxPictureSide) + " on a side; make the largest placement smaller");
+    const int W = static_cast<int>(w), H = static_cast<int>(h);
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    if (const cairo_status_t st = cairo_surface_status(out); st != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        throw OutputError("cockpit.png: cannot make a " + std::to_string(W) + " x " + std::to_string(H) +
+                          " picture: " + cairo_status_to_string(st));
+    }
     cairo_t* cr = cairo_create(out);
     cairo_set_source_rgb(cr, 0.16, 0.17, 0.18);
     cairo_paint(cr);
@@ -119,7 +159,7 @@ json state_json(const Host& host) {
         const auto& info = cat[i];
         const std::string key = std::to_string(info.id);
         if (info.form == host::Form::Text)
-            simvars[key] = host.text(info.id);
+            simvars[key] = from_cp1252(host.text(info.id));
         else if (info.form == host::Form::Integer)
             simvars[key] = host.integer(info.id);
         else

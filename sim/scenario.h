@@ -62,6 +62,14 @@ struct Scenario {
 // Parses scenario text; `file` names the source in messages.
 Scenario parse_scenario(const std::string& text, const std::string& file);
 Scenario load_scenario(const std::string& path);
+// What a run of `s` at `scale` costs: the pixels it composes (each
+// placement twice, picture and canvases, plus the panel picture) and the
+// frames its steps run. check_budget raises ScenarioError beyond the
+// limits (sim/limits.h), before anything is allocated.
+int64_t run_pixels(const Scenario& s, double scale);
+int64_t run_frames(const Scenario& s);
+void check_budget(const Scenario& s, double scale, int64_t frames);
+
 // The built-in airborne cruise.
 Scenario default_scenario();
 const std::string& default_scenario_text();

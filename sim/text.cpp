@@ -1,0 +1,63 @@
+#include "sim/text.h"
+
+#include <cstdint>
+
+#include "draw/fonts.h"
+
+namespace sim {
+namespace {
+
+// The next code point of `s` from `i` (advanced past it); malformed or
+// overlong sequences give 0xFFFD and skip one byte.
+uint32_t next_code_point(std::string_view s, size_t& i) {
+    const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t c = b(i);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += len;
+    return cp;
+}
+
+}  // namespace
+
+std::string to_cp1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const uint32_t cp = next_code_point(utf8, i);
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        char byte = '?';
+        for (unsigned b = 0x80; b <= 0x9F; ++b)
+            if (draw::fonts::from_cp1252(static_cast<unsigned char>(b)) == cp) byte = static_cast<char>(b);
+        out += byte;
+    }
+    return out;
+}
+
+std::string from_cp1252(std::string_view cp1252) {
+    std::string out;
+    out.reserve(cp1252.size());
+    for (char c : cp1252) draw::fonts::append_utf8(out, draw::fonts::from_cp1252(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace sim
