@@ -434,7 +434,8 @@ std::string Server::hello() const {
 
 void Server::expire(Conn& c, Clock::time_point now) {
     if (c.dead) return;
-    if (!c.page && !c.closing && !c.in.empty() && now - c.head_since > kRequestHeadTime) {
+    // (Complete requests held back for a client that does not read its answers are no slow head.)
+    if (!c.page && !c.closing && !c.backlog && !c.in.empty() && now - c.head_since > kRequestHeadTime) {
         // However it trickles in, a request head has a few seconds to arrive whole.
         c.out += response(408, "text/plain; charset=utf-8", "request head not complete in time\n", false, false);
         c.in.clear();
