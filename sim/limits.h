@@ -27,6 +27,6 @@ inline constexpr size_t kMaxConnections = 64;  // full: the slowest plain connec
 inline constexpr std::chrono::seconds kRequestHeadTime{5};  // to send a whole request head
 inline constexpr std::chrono::seconds kIdle{30};            // a kept-alive connection between requests
 inline constexpr int kRequestsPerTurn = 4;                  // answered per connection per loop turn
-inline constexpr size_t kMaxUnsent = 256u << 10;  // answers queued for one connection before it is no longer read
+inline constexpr size_t kMaxUnsent = 128u << 10;  // answers queued for one connection before it is no longer read
 
 }  // namespace sim::limits
