@@ -35,6 +35,7 @@
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/scenario.h"
+#include "tests/socket_io.h"
 
 namespace {
 
@@ -443,25 +444,8 @@ protected:
         return fd;
     }
 
-    static void send_all(int fd, const std::string& s) {
-        size_t off = 0;
-        while (off < s.size()) {
-            const ssize_t n = send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            off += static_cast<size_t>(n);
-        }
-    }
-
-    // Appends what arrives within `ms` to `buf`; false on close or timeout.
-    static bool recv_some(int fd, std::string& buf, int ms) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return false;
-        char tmp[65536];
-        const ssize_t n = recv(fd, tmp, sizeof tmp, 0);
-        if (n <= 0) return false;
-        buf.append(tmp, static_cast<size_t>(n));
-        return true;
-    }
+    static void send_all(int fd, const std::string& s) { test::send_all(fd, s); }
+    static bool recv_some(int fd, std::string& buf, int ms) { return test::recv_some(fd, buf, ms); }
 
     struct Reply {
         int status = 0;
