@@ -28,6 +28,13 @@ inline double odd_number(FuzzedDataProvider& in) {
     return in.ConsumeFloatingPoint<double>();
 }
 
+// A selection (page, mode, format, flag) most of the time, so every page
+// and format is reached; otherwise an odd number.
+inline double setting(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return in.ConsumeIntegralInRange(-2, 12);
+    return odd_number(in);
+}
+
 // Fonts once per process: they outlive every host.
 inline void init_once() {
     static const bool done = [] {

@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else if (v.form == host::Form::Integer && in.ConsumeBool())
             host.set_int(v.id, in.ConsumeIntegral<int32_t>());
         else
-            host.set_real(v.id, fuzz::odd_number(in));
+            host.set_real(v.id, fuzz::setting(in));
     }
     for (const char* name : kNamed) host.set_named(name, fuzz::odd_number(in));
     for (uint32_t w : kWindows) host.set_window(w, in.ConsumeBool());
     host.load();
     size_t np = 0;
     const host::PublishedInfo* pub = host::published_catalogue(&np);
-    for (size_t i = 0; i < np; ++i) host.set_published(pub[i].name, fuzz::odd_number(in));
+    for (size_t i = 0; i < np; ++i) host.set_published(pub[i].name, fuzz::setting(in));
     host.frame(in.ConsumeBool() ? 1.0 / 18 : fuzz::odd_number(in));
     return 0;
 }
