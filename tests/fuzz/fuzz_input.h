@@ -13,8 +13,10 @@
 
 namespace fuzz {
 
-// Mostly the values instruments never expect (NaN, infinities, huge,
-// negative), sometimes any double at all.
+// One byte picks a value instruments never expect (NaN, infinities, huge,
+// negative) or a small whole number (a page, mode, format or flag, so every
+// page and format is reached); now and then any double at all. Cheap in
+// input, so a whole catalogue fits in one fuzz input.
 inline double odd_number(FuzzedDataProvider& in) {
     static const double kOdd[] = {0,    -0.0, 1,     -1,    0.5,   1e-300, 1e300, -1e300,
                                   1e10, -1e10, 2147483648.0, -2147483649.0, 4294967296.0,
@@ -24,15 +26,10 @@ inline double odd_number(FuzzedDataProvider& in) {
                                   std::numeric_limits<double>::max(),
                                   std::numeric_limits<double>::lowest(),
                                   std::numeric_limits<double>::denorm_min()};
-    if (in.ConsumeBool()) return in.PickValueInArray(kOdd);
+    const uint8_t pick = in.ConsumeIntegral<uint8_t>();
+    if (pick < 64) return kOdd[pick % (sizeof kOdd / sizeof kOdd[0])];
+    if (pick < 224) return pick - 144.0;  // -80 to 79
     return in.ConsumeFloatingPoint<double>();
-}
-
-// A selection (page, mode, format, flag) most of the time, so every page
-// and format is reached; otherwise an odd number.
-inline double setting(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.ConsumeIntegralInRange(-2, 12);
-    return odd_number(in);
 }
 
 // Fonts once per process: they outlive every host.

@@ -3,6 +3,7 @@
 // taken from the input.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/published.h"
 #include "host/simvars.h"
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int h = in.ConsumeIntegralInRange(1, 700);
         host.add_placement({g, fuzz::param(in, g), w, h});
     }
+    // The selections first: they decide what the frame draws.
+    size_t np = 0;
+    const host::PublishedInfo* pub = host::published_catalogue(&np);
+    std::vector<double> published;
+    for (size_t i = 0; i < np; ++i) published.push_back(fuzz::odd_number(in));
     size_t n = 0;
     const host::SimVarInfo* cat = host::simvar_catalogue(&n);
     for (size_t i = 0; i < n; ++i) {
@@ -39,14 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else if (v.form == host::Form::Integer && in.ConsumeBool())
             host.set_int(v.id, in.ConsumeIntegral<int32_t>());
         else
-            host.set_real(v.id, fuzz::setting(in));
+            host.set_real(v.id, fuzz::odd_number(in));
     }
     for (const char* name : kNamed) host.set_named(name, fuzz::odd_number(in));
     for (uint32_t w : kWindows) host.set_window(w, in.ConsumeBool());
     host.load();
-    size_t np = 0;
-    const host::PublishedInfo* pub = host::published_catalogue(&np);
-    for (size_t i = 0; i < np; ++i) host.set_published(pub[i].name, fuzz::setting(in));
+    for (size_t i = 0; i < np; ++i) host.set_published(pub[i].name, published[i]);
     host.frame(in.ConsumeBool() ? 1.0 / 18 : fuzz::odd_number(in));
     return 0;
 }
