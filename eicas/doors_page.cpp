@@ -94,13 +94,13 @@ void engines(Frame& f) {
     draw::PointF pts[4];
     for (int i = 0; i < 4; ++i) pts[i] = {px_x(f, base[i].x), px_y(f, base[i].y)};
 
+    const module::ScopedTransform transform(f.g);
     for (int side = 0; side < 2; ++side) {
         if (side == 1) f.g.TranslateTransform(to_f32(76 * f.sx), 0);
         f.g.DrawPath(f.blue1, pod);
         for (int i = 0; i < 3; ++i)
             f.g.DrawLine(f.blue1, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y);
     }
-    f.g.ResetTransform();
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void doors_page(Frame& f) {
     wings(f);
 
     // Variable 868 is the passenger (entry) door; anything but 0 is open.
-    const bool open = host::sv_get(868) != 0.0;
+    const bool open = host::sv_get(host::ENTRY_DOOR_OPEN) != 0.0;
     door(f, kPassenger, open ? f.yellow1 : f.green1, open ? TEXT_YELLOW : TEXT_GREEN);
     for (const Door& d : kOtherDoors) door(f, d, f.green1, TEXT_GREEN);
 

@@ -1,6 +1,7 @@
 // EIC ECS page (eic_modo 2), set wholly in the medium text font. Only the
 // cabin altitude and rate are live; everything else is fixed text. Straight
 // boxes and ducts are drawn without smoothing, round symbols with it.
+#include <array>
 #include <string>
 
 #include "eicas/eicas.h"
@@ -21,6 +22,19 @@ void put_text_vcentred(Frame& f, const std::string& text, int32_t x, Across acro
 
 void put_centred(Frame& f, const char* text, double design_x, double design_top) {
     put_text(f, text, f.x(design_x), Across::Centre, f.y(design_top));
+}
+
+// A left and a right box on whole pixels, each with two lines of text
+// centred at its design x: the first line's top at `top1`, the second's at
+// `top2`.
+void box_pair(Frame& f, const draw::Pen& pen, const std::array<DesignBox, 2>& boxes,
+              const std::array<double, 2>& centres,
+              const std::array<std::array<const char*, 2>, 2>& lines, double top1, double top2) {
+    const module::SmoothingOff straight(f.g);
+    for (const DesignBox& b : boxes) filled_box(f, pen, to_px(f, b));
+    for (int line = 0; line < 2; ++line)
+        for (int side = 0; side < 2; ++side)
+            put_centred(f, lines[side][line], centres[side], line == 0 ? top1 : top2);
 }
 
 void put_at(Frame& f, const char* text, double design_x, double design_top) {
@@ -86,47 +100,36 @@ void ecs_page(Frame& f) {
     put_text(f, "AUTO", cx - f.x(80), Across::Right, f.y(70));
     put_text(f, "AUTO", cx + f.x(80), Across::Left, f.y(70));
 
-    smoothing(f, false);
-    for (const auto& d : kDucts) line(f, f.green6, to_px(f, d[0]), to_px(f, d[1]));
+    {
+        const module::SmoothingOff straight(f.g);
+        for (const auto& d : kDucts) line(f, f.green6, to_px(f, d[0]), to_px(f, d[1]));
 
-    // Duct temperatures.
-    filled_box(f, f.green1, to_px(f, DesignBox{77, 90, 40, 19}));
-    filled_box(f, f.green1, to_px(f, DesignBox{201, 90, 40, 19}));
-    text_colour(f, TEXT_GREEN);
-    put_text_vcentred(f, "4\xBA" "C", f.x(97), Across::Centre, 99);
-    put_text_vcentred(f, "4\xBA" "C", f.x(221), Across::Centre, 99);
+        // Duct temperatures.
+        filled_box(f, f.green1, to_px(f, DesignBox{77, 90, 40, 19}));
+        filled_box(f, f.green1, to_px(f, DesignBox{201, 90, 40, 19}));
+        text_colour(f, TEXT_GREEN);
+        put_text_vcentred(f, "4\xBA" "C", f.x(97), Across::Centre, 99);
+        put_text_vcentred(f, "4\xBA" "C", f.x(221), Across::Centre, 99);
 
-    for (const Polyline& p : kRamAirDucts) polyline(f, f.white1, p.points());
+        for (const Polyline& p : kRamAirDucts) polyline(f, f.white1, p.points());
+    }
 
-    smoothing(f, true);
     valve_at(f, {109, 113}, {116, 111, 4, 19});
     text_colour(f, TEXT_WHITE);
     put_at(f, "RAM", 151, 106);
     put_at(f, "AIR", 151, 120);
 
-    smoothing(f, false);
-    filled_box(f, f.green1, to_px(f, DesignBox{67, 135, 60, 43}));
-    filled_box(f, f.green1, to_px(f, DesignBox{191, 135, 60, 43}));
-    put_centred(f, "PACK 1", 97, 140);
-    put_centred(f, "PACK 1", 221, 140);
-    put_centred(f, "30 PSI", 97, 160);
-    put_centred(f, "29 PSI", 221, 160);
+    box_pair(f, f.green1, {{{67, 135, 60, 43}, {191, 135, 60, 43}}}, {97, 221},
+             {{{"PACK 1", "30 PSI"}, {"PACK 1", "29 PSI"}}}, 140, 160);
 
-    smoothing(f, true);
     draw::GraphicsPath& engine = f.path[0];
     add_engine_outline(f, engine, kEngine);
     draw_engine(f, engine, kEngine);
     for (const Valve& v : kBleedValves) valve_at(f, v.circle, v.bar);
 
-    smoothing(f, false);
-    filled_box(f, f.white1, to_px(f, DesignBox{106, 202, 25, 31}));
-    filled_box(f, f.white1, to_px(f, DesignBox{187, 202, 25, 31}));
-    put_centred(f, "58", 118, 204);
-    put_centred(f, "58", 200, 204);
-    put_centred(f, "PSI", 118, 216);
-    put_centred(f, "PSI", 200, 216);
+    box_pair(f, f.white1, {{{106, 202, 25, 31}, {187, 202, 25, 31}}}, {118, 200},
+             {{{"58", "PSI"}, {"58", "PSI"}}}, 204, 216);
 
-    smoothing(f, true);
     draw_engine(f, engine, kEngine, kRightEngineOffset);
 
     // The APU bleed valve's bar lies across its duct.
@@ -138,8 +141,8 @@ void ecs_page(Frame& f) {
     text_colour(f, TEXT_BLUE);
     put_text(f, "PRESS CONT 1", cx + f.x(20), Across::Left, f.y(300));
 
-    cabin_row(f, "C ALT", module::format("%.0f", host::sv_get(981)), 320);
-    cabin_row(f, "RATE", module::format("%.0f", host::sv_get(983) * 60), 335);
+    cabin_row(f, "C ALT", module::format("%.0f", host::sv_get(host::CABIN_ALTITUDE_FT)), 320);
+    cabin_row(f, "RATE", module::format("%.0f", host::sv_get(host::CABIN_CLIMB_FPS) * 60), 335);
 
     text_colour(f, TEXT_WHITE);
     put_text(f, "FT", f.W, Across::Right, f.y(320));

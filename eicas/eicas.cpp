@@ -13,28 +13,11 @@
 
 namespace eicas {
 
-TextFont::~TextFont() {
-    if (handle) draw::DeleteObject(handle);
-}
-
-namespace {
-
-draw::HFONT text_font(double height, double width, int weight, double sx, double sy) {
-    return draw::CreateFontA(module::px(height * sy), module::px(width * sx), 0, 0, weight, 0, 0,
-                             0, 0, 0, 0, 0, 16, "Arial");
-}
-
-}  // namespace
-
-Frame::Frame(draw::Device* dc_, int W_, int H_, double sx_, double sy_)
-    : dc(dc_),
-      W(W_),
-      H(H_),
-      sx(sx_),
-      sy(sy_),
-      g(dc_),
+Frame::Frame(const module::DesignFrame& canvas)
+    : module::DesignFrame(canvas),
+      g(canvas.dc),
       family(L"Arial"),
-      vector_font(family, to_f32(15 * sx_), draw::FontStyleRegular),
+      vector_font(family, to_f32(15 * canvas.sx), draw::FontStyleRegular),
       white1(WHITE, 1),
       white2(WHITE, 2),
       green1(GREEN, 1),
@@ -49,13 +32,10 @@ Frame::Frame(draw::Device* dc_, int W_, int H_, double sx_, double sy_)
       cyan_brush(CYAN) {
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    large_font.handle = text_font(17, 7, 400, sx, sy);
-    medium_font.handle = text_font(16, 6, 100, sx, sy);
-    small_font.handle = text_font(13, 5, 100, sx, sy);
+    large_font.handle = module::create_gdi_font(17, 7, 400, sx, sy);
+    medium_font.handle = module::create_gdi_font(16, 6, 100, sx, sy);
+    small_font.handle = module::create_gdi_font(13, 5, 100, sx, sy);
 }
-
-int32_t Frame::x(double design) const { return module::px(design * sx); }
-int32_t Frame::y(double design) const { return module::px(design * sy); }
 
 }  // namespace eicas
 
@@ -95,7 +75,7 @@ void pre_draw(GaugeHeader* gauge) {
     module::CanvasFrame c;
     if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
     {
-        eicas::Frame f(c.dc, c.W, c.H, c.sx, c.sy);
+        eicas::Frame f(module::DesignFrame{c.dc, c.W, c.H, c.sx, c.sy});
         f.g.Clear(eicas::BACKGROUND);
         dispatch(f);
         module::canvas_end(c);
@@ -103,7 +83,7 @@ void pre_draw(GaugeHeader* gauge) {
 }
 
 int32_t eic_click(MousePoint*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, 320);
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_EIC.popup_window);
     return 0;
 }
 
@@ -122,22 +102,17 @@ void eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::graphics_start(lib);
-            break;
-        case PANEL_SERVICE_DISCONNECT:
-            module::graphics_stop(lib);
-            break;
         default:
+            module::display_service(service, lib);
             break;
     }
 }
 
 MouseRect eic_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(0, 0, 318, 379, CURSOR_HAND, eic_click),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

@@ -9,49 +9,57 @@
 
 #include "draw/draw.h"
 #include "host/num.h"
+#include "module/frame.h"
 
 namespace eicas {
 
-// Text colours (device-context encoding).
-inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
-inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
-inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
+// Sim variables this display reads (host/ids.h), besides DISPLAY_POWER,
+// which its blanking cover element names:
+//   AILERON AILERON_TRIM_RAD ANTI_ICE APU_FIRE APU_FUEL_VALVE APU_SPEED BEACON_LIGHTS BLEED_MODE
+//   BRAKE_ACCUMULATOR_PSF BRAKE_LEFT BRAKE_RIGHT CABIN_ALTITUDE_FT CABIN_CLIMB_FPS
+//   CABIN_DIFFERENTIAL_PSI ELEVATOR ELEVATOR_TRIM_RAD ENG1_EGT_R ENG1_FIRE ENG1_FUEL_FLOW_PPH
+//   ENG1_ITT_R ENG1_N1 ENG1_N2 ENG1_OIL_PRESS_PSF ENG1_OIL_TEMP_R ENG1_THRUST_COMMAND ENG1_VIBRATION
+//   ENG2_EGT_R ENG2_FIRE ENG2_FUEL_FLOW_PPH ENG2_ITT_R ENG2_N1 ENG2_N2 ENG2_OIL_PRESS_PSF
+//   ENG2_OIL_TEMP_R ENG2_THRUST_COMMAND ENG2_VIBRATION ENTRY_DOOR_OPEN FLAP_ANGLE_DEG FLAP_HANDLE
+//   FUEL_CENTRE_GAL FUEL_CROSSFLOW FUEL_LB_PER_GAL FUEL_LEFT_GAL FUEL_PRESS_LEFT_PSF
+//   FUEL_PRESS_RIGHT_PSF FUEL_RIGHT_GAL FUEL_TOTAL_LB GEAR_CENTRE GEAR_LEFT GEAR_RIGHT GEN1_ON
+//   GEN2_ON HEIGHT_AGL_M HYD1_PRESS_PSF HYD1_QUANTITY HYD2_PRESS_PSF HYD2_QUANTITY HYD3_PRESS_PSF
+//   HYD3_QUANTITY LANDING_LIGHTS LOGO_LIGHTS NAV_LIGHTS NO_SMOKING_SIGN ON_GROUND PANEL_LIGHTS
+//   PARKING_BRAKE RECOGNITION_LIGHTS RUDDER RUDDER_TRIM_RAD SEAT_BELT_SIGN SPOILERS_ARMED
+//   SPOILER_LEFT SPOILER_RIGHT STANDBY_HYD_PUMP_LEFT STANDBY_HYD_PUMP_RIGHT STROBE_LIGHTS
+//   STRUCTURAL_ICE TAXI_LIGHTS VERTICAL_SPEED_FPS WING_LIGHTS
+
+// Text colours (device-context encoding): the shared palette, and the EIC's
+// own alert and page-title colours.
+using module::TEXT_BOX;
+using module::TEXT_GREEN;
+using module::TEXT_WHITE;
 inline constexpr draw::COLORREF TEXT_RED = draw::RGB(255, 64, 64);
 inline constexpr draw::COLORREF TEXT_AMBER = draw::RGB(228, 167, 47);
 inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 0);
 inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);
 
-// Shape colours.
-inline constexpr draw::ARGB BACKGROUND = 0xFF030303;
-inline constexpr draw::ARGB WHITE = 0xFFFFFFFF;
-inline constexpr draw::ARGB GREEN = 0xFF00FF00;
-inline constexpr draw::ARGB RED = 0xFFFF0000;
-inline constexpr draw::ARGB YELLOW = 0xFFFFFF00;
+// Shape colours: the shared palette, and the EIC's blue.
+inline constexpr draw::ARGB BACKGROUND = module::NEAR_BLACK;
+using module::CYAN;
+using module::GREEN;
+using module::RED;
+using module::WHITE;
+using module::YELLOW;
 inline constexpr draw::ARGB BLUE = 0xFF43A7C8;
-inline constexpr draw::ARGB CYAN = 0xFF00FFFF;
 
 inline constexpr int PATH_COUNT = 18;
 
 // A device-context font, deleted when the frame ends.
-struct TextFont {
-    draw::HFONT handle = nullptr;
-    TextFont() = default;
-    TextFont(const TextFont&) = delete;
-    TextFont& operator=(const TextFont&) = delete;
-    ~TextFont();
-};
+using TextFont = module::GdiFont;
 
 // Everything one drawn frame uses, created when the frame starts and deleted
 // when it ends. Members are declared so that they are deleted in the order
 // paths, brushes, pens, vector font, font family, graphics, text fonts.
-struct Frame {
-    Frame(draw::Device* dc, int W, int H, double sx, double sy);
+struct Frame : module::DesignFrame {
+    explicit Frame(const module::DesignFrame& canvas);
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
-
-    draw::Device* const dc;
-    const int W, H;
-    const double sx, sy;
 
     // Created last (in the constructor body), deleted last.
     TextFont large_font, medium_font, small_font;
@@ -73,10 +81,6 @@ struct Frame {
     // Never emptied during the frame: drawing a path again draws every
     // figure added to it so far.
     draw::GraphicsPath path[PATH_COUNT];
-
-    // A design coordinate scaled and truncated to whole pixels.
-    int32_t x(double design) const;
-    int32_t y(double design) const;
 };
 
 // ---- text placement ---------------------------------------------------------

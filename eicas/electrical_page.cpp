@@ -95,8 +95,8 @@ void gen_values(Frame& f, const GenValues& g, draw::COLORREF colour) {
 
 // Its values need the APU above 10 percent with its shut-off valve open.
 bool apu_generating() {
-    const double speed = host::sv_get(975);
-    const double valve_open = host::sv_get(978);
+    const double speed = host::sv_get(host::APU_SPEED);
+    const double valve_open = host::sv_get(host::APU_FUEL_VALVE);
     return speed * 100 > 10 && valve_open != 0;
 }
 
@@ -125,21 +125,22 @@ constexpr double kRightEngineOffset = 290;
 void electrical_page(Frame& f) {
     page_title(f, "AC ELECTRICAL", f.large_font);
 
-    smoothing(f, false);
-    line(f, f.green6, to_px(f, DesignPt{XM - 110, 70}, C), to_px(f, DesignPt{XM - 110, 290}, C));
-    line(f, f.green6, to_px(f, DesignPt{XM + 110, 70}, C), to_px(f, DesignPt{XM + 110, 290}, C));
+    {
+        const module::SmoothingOff straight(f.g);
+        line(f, f.green6, to_px(f, DesignPt{XM - 110, 70}, C), to_px(f, DesignPt{XM - 110, 290}, C));
+        line(f, f.green6, to_px(f, DesignPt{XM + 110, 70}, C), to_px(f, DesignPt{XM + 110, 290}, C));
 
-    for (const Bus& b : kBuses) bus(f, b);
-    for (const Segment& s : kTieLines) segment(f, f.white1, s);
+        for (const Bus& b : kBuses) bus(f, b);
+        for (const Segment& s : kTieLines) segment(f, f.white1, s);
 
-    gen_values(f, kIdg1, TEXT_GREEN);
-    if (apu_generating())
-        gen_values(f, kApuRunning, TEXT_GREEN);
-    else
-        gen_values(f, kApuOff, TEXT_WHITE);
-    gen_values(f, kIdg2, TEXT_GREEN);
+        gen_values(f, kIdg1, TEXT_GREEN);
+        if (apu_generating())
+            gen_values(f, kApuRunning, TEXT_GREEN);
+        else
+            gen_values(f, kApuOff, TEXT_WHITE);
+        gen_values(f, kIdg2, TEXT_GREEN);
+    }
 
-    smoothing(f, true);
     text_colour(f, TEXT_WHITE);
     centred_label(f, "GEN", XM - 110, 297);
     centred_label(f, "1", XM - 110, 310);
@@ -150,13 +151,14 @@ void electrical_page(Frame& f) {
     ring(f, f.white1, to_px(f, DesignBox{XM - 21, 290, 42, 42}, C));
     ring(f, f.green1, to_px(f, DesignBox{XM + 89, 290, 42, 42}, C));
 
-    smoothing(f, false);
-    for (const Source& s : kSources) {
-        outline_box(f, f.*(s.pen), to_px(f, DesignBox{s.x, 332, 40, 20}, C));
-        centred_label(f, s.label, s.x + 20, 334);
+    {
+        const module::SmoothingOff straight(f.g);
+        for (const Source& s : kSources) {
+            outline_box(f, f.*(s.pen), to_px(f, DesignBox{s.x, 332, 40, 20}, C));
+            centred_label(f, s.label, s.x + 20, 334);
+        }
     }
 
-    smoothing(f, true);
     add_engine_outline(f, f.path[0], kEngine);
     draw_engine(f, f.path[0], kEngine);
     draw_engine(f, f.path[0], kEngine, kRightEngineOffset);

@@ -44,30 +44,30 @@ void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
         const double fraction = *chevron < 0 ? 0.0 : *chevron;
         const float back = to_f32(r - 5 * f.sx);
         const float half = to_f32(4 * f.sy);
+        const module::ScopedTransform transform(f.g);
         f.g.TranslateTransform(cx, cy);
         f.g.RotateTransform(to_f32(210 * fraction));
         f.g.DrawLine(f.white1, back, -half, r, 0);
         f.g.DrawLine(f.white1, r, 0, back, half);
-        f.g.ResetTransform();
     }
 
     // Pointer: not limited, past full scale it turns on beyond 210 degrees.
     if (pointer == DialPointer::Plain) {
+        const module::ScopedTransform transform(f.g);
         f.g.TranslateTransform(cx, cy);
         f.g.RotateTransform(to_f32(pointer_angle));
         f.g.DrawLine(f.green1, 0, 0, r, 0);
-        f.g.ResetTransform();
         return;
     }
     const float x22 = to_f32(22 * f.sx), x27 = to_f32(27 * f.sx), x28 = to_f32(28 * f.sx);
     const float y2 = to_f32(2 * f.sy), y5 = to_f32(5 * f.sy);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(cx, cy);
     f.g.RotateTransform(to_f32(pointer_angle));
     f.g.DrawLine(f.green1, 0, -y2, x27, -y2);
     f.g.DrawLine(f.green1, 0, y2, x27, y2);
     const draw::PointF head[3] = {{x22, -y5}, {x28, 0}, {x22, y5}};
     f.g.DrawLines(f.green1, head, 3);
-    f.g.ResetTransform();
 }
 
 namespace {
@@ -128,9 +128,9 @@ struct DigitalRow {
 };
 
 constexpr DigitalRow kRows[] = {
-    {"FF PPH", 225, 421, 460, Unit::AsGiven},
-    {"OIL TEMP", 243, 416, 455, Unit::Celsius},
-    {"OIL PRESS", 261, 418, 457, Unit::Psi},
+    {"FF PPH", 225, host::ENG1_FUEL_FLOW_PPH, host::ENG2_FUEL_FLOW_PPH, Unit::AsGiven},
+    {"OIL TEMP", 243, host::ENG1_OIL_TEMP_R, host::ENG2_OIL_TEMP_R, Unit::Celsius},
+    {"OIL PRESS", 261, host::ENG1_OIL_PRESS_PSF, host::ENG2_OIL_PRESS_PSF, Unit::Psi},
 };
 
 std::string row_value(uint32_t var, Unit unit) {
@@ -151,11 +151,11 @@ void digital_row(Frame& f, const DigitalRow& row) {
     put_text(f, row_value(row.right, row.unit), f.x(131), Across::Left, f.y(row.top));
 }
 
-constexpr uint32_t kN1[2] = {624, 643};
-constexpr uint32_t kCommand[2] = {558, 568};
-constexpr uint32_t kItt[2] = {631, 650};
-constexpr uint32_t kN2[2] = {625, 644};
-constexpr uint32_t kVibration[2] = {642, 661};
+constexpr uint32_t kN1[2] = {host::ENG1_N1, host::ENG2_N1};
+constexpr uint32_t kCommand[2] = {host::ENG1_THRUST_COMMAND, host::ENG2_THRUST_COMMAND};
+constexpr uint32_t kItt[2] = {host::ENG1_ITT_R, host::ENG2_ITT_R};
+constexpr uint32_t kN2[2] = {host::ENG1_N2, host::ENG2_N2};
+constexpr uint32_t kVibration[2] = {host::ENG1_VIBRATION, host::ENG2_VIBRATION};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "eicas/trim.h"
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/text.h"
 
 namespace eicas {
@@ -17,7 +18,6 @@ namespace {
 
 using host::sv_get;
 
-constexpr double kDegreesPerRadian = 57.2958;
 constexpr double kDesignWidth = 318;
 
 // A design point: x from the left edge, or from the canvas centre when
@@ -88,9 +88,11 @@ void aileron_scale(Frame& f, bool right) {
 void aileron(Frame& f, double position, bool right) {
     const double a = right ? -position : position;
 
-    f.g.TranslateTransform(0, to_f32(64.5 * f.sy * a));
-    shape(f, f.white1, {{44, 40}, {34, 35}, {34, 45}}, true, right);
-    f.g.ResetTransform();
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(0, to_f32(64.5 * f.sy * a));
+        shape(f, f.white1, {{44, 40}, {34, 35}, {34, 45}}, true, right);
+    }
 
     // The surface lines travel 1.4 times as far as the arrow and end on
     // whole pixels; the heads point the way the surface moved.
@@ -132,8 +134,8 @@ void spoilers(Frame& f, bool right) {
 
 // The handle's first step is 3277; only beyond it is the flap angle shown.
 std::string flap_setting() {
-    const double handle = sv_get(328);
-    const double angle = sv_get(907);
+    const double handle = sv_get(host::FLAP_HANDLE);
+    const double angle = sv_get(host::FLAP_ANGLE_DEG);
     if (handle > 3277) return module::format("%.0f", angle);
     if (handle > 0 && handle < 3277) return "1";
     return "0";
@@ -173,18 +175,18 @@ void elevator(Frame& f) {
         line(f, f.white1, {79, 145}, {82, 145}, right);
         side_label(f, "ELEV", 57, 178, right);
     }
-    f.g.TranslateTransform(0, to_f32(57 * f.sy * sv_get(782)));
+    const module::ScopedTransform transform(f.g);
+    f.g.TranslateTransform(0, to_f32(57 * f.sy * sv_get(host::ELEVATOR)));
     for (bool right : {false, true}) shape(f, f.white1, {{82, 145}, {72, 140}, {72, 150}}, true, right);
-    f.g.ResetTransform();
 }
 
 void rudder(Frame& f) {
     put_text(f, "RUDDER", f.W / 2, Across::Centre, f.y(150));
     shape(f, f.white1, {{139, 170}, {139, 165}, {179, 165}, {179, 170}}, false);
     line(f, f.white1, {159, 165}, {159, 168});
-    f.g.TranslateTransform(to_f32(39 * f.sx * sv_get(786)), 0);
+    const module::ScopedTransform transform(f.g);
+    f.g.TranslateTransform(to_f32(39 * f.sx * sv_get(host::RUDDER)), 0);
     shape(f, f.white1, {{159, 165}, {164, 175}, {154, 175}}, true);
-    f.g.ResetTransform();
 }
 
 }  // namespace
@@ -197,7 +199,7 @@ void flight_controls_page(Frame& f) {
     leading_edges(f);
     aileron_scale(f, false);
     aileron_scale(f, true);
-    const double ailerons = sv_get(784);
+    const double ailerons = sv_get(host::AILERON);
     aileron(f, ailerons, false);
     aileron(f, ailerons, true);
     wing_outline(f, false);
@@ -213,8 +215,9 @@ void flight_controls_page(Frame& f) {
     elevator(f);
     rudder(f);
 
-    const TrimDegrees trim = {sv_get(785) * kDegreesPerRadian, sv_get(783) * kDegreesPerRadian,
-                              sv_get(787) * kDegreesPerRadian};
+    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * host::DEG_PER_RAD,
+                              sv_get(host::ELEVATOR_TRIM_RAD) * host::DEG_PER_RAD,
+                              sv_get(host::RUDDER_TRIM_RAD) * host::DEG_PER_RAD};
     trim_indications(f, {75, 260, 120, 330, nullptr}, trim);
 }
 

@@ -42,24 +42,25 @@ void quantities(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "TOTAL FUEL", 0, Across::Left, f.y(2));
     text_colour(f, TEXT_GREEN);
-    const TextBox total = put_text(f, pounds(sv_get(791)), 0, Across::Left, f.y(17));
+    const TextBox total =
+        put_text(f, pounds(sv_get(host::FUEL_TOTAL_LB)), 0, Across::Left, f.y(17));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", host::trunc_i32(total.w + 3 * f.sx), Across::Left, f.y(17));
 
-    const double centre = sv_get(305) * sv_get(306);
+    const double centre = sv_get(host::FUEL_CENTRE_GAL) * sv_get(host::FUEL_LB_PER_GAL);
     text_colour(f, TEXT_GREEN);
     put_text(f, pounds(centre), xm - f.x(1), Across::Right, f.y(28));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", xm + f.x(1), Across::Left, f.y(28));
 
-    const double left = sv_get(306) * sv_get(304);
+    const double left = sv_get(host::FUEL_LB_PER_GAL) * sv_get(host::FUEL_LEFT_GAL);
     text_colour(f, TEXT_GREEN);
     const TextBox l = put_text(f, pounds(left), f.x(13), Across::Left, f.y(210));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", host::trunc_i32(l.w + 16 * f.sx), Across::Left, f.y(210));
 
     // "LBS" keeps to the right edge; the value grows leftward from it.
-    const double right = sv_get(303) * sv_get(306);
+    const double right = sv_get(host::FUEL_RIGHT_GAL) * sv_get(host::FUEL_LB_PER_GAL);
     const int32_t unit_right = from_right(f, 13);
     const double unit_left = static_cast<double>(unit_right) - text_size(f, "LBS").cx;
     text_colour(f, TEXT_GREEN);
@@ -95,76 +96,85 @@ void symbols(Frame& f) {
     use_font(f, f.medium_font);
     const int32_t xm = f.W / 2;
 
-    // Crossfeed manifold and valve.
-    smoothing(f, false);
-    hline(f, f.green6, -90, 90, 55);
-    smoothing(f, true);
-    filled_circle(f, f.white1, circle_at(f, mid(f, -9), 47, 18));
-    smoothing(f, false);
-    outline_box(f, f.white1, box_at(f, xm - f.x(2), 46, 4, 19));
+    // Straight lines and boxes on whole pixels; the round valves and pumps
+    // among them smoothed.
+    {
+        const module::SmoothingOff straight(f.g);
 
-    hline(f, f.white1, -90, 90, 85);
-    hline(f, f.white1, -90, 90, 91);
+        // Crossfeed manifold and valve.
+        hline(f, f.green6, -90, 90, 55);
+        {
+            const module::SmoothingOn round(f.g);
+            filled_circle(f, f.white1, circle_at(f, mid(f, -9), 47, 18));
+        }
+        outline_box(f, f.white1, box_at(f, xm - f.x(2), 46, 4, 19));
 
-    // Centre pump.
-    smoothing(f, true);
-    filled_circle(f, f.white1, circle_at(f, mid(f, -10), 79, 20));
-    letter_p(f, -3, 82);
+        hline(f, f.white1, -90, 90, 85);
+        hline(f, f.white1, -90, 90, 91);
 
-    // APU feed, valve and box.
-    smoothing(f, false);
-    line(f, f.green6, at(f, xm, 96), at(f, xm, 320));
-    smoothing(f, true);
-    ring(f, f.white1, circle_at(f, mid(f, -9), 265, 18));
-    smoothing(f, false);
-    outline_box(f, f.white1, box_at(f, mid(f, -17), 320, 34, 20));
-    text_colour(f, TEXT_WHITE);
-    put_text(f, "APU", xm, Across::Centre, f.y(323));
+        // Centre pump.
+        {
+            const module::SmoothingOn round(f.g);
+            filled_circle(f, f.white1, circle_at(f, mid(f, -10), 79, 20));
+            letter_p(f, -3, 82);
+        }
 
-    // Transfer lines and valves.
-    hline(f, f.white1, -100, 100, 115);
-    hline(f, f.white1, -100, 100, 121);
-    smoothing(f, true);
-    filled_circle(f, f.white1, circle_at(f, mid(f, -50), 109, 18));
-    filled_circle(f, f.white1, circle_at(f, mid(f, 50), 109, 18));
-    smoothing(f, false);
-    outline_box(f, f.white1, box_at(f, mid(f, -43), 108, 4, 19));
-    outline_box(f, f.white1, box_at(f, mid(f, 57), 108, 4, 19));
+        // APU feed, valve and box.
+        line(f, f.green6, at(f, xm, 96), at(f, xm, 320));
+        {
+            const module::SmoothingOn round(f.g);
+            ring(f, f.white1, circle_at(f, mid(f, -9), 265, 18));
+        }
+        outline_box(f, f.white1, box_at(f, mid(f, -17), 320, 34, 20));
+        text_colour(f, TEXT_WHITE);
+        put_text(f, "APU", xm, Across::Centre, f.y(323));
 
-    // Left and right boxes and their connections.
-    outline_box(f, f.blue2, box_at(f, mid(f, -70), 140, 50, 20));
-    outline_box(f, f.blue2, box_at(f, mid(f, 20), 140, 50, 20));
-    hline(f, f.white1, -100, -70, 147);
-    hline(f, f.white1, -100, -70, 153);
-    hline(f, f.white1, 70, 100, 147);
-    hline(f, f.white1, 70, 100, 153);
+        // Transfer lines and valves.
+        hline(f, f.white1, -100, 100, 115);
+        hline(f, f.white1, -100, 100, 121);
+        {
+            const module::SmoothingOn round(f.g);
+            filled_circle(f, f.white1, circle_at(f, mid(f, -50), 109, 18));
+            filled_circle(f, f.white1, circle_at(f, mid(f, 50), 109, 18));
+        }
+        outline_box(f, f.white1, box_at(f, mid(f, -43), 108, 4, 19));
+        outline_box(f, f.white1, box_at(f, mid(f, 57), 108, 4, 19));
 
-    // Engine feeds and engine boxes.
-    const Px left_feed[] = {at(f, mid(f, -55), 160), at(f, mid(f, -55), 320), at(f, f.x(25), 320)};
-    const Px right_feed[] = {at(f, mid(f, 55), 160), at(f, mid(f, 55), 320),
-                             at(f, from_right(f, 25), 320)};
-    polyline(f, f.green6, left_feed);
-    polyline(f, f.green6, right_feed);
-    for (const PxBox b :
-         {box_at(f, f.x(45), 312, 30, 20), box_at(f, from_right(f, 75), 312, 30, 20)}) {
-        f.g.FillRectangle(f.cyan_brush, static_cast<float>(b.x), static_cast<float>(b.y),
-                          static_cast<float>(b.w), static_cast<float>(b.h));
-        outline_box(f, f.white2, b);
+        // Left and right boxes and their connections.
+        outline_box(f, f.blue2, box_at(f, mid(f, -70), 140, 50, 20));
+        outline_box(f, f.blue2, box_at(f, mid(f, 20), 140, 50, 20));
+        hline(f, f.white1, -100, -70, 147);
+        hline(f, f.white1, -100, -70, 153);
+        hline(f, f.white1, 70, 100, 147);
+        hline(f, f.white1, 70, 100, 153);
+
+        // Engine feeds and engine boxes.
+        const Px left_feed[] = {at(f, mid(f, -55), 160), at(f, mid(f, -55), 320),
+                                at(f, f.x(25), 320)};
+        const Px right_feed[] = {at(f, mid(f, 55), 160), at(f, mid(f, 55), 320),
+                                 at(f, from_right(f, 25), 320)};
+        polyline(f, f.green6, left_feed);
+        polyline(f, f.green6, right_feed);
+        for (const PxBox b :
+             {box_at(f, f.x(45), 312, 30, 20), box_at(f, from_right(f, 75), 312, 30, 20)}) {
+            f.g.FillRectangle(f.cyan_brush, static_cast<float>(b.x), static_cast<float>(b.y),
+                              static_cast<float>(b.w), static_cast<float>(b.h));
+            outline_box(f, f.white2, b);
+        }
+
+        // Pump lines.
+        const Px left_pump[] = {at(f, mid(f, -31), 160), at(f, mid(f, -31), 220),
+                                at(f, mid(f, -55), 220)};
+        const Px centre_pumps[] = {at(f, mid(f, -25), 160), at(f, mid(f, -25), 220),
+                                   at(f, mid(f, 25), 220), at(f, mid(f, 25), 160)};
+        const Px right_pump[] = {at(f, mid(f, 31), 160), at(f, mid(f, 31), 220),
+                                 at(f, mid(f, 55), 220)};
+        polyline(f, f.white1, left_pump);
+        polyline(f, f.white1, centre_pumps);
+        hline(f, f.white1, -55, 55, 226);
+        polyline(f, f.white1, right_pump);
     }
 
-    // Pump lines.
-    const Px left_pump[] = {at(f, mid(f, -31), 160), at(f, mid(f, -31), 220),
-                            at(f, mid(f, -55), 220)};
-    const Px centre_pumps[] = {at(f, mid(f, -25), 160), at(f, mid(f, -25), 220),
-                               at(f, mid(f, 25), 220), at(f, mid(f, 25), 160)};
-    const Px right_pump[] = {at(f, mid(f, 31), 160), at(f, mid(f, 31), 220),
-                             at(f, mid(f, 55), 220)};
-    polyline(f, f.white1, left_pump);
-    polyline(f, f.white1, centre_pumps);
-    hline(f, f.white1, -55, 55, 226);
-    polyline(f, f.white1, right_pump);
-
-    smoothing(f, true);
     // Boost pump rings, ejector pumps, main pumps, shut-off valves.
     ring(f, f.green2, circle_at(f, mid(f, -118), 141, 18));
     ring(f, f.green2, circle_at(f, mid(f, 100), 141, 18));

@@ -21,7 +21,8 @@ struct GearLeg {
 };
 
 // Centre, left, right.
-constexpr GearLeg kLegs[] = {{332, 243}, {333, 213}, {334, 273}};
+constexpr GearLeg kLegs[] = {
+    {host::GEAR_CENTRE, 243}, {host::GEAR_LEFT, 213}, {host::GEAR_RIGHT, 273}};
 
 struct Legend {
     const char* text;
@@ -45,9 +46,9 @@ void gear_leg(Frame& f, const GearLeg& leg) {
 }
 
 void gear(Frame& f) {
-    const double centre = sv_get(332);
-    const double left = sv_get(333);
-    const double right = sv_get(334);
+    const double centre = sv_get(host::GEAR_CENTRE);
+    const double left = sv_get(host::GEAR_LEFT);
+    const double right = sv_get(host::GEAR_RIGHT);
     if (centre == 0.0 && left == 0.0 && right == 0.0) return;
     text_colour(f, TEXT_WHITE);
     put_text(f, "GEAR", f.x(243), Across::Centre, f.y(228), Along::Bottom);
@@ -70,9 +71,9 @@ struct Mark {
 constexpr Mark kMarks[] = {{195, 280}, {210, 270}, {226, 270}, {250, 270}, {270, 270}, {300, 270}};
 
 void slats_flaps(Frame& f) {
-    const double handle = sv_get(328);
-    const double angle = sv_get(907);
-    const double on_ground = sv_get(60);
+    const double handle = sv_get(host::FLAP_HANDLE);
+    const double angle = sv_get(host::FLAP_ANGLE_DEG);
+    const double on_ground = sv_get(host::ON_GROUND);
     // Stays on the ground; in flight it goes once slats and flaps are in.
     if (handle == 0.0 && angle == 0.0 && on_ground == 0.0) return;
 
@@ -94,22 +95,22 @@ void slats_flaps(Frame& f) {
 
 std::string pounds(uint32_t tank) {
     const double gallons = sv_get(tank);
-    return module::format("%0.0f", gallons * sv_get(306));
+    return module::format("%0.0f", gallons * sv_get(host::FUEL_LB_PER_GAL));
 }
 
 void fuel(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "FUEL QTY (LBS)", f.x(243), Across::Centre, f.y(300));
     text_colour(f, TEXT_GREEN);
-    put_text(f, pounds(304), f.x(210), Across::Right, f.y(315));
-    put_text(f, pounds(305), f.x(243), Across::Centre, f.y(315));
-    put_text(f, pounds(303), f.x(276), Across::Left, f.y(315));
+    put_text(f, pounds(host::FUEL_LEFT_GAL), f.x(210), Across::Right, f.y(315));
+    put_text(f, pounds(host::FUEL_CENTRE_GAL), f.x(243), Across::Centre, f.y(315));
+    put_text(f, pounds(host::FUEL_RIGHT_GAL), f.x(276), Across::Left, f.y(315));
 
     text_colour(f, TEXT_WHITE);
     const TextBox label = put_text(f, "TOTAL FUEL", f.x(220), Across::Centre, f.y(340));
     text_colour(f, TEXT_GREEN);
-    put_text(f, module::format("%0.0f", sv_get(791)), f.x(225) + label.w / 2, Across::Left,
-             f.y(340));
+    put_text(f, module::format("%0.0f", sv_get(host::FUEL_TOTAL_LB)), f.x(225) + label.w / 2,
+             Across::Left, f.y(340));
 }
 
 }  // namespace

@@ -35,20 +35,18 @@ void pump(Frame& f, DesignPt circle, const char* name, DesignPt name_at) {
 }
 
 void system3_pumps(Frame& f) {
-    smoothing(f, true);
+    const module::SmoothingOn round(f.g);
     text_colour(f, TEXT_WHITE);
     pump(f, {121, 130}, "3A", {126, 134});
     pump(f, {175, 130}, "3B", {180, 134});
-    smoothing(f, false);
 }
 
 void system1_pumps(Frame& f) {
-    smoothing(f, true);
+    const module::SmoothingOn round(f.g);
     text_colour(f, TEXT_WHITE);
     draw_engine(f, f.path[0], kEngine);
     put_text(f, "1A", f.x(31), Across::Centre, f.y(182));
     pump(f, {94, 129}, "1B", {98, 134});
-    smoothing(f, false);
 }
 
 // Drawn last of the three; smoothing stays on for the texts that follow.
@@ -92,9 +90,9 @@ struct HydSystem {
 
 // In drawing order.
 constexpr HydSystem kSystems[] = {
-    {159, 737, 736, kSystem3Lines, {134, 232}, 159, system3_pumps},
-    {79, 733, 732, kSystem1Lines, {44, 232}, 69, system1_pumps},
-    {239, 735, 734, kSystem2Lines, {224, 232}, 249, system2_pumps},
+    {159, host::HYD3_QUANTITY, host::HYD3_PRESS_PSF, kSystem3Lines, {134, 232}, 159, system3_pumps},
+    {79, host::HYD1_QUANTITY, host::HYD1_PRESS_PSF, kSystem1Lines, {44, 232}, 69, system1_pumps},
+    {239, host::HYD2_QUANTITY, host::HYD2_PRESS_PSF, kSystem2Lines, {224, 232}, 249, system2_pumps},
 };
 
 // A quantity past this would lift the bar's top more than a canvas height

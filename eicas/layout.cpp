@@ -8,19 +8,7 @@
 
 namespace eicas {
 
-namespace {
-
-int text_length(const std::string& text) {
-    return text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
-}
-
-}  // namespace
-
-draw::SIZE text_size(Frame& f, const std::string& text) {
-    draw::SIZE s;
-    draw::GetTextExtentPoint32A(f.dc, text.data(), text_length(text), &s);
-    return s;
-}
+draw::SIZE text_size(Frame& f, const std::string& text) { return module::text_extent(f.dc, text); }
 
 TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, int32_t y,
                  Along along) {
@@ -34,7 +22,7 @@ TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, in
     if (across == Across::Right) left -= s.cx;
     b.x = host::trunc_i32(left);
     b.y = along == Along::Bottom ? host::trunc_i32(static_cast<double>(y) - s.cy) : y;
-    draw::TextOutA(f.dc, b.x, b.y, text.data(), text_length(text));
+    module::text_out(f.dc, b.x, b.y, text);
     return b;
 }
 

@@ -8,6 +8,7 @@
 #include "eicas/trim.h"
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 
@@ -16,8 +17,6 @@ namespace eicas {
 namespace {
 
 using host::sv_get;
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // ---- trim, cabin, brake temperatures -------------------------------------------
 
@@ -34,10 +33,14 @@ struct CabinRow {
 
 constexpr CabinRow kCabin[] = {
     {"OXY", 195, "1790", 0, 0, 0, TEXT_GREEN},
-    {"C TEMP", 210, "22\xBA" "C", 0, 0, 0, TEXT_WHITE},
-    {"C ALT", 225, nullptr, 981, 1, 0, TEXT_GREEN},
-    {"RATE", 240, nullptr, 983, 60, 0, TEXT_GREEN},  // feet per second to per minute
-    {"DELTA P", 255, nullptr, 984, 1, 1, TEXT_GREEN},
+    {"C TEMP", 210,
+     "22\xBA"
+     "C",
+     0, 0, 0, TEXT_WHITE},
+    {"C ALT", 225, nullptr, host::CABIN_ALTITUDE_FT, 1, 0, TEXT_GREEN},
+    {"RATE", 240, nullptr, host::CABIN_CLIMB_FPS, 60, 0,
+     TEXT_GREEN},  // feet per second to per minute
+    {"DELTA P", 255, nullptr, host::CABIN_DIFFERENTIAL_PSI, 1, 1, TEXT_GREEN},
     {"LDG ELEV", 270, "1998", 0, 0, 0, TEXT_BLUE},
 };
 
@@ -79,11 +82,11 @@ void brake_temperatures(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "BRAKE TEMP", f.x(230), Across::Centre, f.y(300));
     // Hidden while the parking brake is set, or reads as anything but 0.
-    if (!(sv_get(323) == 0.0)) return;
-    const float left = brake_temperature(320);
+    if (!(sv_get(host::PARKING_BRAKE) == 0.0)) return;
+    const float left = brake_temperature(host::BRAKE_LEFT);
     brake_value(f, left, 220, Across::Right);
     brake_value(f, left, 190, Across::Right);
-    const float right = brake_temperature(321);
+    const float right = brake_temperature(host::BRAKE_RIGHT);
     brake_value(f, right, 240, Across::Left);
     brake_value(f, right, 270, Across::Left);
 }
@@ -93,8 +96,9 @@ void trim_cabin_brakes(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "FLT NO.", f.x(155), Across::Left, f.y(0));
 
-    const TrimDegrees trim = {sv_get(785) * kDegreesPerRadian, sv_get(783) * kDegreesPerRadian,
-                              sv_get(787) * kDegreesPerRadian};
+    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * host::DEG_PER_RAD_EXACT,
+                              sv_get(host::ELEVATOR_TRIM_RAD) * host::DEG_PER_RAD_EXACT,
+                              sv_get(host::RUDDER_TRIM_RAD) * host::DEG_PER_RAD_EXACT};
     trim_indications(f, {175, 80, 230, 160, &f.path[0]}, trim);
 
     for (const CabinRow& row : kCabin) cabin_row(f, row);
@@ -119,12 +123,12 @@ struct EgtDial {
     double readout_right, cx;
 };
 
-constexpr EgtDial kEgt[] = {{567, 76, 43}, {577, 161, 131}};
+constexpr EgtDial kEgt[] = {{host::ENG1_EGT_R, 76, 43}, {host::ENG2_EGT_R, 161, 131}};
 
 void apu_egt_dials(Frame& f) {
     use_font(f, f.large_font);
     dial_label(f, "APU RPM%", 280);
-    const double apu = sv_get(975);
+    const double apu = sv_get(host::APU_SPEED);
     dial_readout(f, apu * 100, 117, 229);
     round_dial(f, 87, 230, DialScale::Green, 210 * apu, nullptr, DialPointer::Plain);
 
@@ -163,9 +167,11 @@ struct LightMemo {
 };
 
 constexpr LightMemo kLights[] = {
-    {10, "PANEL LIGHTS ON"},  {11, "STROBE LIGHTS ON"}, {14, "LANDING LIGHTS ON"},
-    {368, "BEACON LIGHTS ON"}, {369, "TAXI LIGHTS ON"},  {619, "NAV LIGHTS ON"},
-    {620, "LOGO LIGHTS ON"},  {621, "WING LIGHTS ON"},  {622, "RECOG LIGHTS ON"},
+    {host::PANEL_LIGHTS, "PANEL LIGHTS ON"},       {host::STROBE_LIGHTS, "STROBE LIGHTS ON"},
+    {host::LANDING_LIGHTS, "LANDING LIGHTS ON"},   {host::BEACON_LIGHTS, "BEACON LIGHTS ON"},
+    {host::TAXI_LIGHTS, "TAXI LIGHTS ON"},         {host::NAV_LIGHTS, "NAV LIGHTS ON"},
+    {host::LOGO_LIGHTS, "LOGO LIGHTS ON"},         {host::WING_LIGHTS, "WING LIGHTS ON"},
+    {host::RECOGNITION_LIGHTS, "RECOG LIGHTS ON"},
 };
 
 // "Non-zero" tests count a value that is not a number as set.
@@ -176,24 +182,24 @@ void memo_list(Frame& f) {
     MemoList memo{f, to_f32(0.01 * f.H)};
 
     text_colour(f, TEXT_GREEN);
-    if (sv_get(323) > 0) memo.line("PARKING BRAKE ON");
+    if (sv_get(host::PARKING_BRAKE) > 0) memo.line("PARKING BRAKE ON");
 
     text_colour(f, TEXT_WHITE);
-    if (sv_get(988) == 0.0) memo.line("NO SMOKING");
-    if (sv_get(989) == 0.0) memo.line("SEAT BELTS");
+    if (sv_get(host::NO_SMOKING_SIGN) == 0.0) memo.line("NO SMOKING");
+    if (sv_get(host::SEAT_BELT_SIGN) == 0.0) memo.line("SEAT BELTS");
 
     // The valve line always shows; the APU door line with it sits at the
     // bottom of the page, outside the list.
-    const bool apu_open = set(978);
+    const bool apu_open = set(host::APU_FUEL_VALVE);
     put_text(f, apu_open ? "APU SOV OPEN" : "APU SOV CLSD", 0, Across::Left,
              host::trunc_i32(memo.y));
     put_text(f, apu_open ? "DOOR OPEN" : "DOOR CLSD", 0, Across::Left,
              host::trunc_i32(f.H - 20 * f.sy));
     memo.next();
 
-    if (sv_get(975) > 0.1) memo.line("APU START");
+    if (sv_get(host::APU_SPEED) > 0.1) memo.line("APU START");
 
-    const int32_t bleed = host::sv_geti(961);
+    const int32_t bleed = host::sv_geti(host::BLEED_MODE);
     if (bleed >= 0 && bleed < 4) memo.line(kBleedModes[bleed]);
 
     for (const LightMemo& light : kLights)

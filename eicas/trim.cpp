@@ -50,10 +50,10 @@ void aileron_dial(Frame& f, const Dial& d, double degrees) {
     for (double a : kTicks) tick(f, d, std::sin(a * kPi / 180), -std::cos(a * kPi / 180));
 
     const float half = to_f32(d.r - 5 * f.sx);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(d.cx, d.cy);
     f.g.RotateTransform(to_f32(6 * degrees));
     f.g.DrawLine(f.green2, -half, 0, half, 0);
-    f.g.ResetTransform();
 }
 
 // "NU" over "ND" left of a vertical scale with four ticks, as tall as the
@@ -78,6 +78,7 @@ void stab_readout(Frame& f, const Dial& d, double line_x, double degrees,
     const draw::RectF layout = {0, 0, to_f32(100 * f.sx), to_f32(100 * f.sy)};
     const double mw = f.g.MeasureString(text.data(), n, f.vector_font, layout).Width;
 
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, to_f32(-2 * degrees * f.sy));
     f.g.DrawString(text.data(), n, f.vector_font,
                    {to_f32((line_x + 8) * f.sx), to_f32(d.cy - 8 * f.sy)}, f.green_brush);
@@ -95,7 +96,6 @@ void stab_readout(Frame& f, const Dial& d, double line_x, double degrees,
     } else {
         f.g.DrawLines(f.green1, box, 5);
     }
-    f.g.ResetTransform();
 }
 
 // The lower half of a circle; the pointer hangs straight down at zero trim
@@ -107,10 +107,10 @@ void rudder_dial(Frame& f, const Dial& d, double degrees) {
     constexpr double kTicks[] = {30, 60, 90, 120, 150};  // from 3 o'clock
     for (double a : kTicks) tick(f, d, std::cos(a * kPi / 180), std::sin(a * kPi / 180));
 
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(d.cx, d.cy);
     f.g.RotateTransform(to_f32(90 - 7.5 * degrees));
     f.g.DrawLine(f.green2, 0, 0, to_f32(d.r - 5 * f.sx), 0);
-    f.g.ResetTransform();
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 // no table yet (module loaded but not installed) calls do nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "host/ids.h"
 #include "host/panel.h"
 
 namespace host {
 
 inline constexpr const char* SOUND_FIRM = "sound\\QV_sw2.wav";
 inline constexpr const char* SOUND_MUFFLED = "sound\\QV_sw_sordo.wav";
-
-inline constexpr uint32_t KEY_TOGGLE_POPUP = 66506;
 
 const PanelServices* services();
 
@@ -23,6 +23,20 @@ void play_sound(const char* file);
 // Published variables.
 void publish(void* storage, const char* name);
 void unpublish(const char* name);
+
+// A panel's published variables, registered and withdrawn in table order.
+struct Published {
+    void* storage;
+    const char* name;
+};
+template <size_t N>
+void publish_all(const Published (&table)[N]) {
+    for (const Published& p : table) publish(p.storage, p.name);
+}
+template <size_t N>
+void unpublish_all(const Published (&table)[N]) {
+    for (const Published& p : table) unpublish(p.name);
+}
 void bind(ModuleVar& record, const char* name);
 int32_t published_int(const ModuleVar& record);    // 0 while unbound
 uint32_t published_uint(const ModuleVar& record);  // 0 while unbound

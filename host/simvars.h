@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/ids.h"
 #include "host/panel.h"
 
 namespace host {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -14,10 +15,7 @@ namespace {
 
 using module::px;
 
-constexpr double kMpsToKnots = 1.943844;
-constexpr double kDegToRad = 0.01745329;
-
-double ground_speed_kt() { return host::sv_get(832) * kMpsToKnots; }
+double ground_speed_kt() { return host::sv_get(host::GROUND_SPEED_MS) * host::KNOTS_PER_MPS; }
 
 // A green (or cyan) label and its white value right after it.
 void label_value(Frame& f, draw::COLORREF label_color, int x, int y, const char* label, const std::string& value) {
@@ -40,7 +38,9 @@ void air_data_line(Frame& f) {
     label_value(f, TEXT_GREEN, xg, y, "GS", module::format("%.0f", ground_speed_kt()));
     const int d = xg + wG;
 
-    label_value(f, TEXT_CYAN, 0, y, "UTC", module::format("%02.0f:%02.0f", host::sv_get(6), host::sv_get(7)));
+    label_value(f, TEXT_CYAN, 0, y, "UTC",
+                module::format("%02.0f:%02.0f", host::sv_get(host::UTC_HOURS),
+                               host::sv_get(host::UTC_MINUTES)));
 
     const int xt = f.W - wA;
     label_value(f, TEXT_GREEN, xt, y, "TAT", module::format("%.0fC", static_cast<double>(f.values->tat)));
@@ -49,29 +49,30 @@ void air_data_line(Frame& f) {
     label_value(f, TEXT_GREEN, xs, y, "TAS", module::format("%.0f", static_cast<double>(f.values->tas)));
 
     const int xa = (xt - d) / 2 + d - wA / 2;
-    label_value(f, TEXT_GREEN, xa, y, "SAT", module::format("%.0fC", host::sv_get(341)));
+    label_value(f, TEXT_GREEN, xa, y, "SAT", module::format("%.0fC", host::sv_get(host::SAT_C)));
 }
 
 void altitude_items(Frame& f) {
     const std::string caption = "ABV / BLW";
     const int x = px(f.W - text_width(f, caption) - 5 * f.sx);
     text(f, TEXT_WHITE, x, px(87 * f.sy), caption);
-    text(f, x, px(100 * f.sy), module::format("ALT %03.0f", host::sv_get(74) * 0.01));
+    text(f, x, px(100 * f.sy),
+         module::format("ALT %03.0f", host::sv_get(host::ALTITUDE_FT) * 0.01));
 }
 
 // The arrow points downwind from its upwind end P1, relative to the heading.
 void wind(Frame& f) {
-    const double direction = host::sv_get(344);
+    const double direction = host::sv_get(host::WIND_FROM_DEG);
     const bool plan = f.format == PLAN;
     text(f, TEXT_WHITE, px(7 * f.sx), px((plan ? 73 : 93) * f.sy),
-         module::format("%03.0f / %.0f", direction, host::sv_get(343)));
+         module::format("%03.0f / %.0f", direction, host::sv_get(host::WIND_SPEED_KT)));
 
-    const double a = (direction - f.heading) * kDegToRad;
+    const double a = (direction - f.heading) * host::RAD_PER_DEG;
     if (!std::isfinite(a)) return;  // no direction to show
     const double xa = px(15 * f.sx), ya = px((plan ? 98 : 118) * f.sy);
     const double L = px(11 * f.sy);
     const double p2x = xa - L * std::sin(a), p2y = ya + L * std::cos(a);
-    line(f, f.white1, xa + L * std::sin(a), ya - L * std::cos(a), p2x, p2y);
+    line(f.g, f.white1, xa + L * std::sin(a), ya - L * std::cos(a), p2x, p2y);
     const draw::PointF barbs[] = {
         {static_cast<float>(px(p2x - 7 * std::cos(a + 1.0472154))), static_cast<float>(px(p2y - 7 * std::sin(a + 1.0472154)))},
         {static_cast<float>(px(p2x)), static_cast<float>(px(p2y))},
@@ -86,8 +87,8 @@ void wind(Frame& f) {
 
 void draw_common_items(Frame& f) {
     // The waypoint labels may have left their font and box colour selected.
-    draw::SelectObject(f.dc, f.display_font);
-    draw::SetBkColor(f.dc, TEXT_BG);
+    draw::SelectObject(f.dc, f.display_font.handle);
+    draw::SetBkColor(f.dc, TEXT_BOX);
     radar_state(f);
     air_data_line(f);
     if (f.format == MAP) altitude_items(f);
@@ -97,11 +98,13 @@ void draw_common_items(Frame& f) {
 // Where the selected altitude is reached at the present vertical speed and
 // ground speed, on the compass scale of R pixels per range.
 void draw_range_to_altitude_arc(Frame& f) {
-    const double v = std::fabs(host::sv_get(556) * 60);
+    const double v = std::fabs(host::sv_get(host::VERTICAL_SPEED_FPS) * 60);
     if (!(v > 80)) return;
     // A range of 0 gives no scale to draw on.
     if (f.range == 0) return;
-    const double hours = std::fabs(host::sv_get(109) - host::sv_get(74)) / v * 0.016666668;
+    const double hours =
+        std::fabs(host::sv_get(host::AP_ALTITUDE_FT) - host::sv_get(host::ALTITUDE_FT)) / v *
+        0.016666668;
     const float d = to_f32(hours * ground_speed_kt() * f.R / f.range);
     if (!(8 * f.sx < d && d < f.R - 10 * f.sx)) return;
     f.g.DrawArc(f.green1, f.cx - d, f.cy - d, 2 * d, 2 * d, 245, 50);

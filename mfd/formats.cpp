@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -27,15 +28,15 @@ void ring_ticks(Frame& f, const draw::Pen& pen, double r1, double r2) {
 // Heading-up ticks: long every 10 degrees, short at the 5-degree offsets,
 // each from its inner radius to its outer one.
 void rose_ticks(Frame& f, double long_in, double long_out, double short_in, double short_out) {
+    const module::ScopedTransform transform(f.g);
     for (int d = 0; d < 360; d += 10) {
         turn(f, d - f.heading);
-        line(f, f.white1, 0, -long_in, 0, -long_out);
+        line(f.g, f.white1, 0, -long_in, 0, -long_out);
     }
     for (int d = 5; d < 360; d += 10) {
         turn(f, d - f.heading);
-        line(f, f.white1, 0, -short_in, 0, -short_out);
+        line(f.g, f.white1, 0, -short_in, 0, -short_out);
     }
-    untransform(f);
 }
 
 // Labels every 30 degrees with their top edge at radius `top` (a negative
@@ -43,6 +44,7 @@ void rose_ticks(Frame& f, double long_in, double long_out, double short_in, doub
 void rose_labels(Frame& f, int top) {
     static const wchar_t* const kLabels[] = {L"N", L"3", L"6", L"E", L"12", L"15",
                                              L"S", L"21", L"24", L"W", L"30", L"33"};
+    const module::ScopedTransform transform(f.g);
     const draw::RectF layout{0, 0, static_cast<float>(100 * f.sx), static_cast<float>(100 * f.sy)};
     for (int i = 0; i < 12; ++i) {
         const int d = i * 30;
@@ -52,7 +54,6 @@ void rose_labels(Frame& f, int top) {
         const PointF origin{static_cast<float>(px(-0.5 * box.Width)), static_cast<float>(top)};
         f.g.DrawString(kLabels[i], n, f.label_font_vector, origin, f.white);
     }
-    untransform(f);
 }
 
 void selected_heading_readout(Frame& f, double y) {
@@ -60,29 +61,29 @@ void selected_heading_readout(Frame& f, double y) {
     const std::string label = "HDG";
     text(f, TEXT_MAGENTA, px(63 * f.sx), px(y), label);
     // The readout is a three-character field.
-    std::string value = module::format("%03.0f", host::sv_get(107));
+    std::string value = module::format("%03.0f", host::sv_get(host::AP_HEADING_DEG));
     if (value.size() > 3) value.resize(3);
     text(f, px(65 * f.sx + text_width(f, label)), px(y), value);
 }
 
 void selected_heading_marker(Frame& f) {
-    turn(f, host::sv_get(107) - f.heading);
+    const module::ScopedTransform transform(f.g);
+    turn(f, host::sv_get(host::AP_HEADING_DEG) - f.heading);
     f.magenta2.SetDashStyle(draw::DashStyleDash);
-    line(f, f.magenta2, 0, 0, 0, -f.R);
+    line(f.g, f.magenta2, 0, 0, 0, -f.R);
     f.magenta2.SetDashStyle(draw::DashStyleSolid);
     const int rb = px(f.R + 6 * f.sy);
     const double sx = f.sx;
     const PointF pts[] = {pt(0, -f.R),      pt(5 * sx, -rb),  pt(8 * sx, -rb), pt(8 * sx, -f.R),
                           pt(-8 * sx, -f.R), pt(-8 * sx, -rb), pt(-5 * sx, -rb)};
     outline(f, PATH_SEL_HDG, f.magenta2, pts, 7);
-    untransform(f);
 }
 
 void aircraft_symbol(Frame& f) {
     const double cx = f.cx, cy = f.cy, sx = f.sx, sy = f.sy;
-    line(f, f.white3, cx - 10 * sx, cy, cx + 10 * sx, cy);
-    line(f, f.white3, cx, cy - 7 * sy, cx, cy + 17 * sy);
-    line(f, f.white3, cx - 6 * sx, cy + 12 * sy, cx + 6 * sx, cy + 12 * sy);
+    line(f.g, f.white3, cx - 10 * sx, cy, cx + 10 * sx, cy);
+    line(f.g, f.white3, cx, cy - 7 * sy, cx, cy + 17 * sy);
+    line(f.g, f.white3, cx - 6 * sx, cy + 12 * sy, cx + 6 * sx, cy + 12 * sy);
 }
 
 // The heading readout box's seven corners, left top to right top; `gap` is
@@ -100,7 +101,7 @@ void heading_box(const Frame& f, int w, double gap, double notch, double top, Po
     out[6] = pt(xr, base - top * sy);
 }
 
-std::string heading_text() { return module::format("%03.0f", host::sv_get(81)); }
+std::string heading_text() { return module::format("%03.0f", host::sv_get(host::HEADING_DEG)); }
 
 // Full rose: an open box whose notch touches the rose.
 void heading_readout_rose(Frame& f) {
@@ -163,11 +164,13 @@ void full_rose(Frame& f) {
         f.g.DrawLine(f.white2, p.X, p.Y, q.X, q.Y);
     }
     const PointF mark[] = {pt(0, -r), pt(px(4 * sx), px(-r - 6 * sy)), pt(px(-4 * sx), px(-r - 6 * sy))};
-    for (int a : {45, -45, 135, -135}) {
-        turn(f, a);
-        outline(f, PATH_MARK_45, f.white1, mark, 3);
+    {
+        const module::ScopedTransform transform(f.g);
+        for (int a : {45, -45, 135, -135}) {
+            turn(f, a);
+            outline(f, PATH_MARK_45, f.white1, mark, 3);
+        }
     }
-    untransform(f);
     selected_heading_readout(f, 70 * sy);
     heading_readout_rose(f);
     rose_ticks(f, r - 8 * sy, r, r - 5 * sy, r);
@@ -201,16 +204,17 @@ void map_format(Frame& f) {
     plot_flight_plan(f, f.cx, f.cy, gps_heading(), f.values->map_scale);
 
     // The plot is not clipped: the area above the arc is covered instead.
-    f.g.SetSmoothingMode(draw::SmoothingModeNone);
-    compass_arc(f);
-    const float r = static_cast<float>(f.R);
-    draw::GraphicsPath& mask = f.path(PATH_MASK);
-    mask.AddArc(f.cx - r, f.cy - r, 2 * r, 2 * r, 205, 130);
-    mask.AddLine(static_cast<float>(px(f.W + f.sx)), static_cast<float>(px(-f.sy)), static_cast<float>(px(-f.sx)),
-                 static_cast<float>(px(-f.sy)));
-    mask.CloseFigure();
-    f.g.FillPath(f.near_black, mask);
-    f.g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
+    {
+        const module::SmoothingOff smoothing_off(f.g);
+        compass_arc(f);
+        const float r = static_cast<float>(f.R);
+        draw::GraphicsPath& mask = f.path(PATH_MASK);
+        mask.AddArc(f.cx - r, f.cy - r, 2 * r, 2 * r, 205, 130);
+        mask.AddLine(static_cast<float>(px(f.W + f.sx)), static_cast<float>(px(-f.sy)),
+                     static_cast<float>(px(-f.sx)), static_cast<float>(px(-f.sy)));
+        mask.CloseFigure();
+        f.g.FillPath(f.near_black, mask);
+    }
 
     const int quarter = f.R / 4;
     ring_ticks(f, f.white1, quarter - 3 * f.sy, quarter + 3 * f.sy);
@@ -237,15 +241,16 @@ void plan_format(Frame& f) {
 
     plot_flight_plan(f, f.cx, f.cy, 0, f.values->plan_scale);
 
-    turn(f, gps_heading() * 57.2958);
-    line(f, f.white3, -10 * sx, 0, 10 * sx, 0);
-    line(f, f.white3, 0, -7 * sy, 0, 17 * sy);
-    line(f, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);
-    untransform(f);
+    {
+        const module::ScopedTransform transform(f.g);
+        turn(f, gps_heading() * host::DEG_PER_RAD);
+        line(f.g, f.white3, -10 * sx, 0, 10 * sx, 0);
+        line(f.g, f.white3, 0, -7 * sy, 0, 17 * sy);
+        line(f.g, f.white3, -6 * sx, 12 * sy, px(6 * sx), 12 * sy);
+    }
 
-    f.g.SetSmoothingMode(draw::SmoothingModeNone);
+    const module::SmoothingOff smoothing_off(f.g);
     f.g.FillRectangle(f.near_black, 0, 0, static_cast<float>(f.W), static_cast<float>(px(35 * sy)));
-    f.g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
@@ -23,8 +24,8 @@ module::GraphicsLib lib;
 ModuleVar screen_mode_var = {};
 ModuleVar vor1_needle_var = {};
 ModuleVar vor2_needle_var = {};
-ModuleVar map_escala_var = {};
-ModuleVar escala_mapa_var = {};
+ModuleVar range_nm_var = {};
+ModuleVar map_scale_var = {};
 ModuleVar show_hdg_var = {};
 mfd::UpdateValues values;
 
@@ -37,10 +38,42 @@ constexpr const char* kServNames[] = {
 
 // Everything the formats, pointers and air-data items read.
 constexpr uint32_t kUpdateVars[] = {
-    81,  107,                                                   // compass
-    45,  49,  47,  31,  40,  46,  848, 853, 58,  56,  35,  59,  // VOR 1 and 2
-    20,  19,  39,  835, 837, 838, 839,                          // ADF and GPS
-    6,   7,   832, 341, 350, 64,  74,  109, 556, 343, 344,      // air data and wind
+    // compass
+    host::HEADING_DEG,
+    host::AP_HEADING_DEG,
+    // VOR 1 and 2
+    host::NAV1_COURSE_DEG,
+    host::NAV1_SIGNAL,
+    host::NAV1_IDENT,
+    host::NAV1_DME_NM,
+    host::NAV1_COURSE_DEVIATION,
+    host::NAV1_FLAGS,
+    host::GPS_DRIVES_NAV,
+    host::NAV1_TO_FROM,
+    host::NAV2_SIGNAL,
+    host::NAV2_IDENT,
+    host::NAV2_DME_NM,
+    host::NAV2_BEARING_DEG,
+    // ADF and GPS
+    host::ADF_SIGNAL,
+    host::ADF_IDENT,
+    host::ADF_BEARING_DEG,
+    host::GPS_WP_DISTANCE_M,
+    host::GPS_CROSS_TRACK_M,
+    host::GPS_DESIRED_TRACK_RAD,
+    host::GPS_WP_IDENT,
+    // air data and wind
+    host::UTC_HOURS,
+    host::UTC_MINUTES,
+    host::GROUND_SPEED_MS,
+    host::SAT_C,
+    host::TAT_C_X256,
+    host::MACH_X20480,
+    host::ALTITUDE_FT,
+    host::AP_ALTITUDE_FT,
+    host::VERTICAL_SPEED_FPS,
+    host::WIND_SPEED_KT,
+    host::WIND_FROM_DEG,
 };
 
 // R, cx, cy of each format in design pixels.
@@ -56,23 +89,11 @@ constexpr Geometry kGeometry[] = {
 
 Element* root() { return module::chain_root(G_MFD); }
 
-bool begins(const char* param, const char* prefix, size_t n) { return std::strncmp(param, prefix, n) == 0; }
-
-// The display's own order of the gating tests; the outcome is the common
-// rule: "vc" draws with neither window up, "dp" with the main panel and no
-// pop-up, "mfd" with the pop-up, anything else always.
-bool gated(const GaugeHeader* gauge) {
-    const char* p = gauge ? gauge->parameters : nullptr;
-    if (!p) return false;
-    const bool v0 = host::window_visible(0);
-    const bool v310 = host::window_visible(310);
-    if ((v0 || v310) && begins(p, "vc", 2)) return true;
-    if (v0 && !v310 && begins(p, "mfd", 3)) return true;
-    if (v310 && begins(p, "dp", 2)) return true;
-    if (!v0 && begins(p, "dp", 2)) return true;
-    if (!v310 && begins(p, "mfd", 3)) return true;
-    return false;
-}
+// The common rule: "vc" draws with neither window up, "dp" with the main
+// panel and no pop-up, "mfd" with the pop-up, anything else always. (The
+// display once wrote its tests out in its own order; the tests are pure, so
+// the order never changed the outcome.)
+bool gated(const GaugeHeader* gauge) { return module::view_gated(gauge, module::GATE_MFD); }
 
 float true_airspeed(double mach, double tat) {
     // Below absolute zero the root has no real value; such a temperature
@@ -85,14 +106,14 @@ float true_airspeed(double mach, double tat) {
 void pre_update(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
-    values.tat = mfd::to_f32(host::sv_val(350) * 256);
-    values.mach = mfd::to_f32(host::sv_val(64) * 0.000048828125);
+    values.tat = mfd::to_f32(host::sv_val(host::TAT_C_X256) * 256);
+    values.mach = mfd::to_f32(host::sv_val(host::MACH_X20480) * host::MACH_PER_RAW);
     values.tas = true_airspeed(values.mach, values.tat);
-    float brg = mfd::to_f32(host::sv_val(81) + host::sv_val(59));
+    float brg = mfd::to_f32(host::sv_val(host::HEADING_DEG) + host::sv_val(host::NAV2_BEARING_DEG));
     if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
     values.brg2 = brg;
-    values.xtk = mfd::to_f32(host::sv_val(837) * 0.0005399568);
-    const double scale = host::published_double(escala_mapa_var);
+    values.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
+    const double scale = host::published_double(map_scale_var);
     values.map_scale = mfd::to_f32(scale);
     values.plan_scale = mfd::to_f32(scale * 0.725);
 }
@@ -104,20 +125,20 @@ void pre_draw(GaugeHeader* gauge) {
     draw::Graphics g(c.dc);
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    mfd::Frame f(g, c.dc, c.W, c.H, c.sx, c.sy);
+    mfd::Frame f(g, module::DesignFrame{c.dc, c.W, c.H, c.sx, c.sy});
     g.Clear(0xFF020202);
 
     f.format = host::published_int(screen_mode_var);
     f.course_source = host::published_int(vor1_needle_var);
     f.second_source = host::published_int(vor2_needle_var);
-    f.range = host::published_uint(map_escala_var);
+    f.range = host::published_uint(range_nm_var);
     f.show_hdg = host::published_int(show_hdg_var);
     // Items outside the four formats still centre on the compass column.
     const Geometry& geo = kGeometry[f.format >= mfd::ROSE && f.format <= mfd::PLAN ? f.format : mfd::ROSE];
     f.R = px(geo.r * f.sy);
     f.cx = px(geo.cx * f.sx);
     f.cy = px(geo.cy * f.sy);
-    f.heading = host::sv_get(81);
+    f.heading = host::sv_get(host::HEADING_DEG);
     f.values = &values;
 
     mfd::draw_format(f);
@@ -126,7 +147,7 @@ void pre_draw(GaugeHeader* gauge) {
 }
 
 int32_t mfd_click(MousePoint*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, 310);
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_MFD.popup_window);
     return 0;
 }
 
@@ -134,43 +155,27 @@ int32_t mfd_click(MousePoint*, uint32_t) {
 
 namespace mfd {
 
-Frame::Frame(draw::Graphics& graphics, draw::Device* device, int width, int height, double scale_x,
-             double scale_y)
-    : g(graphics),
-      dc(device),
-      W(width),
-      H(height),
-      sx(scale_x),
-      sy(scale_y),
-      label_font_vector(family, to_f32(13 * scale_x)) {
-    display_font = draw::CreateFontA(px(15 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
-    label_font = draw::CreateFontA(px(14 * sy), px(6 * sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
-    previous_font = draw::SelectObject(dc, display_font);
-    draw::SetBkColor(dc, TEXT_BG);
+Frame::Frame(draw::Graphics& graphics, const module::DesignFrame& canvas)
+    : module::DesignFrame(canvas),
+      g(graphics),
+      label_font_vector(family, to_f32(13 * canvas.sx)),
+      display_font(15, 6, 100, canvas.sx, canvas.sy),
+      label_font(14, 6, 100, canvas.sx, canvas.sy) {
+    previous_font = draw::SelectObject(dc, display_font.handle);
+    draw::SetBkColor(dc, TEXT_BOX);
 }
 
-Frame::~Frame() {
-    draw::SelectObject(dc, previous_font);
-    draw::DeleteObject(display_font);
-    draw::DeleteObject(label_font);
-}
+Frame::~Frame() { draw::SelectObject(dc, previous_font); }
 
 float deg(double degrees) { return to_f32(std::fmod(degrees, 360.0)); }
 
-void text(Frame& f, int x, int y, const std::string& s) {
-    draw::TextOutA(f.dc, x, y, s.data(), static_cast<int>(s.size()));
-}
+void text(Frame& f, int x, int y, const std::string& s) { module::text_out(f.dc, x, y, s); }
 
 void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s) {
-    draw::SetTextColor(f.dc, color);
-    text(f, x, y, s);
+    module::text_out(f.dc, x, y, s, color);
 }
 
-draw::SIZE text_size(Frame& f, const std::string& s) {
-    draw::SIZE size;
-    draw::GetTextExtentPoint32A(f.dc, s.data(), static_cast<int>(s.size()), &size);
-    return size;
-}
+draw::SIZE text_size(Frame& f, const std::string& s) { return module::text_extent(f.dc, s); }
 
 int text_width(Frame& f, const std::string& s) { return text_size(f, s).cx; }
 
@@ -180,16 +185,9 @@ void turn(Frame& f, double degrees) {
     f.g.RotateTransform(deg(degrees));
 }
 
-void untransform(Frame& f) { f.g.ResetTransform(); }
-
 draw::PointF polar(const Frame& f, double degrees, double r) {
-    const double a = degrees * 0.01745329;
+    const double a = degrees * host::RAD_PER_DEG;
     return {static_cast<float>(px(f.cx + r * std::sin(a))), static_cast<float>(px(f.cy - r * std::cos(a)))};
-}
-
-void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, static_cast<float>(px(x1)), static_cast<float>(px(y1)), static_cast<float>(px(x2)),
-                 static_cast<float>(px(y2)));
 }
 
 void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts, int n) {
@@ -209,8 +207,8 @@ void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             host::bind(screen_mode_var, "mcp_screen_mode");
             host::bind(vor1_needle_var, "mcp_show_vor1_needle");
             host::bind(vor2_needle_var, "mcp_show_vor2_needle");
-            host::bind(map_escala_var, "mcp_map_escala");
-            host::bind(escala_mapa_var, "mcp_escala_mapa");
+            host::bind(range_nm_var, "mcp_map_escala");
+            host::bind(map_scale_var, "mcp_escala_mapa");
             host::bind(show_hdg_var, "ap_show_hdg");
             for (const char* name : kServNames) host::named_register(name);
             break;
@@ -220,22 +218,17 @@ void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::graphics_start(lib);
-            break;
-        case PANEL_SERVICE_DISCONNECT:
-            module::graphics_stop(lib);
-            break;
         default:
+            module::display_service(service, lib);
             break;
     }
 }
 
 MouseRect mfd_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(0, 0, 274, 324, CURSOR_HAND, mfd_click),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

@@ -10,8 +10,17 @@
 
 #include "draw/draw.h"
 #include "host/num.h"
+#include "module/frame.h"
 
 namespace mfd {
+
+// Sim variables this display reads (host/ids.h), besides DISPLAY_POWER,
+// which its blanking cover element names:
+//   ADF_BEARING_DEG ADF_IDENT ADF_SIGNAL ALTITUDE_FT AP_ALTITUDE_FT AP_HEADING_DEG GPS_CROSS_TRACK_M
+//   GPS_DESIRED_TRACK_RAD GPS_DRIVES_NAV GPS_WP_DISTANCE_M GPS_WP_IDENT GROUND_SPEED_MS HEADING_DEG
+//   MACH_X20480 NAV1_COURSE_DEG NAV1_COURSE_DEVIATION NAV1_DME_NM NAV1_FLAGS NAV1_IDENT NAV1_SIGNAL
+//   NAV1_TO_FROM NAV2_BEARING_DEG NAV2_DME_NM NAV2_IDENT NAV2_SIGNAL SAT_C TAT_C_X256 UTC_HOURS
+//   UTC_MINUTES VERTICAL_SPEED_FPS WIND_FROM_DEG WIND_SPEED_KT
 
 enum Format : int32_t { ROSE = 0, ARC = 1, MAP = 2, PLAN = 3 };
 
@@ -44,29 +53,26 @@ enum PathId : int {
 };
 static_assert(PATH_COUNT == 11);
 
-// GDI text colours.
-inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
-inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
-inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
-inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
+// GDI text colours: the shared palette, and the MFD's own yellow and the
+// waypoint labels' box.
+using module::TEXT_BOX;
+using module::TEXT_CYAN;
+using module::TEXT_GREEN;
+using module::TEXT_MAGENTA;
+using module::TEXT_WHITE;
 inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 64);
-inline constexpr draw::COLORREF TEXT_BG = draw::RGB(2, 2, 2);
-inline constexpr draw::COLORREF TEXT_BG_WAYPOINT = draw::RGB(3, 3, 3);
+inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = draw::RGB(3, 3, 3);
 
 // One drawn frame. Everything here is created when the frame starts and
 // destroyed when it ends; nothing is carried to the next frame except what
 // `values` points at.
-struct Frame {
-    Frame(draw::Graphics& graphics, draw::Device* device, int width, int height, double scale_x,
-          double scale_y);
+struct Frame : module::DesignFrame {
+    Frame(draw::Graphics& graphics, const module::DesignFrame& canvas);
     ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
     draw::Graphics& g;
-    draw::Device* dc;
-    int W, H;
-    double sx, sy;
 
     // Pilot's selections as read this frame.
     int32_t format = ROSE;
@@ -81,23 +87,23 @@ struct Frame {
 
     UpdateValues* values = nullptr;
 
-    draw::Pen white1{0xFFFFFFFF, 1};
-    draw::Pen white2{0xFFFFFFFF, 2};
-    draw::Pen white3{0xFFFFFFFF, 3};
-    draw::Pen magenta1{0xFFFF80FF, 1};
-    draw::Pen magenta2{0xFFFF80FF, 2};
-    draw::Pen green1{0xFF00FF00, 1};
-    draw::Pen cyan1{0xFF00FFFF, 1};
-    draw::Pen yellow1{0xFFFFFF40, 1};
-    draw::SolidBrush near_black{0xFF030303};
-    draw::SolidBrush white{0xFFFFFFFF};
+    draw::Pen white1{module::WHITE, 1};
+    draw::Pen white2{module::WHITE, 2};
+    draw::Pen white3{module::WHITE, 3};
+    draw::Pen magenta1{module::MAGENTA, 1};
+    draw::Pen magenta2{module::MAGENTA, 2};
+    draw::Pen green1{module::GREEN, 1};
+    draw::Pen cyan1{module::CYAN, 1};
+    draw::Pen yellow1{0xFFFFFF40, 1};  // the MFD's own yellow
+    draw::SolidBrush near_black{module::NEAR_BLACK};
+    draw::SolidBrush white{module::WHITE};
 
     draw::FontFamily family{L"Arial"};
     draw::Font label_font_vector;  // compass labels, 13 sx pixels
     draw::GraphicsPath paths[PATH_COUNT];
 
-    draw::HFONT display_font = nullptr;  // 15 sy high
-    draw::HFONT label_font = nullptr;    // 14 sy high, waypoint labels
+    const module::GdiFont display_font;  // 15 sy high
+    const module::GdiFont label_font;    // 14 sy high, waypoint labels
     draw::HFONT previous_font = nullptr;
 
     draw::GraphicsPath& path(PathId id) {
@@ -123,15 +129,16 @@ int text_width(Frame& f, const std::string& s);
 draw::SIZE text_size(Frame& f, const std::string& s);
 
 // World transform: origin on the compass centre, turned clockwise by
-// `degrees`; and back to device coordinates.
+// `degrees` (from device coordinates, whatever was set before). Called
+// inside a module::ScopedTransform, which puts device coordinates back.
 void turn(Frame& f, double degrees);
-void untransform(Frame& f);
 
 // Screen point at compass angle `degrees` (clockwise from up) and radius r
 // about the compass centre, truncated to pixels.
 draw::PointF polar(const Frame& f, double degrees, double r);
 
-void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2);
+// Lines between points truncated to whole pixels.
+using module::line;
 // Closed outline through the points, as one figure of path `id`.
 void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts, int n);
 

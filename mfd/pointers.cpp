@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -20,8 +21,6 @@ enum Source { SRC_VOR = 0, SRC_ADF = 1, SRC_FMS = 2 };
 // right wing, as a receiver's needle does without signal.
 constexpr double kAdfParked = 90;
 
-constexpr double kMetresToNm = 0.0005399568;
-
 PointF pt(double x, double y) { return {static_cast<float>(px(x)), static_cast<float>(px(y))}; }
 
 // Fractions of R, truncated to whole pixels.
@@ -31,7 +30,9 @@ bool dme_valid(double nm) { return nm >= 0 && nm <= 999; }
 
 std::string dme_text(double nm) { return dme_valid(nm) ? module::format("%-5.1f NM", nm) : "- - -"; }
 
-double adf_angle() { return host::sv_get(20) != 0 ? host::sv_get(39) : kAdfParked; }
+double adf_angle() {
+    return host::sv_get(host::ADF_SIGNAL) != 0 ? host::sv_get(host::ADF_BEARING_DEG) : kAdfParked;
+}
 
 void limit_cross_track(Frame& f) {
     float& x = f.values->xtk;
@@ -47,19 +48,19 @@ void arrowhead(Frame& f, PathId id, const draw::Pen& pen, double half_width) {
 }
 
 void solid_course_pointer(Frame& f, const draw::Pen& pen) {
-    line(f, pen, 0, -of_r(f, 0.85), 0, -of_r(f, 0.3));
+    line(f.g, pen, 0, -of_r(f, 0.85), 0, -of_r(f, 0.3));
     arrowhead(f, PATH_CRS_HEAD, pen, 5);
-    line(f, pen, 0, f.R, 0, of_r(f, 0.3));
+    line(f.g, pen, 0, f.R, 0, of_r(f, 0.3));
 }
 
 // Two parallel lines 4 sx apart from y1 to y2.
 void double_line(Frame& f, const draw::Pen& pen, double y1, double y2) {
-    line(f, pen, -2 * f.sx, y1, -2 * f.sx, y2);
-    line(f, pen, 2 * f.sx, y1, 2 * f.sx, y2);
+    line(f.g, pen, -2 * f.sx, y1, -2 * f.sx, y2);
+    line(f.g, pen, 2 * f.sx, y1, 2 * f.sx, y2);
 }
 
 void deviation_bar(Frame& f, const draw::Pen& pen, double x) {
-    line(f, pen, x, -of_r(f, 0.25), x, of_r(f, 0.25));
+    line(f.g, pen, x, -of_r(f, 0.25), x, of_r(f, 0.25));
 }
 
 void dot(Frame& f, const draw::Pen& pen, double x, double y, double size) {
@@ -116,11 +117,12 @@ Block right_block(Frame& f, const char* reference) {
 void fms_text(Frame& f, const Block& b) {
     draw::SetTextColor(f.dc, TEXT_MAGENTA);
     text(f, b.label_x, b.y1, "FMS1");
-    const double distance = host::sv_get(835);
+    const double distance = host::sv_get(host::GPS_WP_DISTANCE_M);
     if (distance > 0) {
-        text(f, b.data_x, b.y1, module::format("DTK %03.0f", host::sv_get(838) * 57.3));
-        text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * kMetresToNm));
-        text(f, b.label_x, b.y2, host::sv_text(839));
+        text(f, b.data_x, b.y1,
+             module::format("DTK %03.0f", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3));
+        text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * host::NM_PER_METRE));
+        text(f, b.label_x, b.y2, host::sv_text(host::GPS_WP_IDENT));
     } else {
         text(f, b.data_x, b.y1, "DTK - - -");
         text(f, b.data_x, b.y2, "- - - NM");
@@ -132,63 +134,67 @@ void fms_text(Frame& f, const Block& b) {
 void adf_text(Frame& f, int x, const char* label) {
     draw::SetTextColor(f.dc, TEXT_CYAN);
     text(f, x, px(31 * f.sy), label);
-    text(f, x, px(44 * f.sy), host::sv_get(20) > 0 ? std::string(host::sv_text(19)) : std::string("- - -"));
+    text(f, x, px(44 * f.sy),
+         host::sv_get(host::ADF_SIGNAL) > 0 ? std::string(host::sv_text(host::ADF_IDENT))
+                                            : std::string("- - -"));
 }
 
-double fms_track(const Frame& f) { return host::sv_get(838) * 57.2958 - f.heading; }
+double fms_track(const Frame& f) {
+    return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - f.heading;
+}
 
 // ---- course pointer ------------------------------------------------------------
 
 void vor1(Frame& f) {
     const Block b = left_block(f, "CRS 000");
     draw::SetTextColor(f.dc, TEXT_GREEN);
-    const double course = host::sv_get(45);
+    const double course = host::sv_get(host::NAV1_COURSE_DEG);
     text(f, b.data_x, b.y1, module::format("CRS %03.0f", course));
     text(f, 0, b.y1, "VOR 1");
-    if (host::sv_get(49) > 0) {
-        text(f, 0, b.y2, host::sv_text(47));
-        text(f, b.data_x, b.y2, dme_text(host::sv_get(31)));
+    if (host::sv_get(host::NAV1_SIGNAL) > 0) {
+        text(f, 0, b.y2, host::sv_text(host::NAV1_IDENT));
+        text(f, b.data_x, b.y2, dme_text(host::sv_get(host::NAV1_DME_NM)));
     } else {
         text(f, 0, b.y2, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
     }
 
     const double angle = course - f.heading;
+    const module::ScopedTransform transform(f.g);
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.green1);
-    if ((host::sv_geti(46) & 0x80) == 0 && host::sv_get(848) == 0) {
-        const double to_from = host::sv_get(853);
+    if ((host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0 && host::sv_get(host::GPS_DRIVES_NAV) == 0) {
+        const double to_from = host::sv_get(host::NAV1_TO_FROM);
         if (to_from == 1) to_from_mark(f, 1);
         if (to_from == -1) to_from_mark(f, -1);
     }
-    if (host::sv_get(49) != 0) {
+    if (host::sv_get(host::NAV1_SIGNAL) != 0) {
         turn(f, angle);
         const double gain = f.format == ROSE ? 0.44 : 0.49;
-        deviation_bar(f, f.green1, px(host::sv_get(40) * gain * f.sx));
+        deviation_bar(f, f.green1, px(host::sv_get(host::NAV1_COURSE_DEVIATION) * gain * f.sx));
     }
-    untransform(f);
 }
 
 void adf1(Frame& f) {
     adf_text(f, 0, "ADF1");
+    const module::ScopedTransform transform(f.g);
     turn(f, adf_angle());
-    line(f, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
+    line(f.g, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
     arrowhead(f, PATH_ADF1_HEAD, f.cyan1, 5);
-    untransform(f);
 }
 
 void fms1(Frame& f) {
     fms_text(f, left_block(f, "DTK 000"));
     limit_cross_track(f);
     const double angle = fms_track(f);
+    const module::ScopedTransform transform(f.g);
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.magenta1);
     turn(f, angle);
     const double gain = f.format == ROSE ? 11 : 13;
     deviation_bar(f, f.magenta1, px(f.values->xtk * gain * f.sx));
-    untransform(f);
 }
 
 // ---- second pointer ------------------------------------------------------------
@@ -197,33 +203,34 @@ void vor2(Frame& f) {
     const Block b = right_block(f, "000.0 NM");
     draw::SetTextColor(f.dc, TEXT_YELLOW);
     text(f, b.label_x, b.y1, "VOR 2");
-    if (host::sv_get(58) > 0) {
-        text(f, b.label_x, b.y2, host::sv_text(56));
+    if (host::sv_get(host::NAV2_SIGNAL) > 0) {
+        text(f, b.label_x, b.y2, host::sv_text(host::NAV2_IDENT));
         text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.values->brg2)));
-        text(f, b.data_x, b.y2, dme_text(host::sv_get(35)));
+        text(f, b.data_x, b.y2, dme_text(host::sv_get(host::NAV2_DME_NM)));
     } else {
         text(f, b.label_x, b.y2, "- - -");
         text(f, b.data_x, b.y1, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
     }
-    turn(f, host::sv_get(59));
+    const module::ScopedTransform transform(f.g);
+    turn(f, host::sv_get(host::NAV2_BEARING_DEG));
     double_line(f, f.yellow1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_BRG_HEAD, f.yellow1, 7);
-    untransform(f);
 }
 
 void adf2(Frame& f) {
     adf_text(f, px(f.cx + 20 * f.sx), "ADF2");
+    const module::ScopedTransform transform(f.g);
     turn(f, adf_angle());
     double_line(f, f.cyan1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_ADF2_HEAD, f.cyan1, 5);
-    untransform(f);
 }
 
 void fms2(Frame& f) {
     fms_text(f, right_block(f, "DTK 000"));
     limit_cross_track(f);
     const double angle = fms_track(f);
+    const module::ScopedTransform transform(f.g);
     turn(f, angle);
     second_fms_dots(f);
     double_line(f, f.magenta1, -of_r(f, 0.85), -of_r(f, 0.3));
@@ -233,7 +240,6 @@ void fms2(Frame& f) {
     const double xtk = f.values->xtk;
     deviation_bar(f, f.magenta1, px((xtk * 11 + 2) * f.sx));
     deviation_bar(f, f.magenta1, px((xtk * 11 - 2) * f.sx));
-    untransform(f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "host/num.h"
 #include "host/services.h"
+#include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -15,8 +16,6 @@ namespace mfd {
 namespace {
 
 using module::px;
-
-constexpr double kNmPerMetre = 0.0005399568;
 
 // A `serv_` value as the display prints it: truncated to a 32-bit integer
 // and shown unsigned, so -1 reads 4294967295. Looked up by name each time.
@@ -71,7 +70,8 @@ void draw_progress_table(Frame& f) {
 
     y = px(44 * f.sy);
     if (row(f, r, TEXT_MAGENTA, y, active)) {
-        dist_column(f, y, distance(r.active_distance * kNmPerMetre));  // rounded by the format
+        dist_column(f, y,
+                    distance(r.active_distance * host::NM_PER_METRE));  // rounded by the format
         ete_column(f, y, time_of("serv_ETE_WPTH", "serv_ETE_WPTMIN"));
         eta_column(f, y, time_of("serv_ETA_WPTH", "serv_ETA_WPTMIN"));
     } else {

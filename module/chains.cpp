@@ -1,55 +1,85 @@
 // Element chains of the seven gauges: root first, each element's successor
 // next. Resource ids, positions and host flag words are passed to the host
 // unchanged; the module itself only toggles the hidden and on-screen bits.
+#include "host/ids.h"
 #include "module/gauges.h"
+#include "panels/ap_controls.h"
 
 namespace {
 
-constexpr FailureRecord kFailure[] = {{20, 3}, {0, 0}};
+constexpr FailureRecord kFailure[] = {{20, 3}, {0, 0}};  // the last record ends the list
+
+// Every field not named stays zero.
+constexpr Element picture(ElementKind kind, uint32_t res, int32_t x, int32_t y, uint32_t flags,
+                          const FailureRecord* fail) {
+    Element e{};
+    e.kind = kind;
+    e.resource_id = res;
+    e.x = x;
+    e.y = y;
+    e.failures = fail;
+    e.image_flags = flags;
+    return e;
+}
 
 constexpr Element stat(uint32_t res, int32_t x, int32_t y, uint32_t flags = IMAGE_FLAGS_BITMAP,
                        const FailureRecord* fail = nullptr) {
-    return Element{ELEMENT_STATIC, res, x, y, nullptr, nullptr, fail, flags,
-                   0, 0, nullptr, 0, 0.0, 0.0, nullptr, nullptr, 0, 0};
+    return picture(ELEMENT_STATIC, res, x, y, flags, fail);
 }
 
+constexpr Element icon(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t flags,
+                       const FailureRecord* fail) {
+    Element e = picture(ELEMENT_ICON, res, x, y, flags, fail);
+    e.icon_count = count;
+    e.switch_type = 3;
+    return e;
+}
+
+// An icon whose image the host picks by a sim variable...
 constexpr Element icon_var(uint32_t res, int32_t count, int32_t x, int32_t y, uint32_t var,
                            uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
-    return Element{ELEMENT_ICON, res, x, y, nullptr, nullptr, fail, flags,
-                   count, var, nullptr, 3, 0.0, 0.0, nullptr, nullptr, 0, 0};
+    Element e = icon(res, count, x, y, flags, fail);
+    e.source_var = var;
+    return e;
 }
 
+// ...or by the gauge's callback.
 constexpr Element icon_cb(uint32_t res, int32_t count, int32_t x, int32_t y, IconCallback cb,
                           uint32_t flags = IMAGE_FLAGS_BITMAP, const FailureRecord* fail = nullptr) {
-    return Element{ELEMENT_ICON, res, x, y, nullptr, nullptr, fail, flags,
-                   count, 0, cb, 3, 0.0, 0.0, nullptr, nullptr, 0, 0};
+    Element e = icon(res, count, x, y, flags, fail);
+    e.icon_callback = cb;
+    return e;
 }
 
 constexpr Element moving(uint32_t res, int32_t x, int32_t y, uint32_t var, double lo, double hi,
                          MovingCallback cb, const FailureRecord* fail) {
-    return Element{ELEMENT_MOVING, res, x, y, nullptr, nullptr, fail, IMAGE_FLAGS_BITMAP,
-                   0, var, nullptr, 0, lo, hi, cb, nullptr, 0, 0};
+    Element e = picture(ELEMENT_MOVING, res, x, y, IMAGE_FLAGS_BITMAP, fail);
+    e.source_var = var;
+    e.move_min = lo;
+    e.move_max = hi;
+    e.move_callback = cb;
+    return e;
 }
 
 const FailureRecord* const F = kFailure;
 
 Element eic_chain[] = {
-    stat(5392, 0, 0),                          // near-black background
-    stat(5392, 0, 0, IMAGE_FLAGS_CANVAS),      // the drawing canvas
-    icon_var(5397, 2, 0, 0, 773),              // blanking cover
+    stat(5392, 0, 0),                              // near-black background
+    stat(5392, 0, 0, IMAGE_FLAGS_CANVAS),          // the drawing canvas
+    icon_var(5397, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
 };
 
 Element pfd_chain[] = {
     stat(37, 0, 0),
-    stat(21, 0, 0, IMAGE_FLAGS_CANVAS),        // upper canvas 274 x 197
-    stat(32, 0, 197, IMAGE_FLAGS_CANVAS),      // lower canvas 274 x 127
-    icon_var(37, 2, 0, 0, 773),
+    stat(21, 0, 0, IMAGE_FLAGS_CANVAS),    // upper canvas 274 x 197
+    stat(32, 0, 197, IMAGE_FLAGS_CANVAS),  // lower canvas 274 x 127
+    icon_var(37, 2, 0, 0, host::DISPLAY_POWER),
 };
 
 Element mfd_chain[] = {
     stat(80, 0, 0),
     stat(80, 0, 0, IMAGE_FLAGS_CANVAS),
-    icon_var(80, 2, 0, 0, 773),
+    icon_var(80, 2, 0, 0, host::DISPLAY_POWER),
 };
 
 Element eic_sel_chain[] = {
@@ -70,69 +100,61 @@ constexpr uint32_t RI = IMAGE_FLAGS_RADIO_ICON;
 Element radio_chain[] = {
     stat(8288, 0, 0),
     stat(8293, 0, 0, IMAGE_FLAGS_BITMAP, F),
-    stat(8304, 34, 19, IMAGE_FLAGS_CANVAS),           // display canvas 119 x 146
+    stat(8304, 34, 19, IMAGE_FLAGS_CANVAS),  // display canvas 119 x 146
     icon_cb(8309, 2, 76, 214, radio_com1_icon, RI, F),
     icon_cb(8309, 2, 104, 214, radio_com2_icon, RI, F),
-    icon_var(8320, 2, 81, 243, 875, RI, F),           // COM selector knob, day
-    icon_var(8325, 2, 81, 243, 875, RI, F),           // COM selector knob, lit
-    icon_var(8309, 2, 24, 224, 879, RI, F),           // DME
-    icon_var(8309, 2, 24, 254, 877, RI, F),           // NAV 1
-    icon_var(8309, 2, 51, 254, 878, RI, F),           // NAV 2
-    icon_var(8309, 2, 130, 224, 880, RI, F),          // ADF
+    icon_var(8320, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, day
+    icon_var(8325, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, lit
+    icon_var(8309, 2, 24, 224, host::DME_AUDIO, RI, F),      // DME
+    icon_var(8309, 2, 24, 254, host::NAV1_AUDIO, RI, F),     // NAV 1
+    icon_var(8309, 2, 51, 254, host::NAV2_AUDIO, RI, F),     // NAV 2
+    icon_var(8309, 2, 130, 224, host::ADF_AUDIO, RI, F),     // ADF
     icon_cb(8453, 3, 153, 244, radio_side_lamp_icon, RI, F),
-    icon_var(8309, 2, 129, 254, 881, RI, F),          // MKR
+    icon_var(8309, 2, 129, 254, host::MARKER_AUDIO, RI, F),  // MKR
 };
 
 // Button pictures sit on their buttons; the AP DISC bar is the wide one.
-constexpr Element ap_button(uint32_t small, int32_t x, int32_t y, bool wide = false) {
-    return icon_cb(wide ? small + 5 : small, 2, x, y, ap_light_icon, IMAGE_FLAGS_BITMAP, kFailure);
+constexpr Element ap_button_picture(const ap::ButtonRow& row, uint32_t resource) {
+    return icon_cb(row.wide ? resource + ap::WIDE_PICTURE_OFFSET : resource, 2, row.x, row.y,
+                   ap_light_icon, IMAGE_FLAGS_BITMAP, kFailure);
 }
 
-Element ap_chain[] = {
-    stat(8192, 0, 0),                                   // 0 day panel
-    stat(8229, 0, 0, IMAGE_FLAGS_BITMAP, F),            // 1 lit panel
-    // 2 to 12: mode annunciators
-    icon_var(8197, 2, 33, 62, 792),                     // 2 FD
-    icon_var(8197, 2, 220, 22, 115, IMAGE_FLAGS_BITMAP, F),  // 3 SPEED
-    icon_var(8197, 2, 169, 22, 117, IMAGE_FLAGS_BITMAP, F),  // 4 MACH
-    icon_var(8197, 2, 322, 22, 106, IMAGE_FLAGS_BITMAP, F),  // 5 HDG
-    icon_var(8197, 2, 271, 22, 112, IMAGE_FLAGS_BITMAP, F),  // 6 APPR
-    icon_var(8197, 2, 271, 64, 113, IMAGE_FLAGS_BITMAP, F),  // 7 B/C
-    icon_var(8197, 2, 425, 22, 108, IMAGE_FLAGS_BITMAP, F),  // 8 ALT
-    icon_var(8197, 2, 100, 22, 103, IMAGE_FLAGS_BITMAP, F),  // 9 AP ENG
-    icon_var(8197, 2, 373, 22, 105, IMAGE_FLAGS_BITMAP, F),  // 10 NAV
-    icon_var(8197, 2, 169, 62, 114, IMAGE_FLAGS_BITMAP, F),  // 11 YAW DAMPER
-    icon_cb(8197, 2, 373, 64, ap_vnav_icon, IMAGE_FLAGS_BITMAP, F),  // 12 VNAV
-    // 13 to 24: buttons, day pictures
-    ap_button(8240, 41, 57),       // 13 FD
-    ap_button(8240, 227, 17),      // 14 SPEED
-    ap_button(8240, 329, 17),      // 15 HDG
-    ap_button(8240, 176, 17),      // 16 MACH
-    ap_button(8240, 278, 17),      // 17 APPR
-    ap_button(8240, 279, 57),      // 18 B/C
-    ap_button(8240, 432, 17),      // 19 ALT
-    ap_button(8240, 108, 17),      // 20 AP ENG
-    ap_button(8240, 381, 17),      // 21 NAV
-    ap_button(8240, 176, 57),      // 22 YAW DAMPER
-    ap_button(8240, 381, 57),      // 23 VNAV
-    ap_button(8240, 89, 51, true), // 24 AP DISC
-    // 25 to 36: the same buttons, lit pictures
-    ap_button(8272, 41, 57),       // 25 FD
-    ap_button(8272, 227, 17),      // 26 SPEED
-    ap_button(8272, 176, 17),      // 27 MACH
-    ap_button(8272, 329, 17),      // 28 HDG
-    ap_button(8272, 278, 17),      // 29 APPR
-    ap_button(8272, 279, 57),      // 30 B/C
-    ap_button(8272, 432, 17),      // 31 ALT
-    ap_button(8272, 108, 17),      // 32 AP ENG
-    ap_button(8272, 381, 17),      // 33 NAV
-    ap_button(8272, 176, 57),      // 34 YAW DAMPER
-    ap_button(8272, 381, 57),      // 35 VNAV
-    ap_button(8272, 89, 51, true), // 36 AP DISC
-    // 37: vertical-speed wheel strip, 38: the frame over it
-    moving(8256, 475, 15, 120, -4000.0, 4000.0, ap_wheel_moving, nullptr),
-    stat(8261, 475, 13, IMAGE_FLAGS_WHEEL_FRAME),
+constexpr int AP_CHAIN_LENGTH = 39;
+
+struct ApChain {
+    Element e[AP_CHAIN_LENGTH];
 };
+
+constexpr ApChain ap_elements() {
+    ApChain c = {{
+        stat(8192, 0, 0),                         // 0 day panel
+        stat(8229, 0, 0, IMAGE_FLAGS_BITMAP, F),  // 1 lit panel
+        // 2 to 12: mode annunciators
+        icon_var(8197, 2, 33, 62, host::FD_ON),                                  // 2 FD
+        icon_var(8197, 2, 220, 22, host::AP_SPEED_HOLD, IMAGE_FLAGS_BITMAP, F),  // 3 SPEED
+        icon_var(8197, 2, 169, 22, host::AP_MACH_HOLD, IMAGE_FLAGS_BITMAP, F),   // 4 MACH
+        icon_var(8197, 2, 322, 22, host::AP_HDG_HOLD, IMAGE_FLAGS_BITMAP, F),    // 5 HDG
+        icon_var(8197, 2, 271, 22, host::AP_APPR_HOLD, IMAGE_FLAGS_BITMAP, F),   // 6 APPR
+        icon_var(8197, 2, 271, 64, host::AP_BC_HOLD, IMAGE_FLAGS_BITMAP, F),     // 7 B/C
+        icon_var(8197, 2, 425, 22, host::AP_ALT_HOLD, IMAGE_FLAGS_BITMAP, F),    // 8 ALT
+        icon_var(8197, 2, 100, 22, host::AP_ENGAGED, IMAGE_FLAGS_BITMAP, F),     // 9 AP ENG
+        icon_var(8197, 2, 373, 22, host::AP_NAV_HOLD, IMAGE_FLAGS_BITMAP, F),    // 10 NAV
+        icon_var(8197, 2, 169, 62, host::YAW_DAMPER, IMAGE_FLAGS_BITMAP, F),     // 11 YAW DAMPER
+        icon_cb(8197, 2, 373, 64, ap_vnav_icon, IMAGE_FLAGS_BITMAP, F),          // 12 VNAV
+    }};
+    // 13 to 24: the buttons' day pictures; 25 to 36: their lit pictures.
+    for (const ap::ButtonRow& row : ap::kButtons) {
+        c.e[ap::FIRST_DAY_PICTURE + row.button] = ap_button_picture(row, ap::DAY_PICTURE);
+        c.e[ap::FIRST_LIT_PICTURE + row.lit_slot] = ap_button_picture(row, ap::LIT_PICTURE);
+    }
+    // 37: vertical-speed wheel strip, 38: the frame over it
+    c.e[37] = moving(8256, 475, 15, host::AP_VS_FPM, -4000.0, 4000.0, ap_wheel_moving, nullptr);
+    c.e[38] = stat(8261, 475, 13, IMAGE_FLAGS_WHEEL_FRAME);
+    return c;
+}
+
+constinit ApChain ap_chain_storage = ap_elements();
+Element (&ap_chain)[AP_CHAIN_LENGTH] = ap_chain_storage.e;
 
 template <int N>
 struct Links {

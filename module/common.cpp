@@ -53,8 +53,13 @@ void write_back_time_of_day() {
     host::named_set_id(g_time_of_day_id, static_cast<double>(g_time_of_day));
 }
 
+void panel_service(int32_t service) {
+    if (service == PANEL_SERVICE_CONNECT_TO_WINDOW) write_back_time_of_day();
+}
+
 bool appearance_lit() {
-    return g_time_of_day != 1 && host::sv_val(10) != 0.0 && host::sv_vali(279) != 1;
+    return g_time_of_day != 1 && host::sv_val(host::PANEL_LIGHTS) != 0.0 &&
+           host::sv_vali(host::PANEL_POWER_OFF) != 1;
 }
 
 bool switch_appearance(Element* root) {

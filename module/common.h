@@ -21,6 +21,10 @@ extern int32_t g_time_of_day_id;
 void read_time_of_day();        // looks the id up by name, then reads it
 void write_back_time_of_day();  // on window connect
 
+// The services every panel handles alike, for its callback's default case:
+// window connect writes the time-of-day cache back.
+void panel_service(int32_t service);
+
 // Lit pictures only when it is not daytime, the panel lights are on and the
 // panels are powered (sim variables 10 and 279 as last refreshed).
 bool appearance_lit();
@@ -29,11 +33,31 @@ bool switch_appearance(Element* root);
 
 // A child of a mouse-area table in the host's format: help id 0, event id 0,
 // left single click, or repeated while held.
+constexpr MouseRect mouse_record(MouseKind kind) {
+    MouseRect m{};  // every field not named stays zero
+    m.kind = kind;
+    m.cursor = CURSOR_NONE;
+    return m;
+}
+
 constexpr MouseRect mouse_area(int32_t x, int32_t y, int32_t w, int32_t h, Cursor cursor,
                                MouseCallback cb, bool held = false) {
-    return MouseRect{MOUSE_CHILD, x, y, w, h, cursor, 0, held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE,
-                     0, cb, nullptr};
+    MouseRect m = mouse_record(MOUSE_CHILD);
+    m.x = x;
+    m.y = y;
+    m.w = w;
+    m.h = h;
+    m.cursor = cursor;
+    m.mouse_flags = held ? MOUSE_LEFTSINGLE_HELD : MOUSE_LEFTSINGLE;
+    m.callback = cb;
+    return m;
 }
+
+// A table's frame: the parent record first, then its children, then the
+// parent's end and the table's end.
+constexpr MouseRect mouse_parent() { return mouse_record(MOUSE_PARENT); }
+constexpr MouseRect mouse_parent_end() { return mouse_record(MOUSE_PARENT_END); }
+constexpr MouseRect mouse_end() { return mouse_record(MOUSE_END); }
 
 // 1.0 while press time + hold is above the clock, else 0.0.
 float press_light(float press_time, double clock, double hold = 0.2);

@@ -41,6 +41,11 @@ void graphics_stop(GraphicsLib& lib) {
     lib.token = 0;
 }
 
+void display_service(int32_t service, GraphicsLib& lib) {
+    if (service == PANEL_SERVICE_CONNECT_TO_WINDOW) graphics_start(lib);
+    if (service == PANEL_SERVICE_DISCONNECT) graphics_stop(lib);
+}
+
 bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out) {
     Element* e = element_at(root, index);
     if (!e || !e->dc || e->canvas_width <= 0 || e->canvas_height <= 0) return false;

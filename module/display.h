@@ -12,14 +12,15 @@ namespace module {
 // Reciprocals of the design sizes, held as 64-bit reals: scale factors are
 // pixel size times these (so the PFD upper canvas's 197 rows give
 // 0.9999999999999999, not 1).
-inline constexpr double INV_119 = 0.008403361344537815;
-inline constexpr double INV_127 = 0.007874015748031496;
-inline constexpr double INV_146 = 0.00684931506849315;
-inline constexpr double INV_197 = 0.005076142131979695;
-inline constexpr double INV_274 = 0.0036496350364963502;
-inline constexpr double INV_318 = 0.0031446540880503146;
-inline constexpr double INV_324 = 0.0030864197530864196;
-inline constexpr double INV_379 = 0.002638522427440633;
+inline constexpr double INV_119 = 1.0 / 119;  // RADIO display width
+inline constexpr double INV_127 = 1.0 / 127;  // PFD lower canvas height
+inline constexpr double INV_146 = 1.0 / 146;  // RADIO display height
+inline constexpr double INV_197 = 1.0 / 197;  // PFD upper canvas height
+inline constexpr double INV_274 = 1.0 / 274;  // PFD and MFD width
+inline constexpr double INV_318 = 1.0 / 318;  // EIC width
+inline constexpr double INV_324 = 1.0 / 324;  // MFD height
+inline constexpr double INV_379 = 1.0 / 379;  // EIC height
+static_assert(INV_197 * 197 == 0.9999999999999999);
 
 struct ViewGate {
     uint32_t popup_window;   // the display's own pop-up window
@@ -42,6 +43,10 @@ struct GraphicsLib {
 };
 void graphics_start(GraphicsLib& lib);
 void graphics_stop(GraphicsLib& lib);
+
+// The services every display handles alike, for its callback's default
+// case: window connect starts the graphics library, disconnect stops it.
+void display_service(int32_t service, GraphicsLib& lib);
 
 // One frame's canvas: element, device context, pixel size and scale.
 struct CanvasFrame {

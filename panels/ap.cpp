@@ -7,17 +7,13 @@
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/gauges.h"
+#include "panels/ap_controls.h"
 
 namespace {
 
 using module::G_AP;
 
-// The twelve buttons with a press light, in the order of their day pictures
-// (chain indexes 13 to 24).
-enum Button { FD, SPEED, HDG, MACH, APPR, BC, ALT, AP_ENG, NAV, YD, VNAV, AP_DISC, BUTTONS };
-
-// Button shown by each lit picture, chain indexes 25 to 36.
-constexpr Button kLitOrder[BUTTONS] = {FD, SPEED, MACH, HDG, APPR, BC, ALT, AP_ENG, NAV, YD, VNAV, AP_DISC};
+using namespace ap;  // the buttons' rows
 
 int32_t ap_activ_vnav = 0;
 int32_t ap_speed_mach = 0;
@@ -30,6 +26,10 @@ int32_t altitude_step = 0;
 int32_t first_draw = 0;
 int32_t vnav_active_read = 0;
 
+const host::Published kPublished[] = {{&ap_activ_vnav, "ap_activ_vnav"},
+                                      {&ap_speed_mach, "ap_speed_mach"},
+                                      {&ap_show_hdg, "ap_show_hdg"}};
+
 // Course direct sends one key per degree; three angles of at most a turn
 // each cannot add up to more, so anything larger is no bearing at all.
 constexpr int32_t MAX_COURSE_DIRECT = 1080;
@@ -39,7 +39,7 @@ Element* root() { return module::chain_root(G_AP); }
 // The clock as a 32-bit float press time (out-of-range values would make the
 // narrowing undefined).
 float clock_f32() {
-    const double c = host::sv_val(604);
+    const double c = host::sv_val(host::SIM_CLOCK_S);
     if (!(c == c)) return 0.0f;
     return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
 }
@@ -62,16 +62,16 @@ uint32_t step_degrees(double value, int delta) {
 uint32_t key_value(int64_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
 void course_step(int delta) {
-    host::key_event(65716, step_degrees(host::sv_get(45), delta));
+    host::key_event(host::KEY_COURSE_SET, step_degrees(host::sv_get(host::NAV1_COURSE_DEG), delta));
 }
 
 void heading_step(int delta) {
-    host::key_event(66042, step_degrees(host::sv_get(107), delta));
+    host::key_event(host::KEY_HDG_SELECT, step_degrees(host::sv_get(host::AP_HEADING_DEG), delta));
     heading_knob_time = clock_f32();
 }
 
 void speed_step_by(int delta) {
-    if (host::sv_get(117) != 0.0) {
+    if (host::sv_get(host::AP_MACH_HOLD) != 0.0) {
         // Mach hold: the knob steps the Mach target and leaves the speed alone.
         host::key_event(delta < 0 ? 65917 : 65916);
         return;
@@ -80,7 +80,7 @@ void speed_step_by(int delta) {
     if (v < 0) v = 0;
     if (v > 900) v = 900;
     speed_step = static_cast<int32_t>(v);
-    host::key_event(66037, key_value(speed_step));
+    host::key_event(host::KEY_SPEED_SELECT, key_value(speed_step));
 }
 
 void altitude_step_by(int delta) {
@@ -88,16 +88,10 @@ void altitude_step_by(int delta) {
     if (v < -1000) v = -1000;
     if (v > 90000) v = 90000;
     altitude_step = static_cast<int32_t>(v);
-    host::key_event(66124, key_value(altitude_step));
+    host::key_event(host::KEY_ALT_SELECT, key_value(altitude_step));
 }
 
 // --- mouse areas, in table order
-
-int32_t on_fd(MousePoint*, uint32_t) {
-    press(FD, host::SOUND_FIRM);
-    host::key_event(66288);
-    return 0;
-}
 
 int32_t on_crs_left(MousePoint*, uint32_t) {
     course_step(-1);
@@ -114,24 +108,12 @@ int32_t on_crs_right(MousePoint*, uint32_t) {
 // does not, so the click reads them afresh.
 int32_t on_crs_direct(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    const int32_t n = host::trunc_i32(host::sv_get(550) - host::sv_get(45) + host::sv_get(81));
+    const int32_t n =
+        host::trunc_i32(host::sv_get(host::NAV1_BEARING_DEG) - host::sv_get(host::NAV1_COURSE_DEG) +
+                        host::sv_get(host::HEADING_DEG));
     if (n > MAX_COURSE_DIRECT || n < -MAX_COURSE_DIRECT) return 0;
-    for (int32_t i = 0; i < n; ++i) host::key_event(65663);
-    for (int32_t i = 0; i > n; --i) host::key_event(65662);
-    return 0;
-}
-
-int32_t on_speed(MousePoint*, uint32_t) {
-    press(SPEED, host::SOUND_MUFFLED);
-    ap_speed_mach = 0;
-    host::key_event(65891);
-    return 0;
-}
-
-int32_t on_mach(MousePoint*, uint32_t) {
-    press(MACH, host::SOUND_MUFFLED);
-    ap_speed_mach = 1;
-    host::key_event(65918);
+    for (int32_t i = 0; i < n; ++i) host::key_event(host::KEY_COURSE_INC);
+    for (int32_t i = 0; i > n; --i) host::key_event(host::KEY_COURSE_DEC);
     return 0;
 }
 
@@ -142,12 +124,6 @@ int32_t on_speed_left(MousePoint*, uint32_t) {
 
 int32_t on_speed_right(MousePoint*, uint32_t) {
     speed_step_by(+1);
-    return 0;
-}
-
-int32_t on_hdg(MousePoint*, uint32_t) {
-    press(HDG, host::SOUND_MUFFLED);
-    host::key_event(65798);
     return 0;
 }
 
@@ -164,26 +140,9 @@ int32_t on_hdg_right(MousePoint*, uint32_t) {
 // Heading sync: the selected heading to the aircraft's heading.
 int32_t on_hdg_sync(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    host::key_event(66042, key_value(host::trunc_i32(host::sv_get(81))));
+    host::key_event(host::KEY_HDG_SELECT,
+                    key_value(host::trunc_i32(host::sv_get(host::HEADING_DEG))));
     heading_knob_time = clock_f32();
-    return 0;
-}
-
-int32_t on_bc(MousePoint*, uint32_t) {
-    press(BC, host::SOUND_MUFFLED);
-    host::key_event(65728);
-    return 0;
-}
-
-int32_t on_appr(MousePoint*, uint32_t) {
-    press(APPR, host::SOUND_MUFFLED);
-    host::key_event(65724);
-    return 0;
-}
-
-int32_t on_alt(MousePoint*, uint32_t) {
-    press(ALT, host::SOUND_MUFFLED);
-    host::key_event(65799);
     return 0;
 }
 
@@ -197,67 +156,64 @@ int32_t on_alt_right(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_yaw_damper(MousePoint*, uint32_t) {
-    press(YD, host::SOUND_MUFFLED);
-    host::key_event(65793);
-    return 0;
-}
-
 // The wheel stops at its ends: no step beyond -4000 or 4000 feet per minute.
 int32_t on_wheel_down(MousePoint*, uint32_t) {
-    if (!(host::sv_get(120) < -4000.0)) host::key_event(65895);
+    if (!(host::sv_get(host::AP_VS_FPM) < -4000.0)) host::key_event(host::KEY_VS_DOWN);
     return 0;
 }
 
 int32_t on_wheel_up(MousePoint*, uint32_t) {
-    if (!(host::sv_get(120) > 4000.0)) host::key_event(65894);
+    if (!(host::sv_get(host::AP_VS_FPM) > 4000.0)) host::key_event(host::KEY_VS_UP);
     return 0;
 }
 
-int32_t on_ap_eng(MousePoint*, uint32_t) {
-    press(AP_ENG, host::SOUND_FIRM);
-    host::key_event(65792);
+// What a button does beyond its sound, press light and key.
+void button_action(Button b) {
+    if (b == SPEED) ap_speed_mach = 0;
+    if (b == MACH) ap_speed_mach = 1;
+    // VNAV is a request to the flight-management gauge, not a host key.
+    if (b == VNAV) ap_activ_vnav = ap_activ_vnav == 0 ? 1 : 0;
+}
+
+template <Button B>
+int32_t on_button(MousePoint*, uint32_t) {
+    const ButtonRow& row = kButtons[B];
+    press(B, row.sound);
+    button_action(B);
+    if (row.key != 0) host::key_event(row.key);
     return 0;
 }
 
-int32_t on_ap_disc(MousePoint*, uint32_t) {
-    press(AP_DISC, host::SOUND_MUFFLED);
-    host::key_event(65791);
-    return 0;
+template <Button B>
+constexpr MouseRect button_area() {
+    const ButtonRow& row = kButtons[B];
+    return module::mouse_area(row.area_x, row.area_y, row.area_w, row.area_h, CURSOR_HAND,
+                              on_button<B>);
 }
-
-int32_t on_nav(MousePoint*, uint32_t) {
-    press(NAV, host::SOUND_FIRM);
-    host::key_event(65729);
-    return 0;
-}
-
-// VNAV is a request to the flight-management gauge, not a host key.
-int32_t on_vnav(MousePoint*, uint32_t) {
-    press(VNAV, host::SOUND_FIRM);
-    ap_activ_vnav = ap_activ_vnav == 0 ? 1 : 0;
-    return 0;
-}
-
 
 void load_steps() {
-    speed_step = host::trunc_i32(host::sv_get(116));
-    altitude_step = host::trunc_i32(host::sv_get(109));
+    speed_step = host::trunc_i32(host::sv_get(host::AP_SPEED_KT));
+    altitude_step = host::trunc_i32(host::sv_get(host::AP_ALTITUDE_FT));
 }
 
 void switch_pictures() {
     const bool lit = module::switch_appearance(root());
-    for (int i = 13; i <= 24; ++i) lit ? module::element_hide(root(), i) : module::element_show(root(), i);
-    for (int i = 25; i <= 36; ++i) lit ? module::element_show(root(), i) : module::element_hide(root(), i);
+    for (int b = 0; b < BUTTONS; ++b) {
+        const int day = FIRST_DAY_PICTURE + b, lit_picture = FIRST_LIT_PICTURE + b;
+        lit ? module::element_hide(root(), day) : module::element_show(root(), day);
+        lit ? module::element_show(root(), lit_picture) : module::element_hide(root(), lit_picture);
+    }
 }
 
 void pre_update() {
     host::named_set("fmcVRX640_ap_vnav", static_cast<double>(ap_activ_vnav));
     vnav_active_read = host::trunc_i32(host::named_get("fmcVRX640_vnav_active"));
     module::read_time_of_day();
-    for (uint32_t id : {10u, 45u, 279u, 604u}) host::sv_refresh(id);
+    for (uint32_t id :
+         {host::PANEL_LIGHTS, host::NAV1_COURSE_DEG, host::PANEL_POWER_OFF, host::SIM_CLOCK_S})
+        host::sv_refresh(id);
     switch_pictures();
-    const double clock = host::sv_val(604);
+    const double clock = host::sv_val(host::SIM_CLOCK_S);
     ap_show_hdg = static_cast<double>(heading_knob_time) + 5.0 > clock ? 1 : 0;
     for (int b = 0; b < BUTTONS; ++b) press_lit[b] = module::press_light(press_time[b], clock);
     if (vnav_active_read == 0) ap_activ_vnav = 0;
@@ -271,9 +227,7 @@ extern "C" {
 void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
-            host::publish(&ap_activ_vnav, "ap_activ_vnav");
-            host::publish(&ap_speed_mach, "ap_speed_mach");
-            host::publish(&ap_show_hdg, "ap_show_hdg");
+            host::publish_all(kPublished);
             break;
         case PANEL_SERVICE_PRE_INITIALIZE:
             load_steps();
@@ -291,22 +245,19 @@ void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
             }
             break;
         case PANEL_SERVICE_PRE_KILL:
-            host::unpublish("ap_activ_vnav");
-            host::unpublish("ap_speed_mach");
-            host::unpublish("ap_show_hdg");
-            break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::write_back_time_of_day();
+            host::unpublish_all(kPublished);
             break;
         default:
+            module::panel_service(service);
             break;
     }
 }
 
 double ap_light_icon(Element* element) {
     const int i = module::chain_index(root(), element);
-    if (i >= 13 && i <= 24) return press_lit[i - 13];
-    if (i >= 25 && i <= 36) return press_lit[kLitOrder[i - 25]];
+    const int day = i - FIRST_DAY_PICTURE, lit = i - FIRST_LIT_PICTURE;
+    if (day >= 0 && day < BUTTONS) return press_lit[day];
+    if (lit >= 0 && lit < BUTTONS) return press_lit[kLitOrder.at[lit]];
     return 0.0;
 }
 
@@ -315,38 +266,38 @@ double ap_vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
 // The strip is marked DOWN at the top and UP at the bottom, so it moves
 // against the value; beyond its travel it rests at the middle.
 double ap_wheel_moving(Element*) {
-    const double v = host::sv_get(120);
+    const double v = host::sv_get(host::AP_VS_FPM);
     return (v >= -4000.0 && v <= 4000.0) ? -v : 0.0;
 }
 
 MouseRect ap_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    module::mouse_area(41, 57, 23, 16, CURSOR_HAND, on_fd),
+    module::mouse_parent(),
+    button_area<FD>(),
     module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
     module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
     module::mouse_area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
-    module::mouse_area(227, 17, 23, 16, CURSOR_HAND, on_speed),
-    module::mouse_area(176, 17, 23, 16, CURSOR_HAND, on_mach),
+    button_area<SPEED>(),
+    button_area<MACH>(),
     module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
     module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
-    module::mouse_area(329, 17, 23, 16, CURSOR_HAND, on_hdg),
+    button_area<HDG>(),
     module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
     module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
     module::mouse_area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
-    module::mouse_area(279, 57, 23, 16, CURSOR_HAND, on_bc),
-    module::mouse_area(278, 17, 23, 16, CURSOR_HAND, on_appr),
-    module::mouse_area(432, 17, 23, 16, CURSOR_HAND, on_alt),
+    button_area<BC>(),
+    button_area<APPR>(),
+    button_area<ALT>(),
     module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
     module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
-    module::mouse_area(176, 57, 23, 16, CURSOR_HAND, on_yaw_damper),
+    button_area<YD>(),
     module::mouse_area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
     module::mouse_area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
-    module::mouse_area(108, 17, 23, 16, CURSOR_HAND, on_ap_eng),
-    module::mouse_area(88, 50, 65, 28, CURSOR_HAND, on_ap_disc),
-    module::mouse_area(381, 17, 23, 16, CURSOR_HAND, on_nav),
-    module::mouse_area(381, 57, 23, 16, CURSOR_HAND, on_vnav),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    button_area<AP_ENG>(),
+    button_area<AP_DISC>(),
+    button_area<NAV>(),
+    button_area<VNAV>(),
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

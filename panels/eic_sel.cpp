@@ -48,8 +48,8 @@ void eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             // Uses the time-of-day cache as the other panels left it.
-            host::sv_refresh(10);
-            host::sv_refresh(279);
+            host::sv_refresh(host::PANEL_LIGHTS);
+            host::sv_refresh(host::PANEL_POWER_OFF);
             module::switch_appearance(module::chain_root(module::G_EIC_SEL));
             break;
         case PANEL_SERVICE_PRE_KILL:
@@ -61,7 +61,7 @@ void eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
 }
 
 MouseRect eic_sel_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     button(30, 14, CURSOR_HAND, on_page<0>),      // PRI
     button(71, 14, CURSOR_HAND, on_page<1>),      // STAT
     button(112, 14, CURSOR_HAND, on_page<2>),     // ECS
@@ -73,8 +73,8 @@ MouseRect eic_sel_mouse[] = {
     button(112, 53, CURSOR_HAND, on_page<8>),     // DOORS
     button(152, 96, CURSOR_UPARROW, on_up),       // UP
     button(193, 96, CURSOR_DOWNARROW, on_down),   // DN
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

@@ -27,22 +27,20 @@ int32_t first_draw = 0;
 
 Element* root() { return module::chain_root(G_MCP); }
 
-struct Published {
-    void* storage;
-    const char* name;
-};
-// Registered and withdrawn in this order.
-const Published kPublished[] = {
-    {&mcp_show_vor1_needle, "mcp_show_vor1_needle"}, {&mcp_show_vor2_needle, "mcp_show_vor2_needle"},
-    {&mcp_map_escala, "mcp_map_escala"},             {&mcp_escala_mapa, "mcp_escala_mapa"},
-    {&mcp_screen_mode, "mcp_screen_mode"},           {&pfd_dh, "pfd_dh"},
+const host::Published kPublished[] = {
+    {&mcp_show_vor1_needle, "mcp_show_vor1_needle"},
+    {&mcp_show_vor2_needle, "mcp_show_vor2_needle"},
+    {&mcp_map_escala, "mcp_map_escala"},
+    {&mcp_escala_mapa, "mcp_escala_mapa"},
+    {&mcp_screen_mode, "mcp_screen_mode"},
+    {&pfd_dh, "pfd_dh"},
     {&pfd_baro_press, "pfd_baro_press"},
 };
 
 // The clock as a 32-bit float press time (out-of-range values would make the
 // narrowing undefined).
 float clock_f32() {
-    const double c = host::sv_val(604);
+    const double c = host::sv_val(host::SIM_CLOCK_S);
     if (!(c == c)) return 0.0f;
     return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
 }
@@ -88,24 +86,24 @@ int32_t on_hpa_in(MousePoint*, uint32_t) {
 }
 
 int32_t on_baro_left(MousePoint*, uint32_t) {
-    host::key_event(65884);
+    host::key_event(host::KEY_BARO_DOWN);
     return 0;
 }
 
 int32_t on_baro_right(MousePoint*, uint32_t) {
-    host::key_event(65883);
+    host::key_event(host::KEY_BARO_UP);
     return 0;
 }
 
 int32_t on_baro_push(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    host::key_event(65584);
+    host::key_event(host::KEY_BARO_STANDARD);
     return 0;
 }
 
 int32_t on_nav_source(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
-    host::key_event(66375);
+    host::key_event(host::KEY_NAV_SOURCE_TOGGLE);
     return 0;
 }
 
@@ -149,9 +147,10 @@ int32_t on_range_larger(MousePoint*, uint32_t) {
 
 void pre_update() {
     module::read_time_of_day();
-    for (uint32_t id : {848u, 10u, 279u}) host::sv_refresh(id);
+    for (uint32_t id : {host::GPS_DRIVES_NAV, host::PANEL_LIGHTS, host::PANEL_POWER_OFF})
+        host::sv_refresh(id);
     module::switch_appearance(root());
-    const double clock = host::sv_val(604);
+    const double clock = host::sv_val(host::SIM_CLOCK_S);
     for (int i = 0; i < LIGHTS; ++i) press_lit[i] = module::press_light(press_time[i], clock);
 }
 
@@ -162,7 +161,7 @@ extern "C" {
 void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
-            for (const auto& p : kPublished) host::publish(p.storage, p.name);
+            host::publish_all(kPublished);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update();
@@ -174,12 +173,10 @@ void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
             }
             break;
         case PANEL_SERVICE_PRE_KILL:
-            for (const auto& p : kPublished) host::unpublish(p.name);
-            break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::write_back_time_of_day();
+            host::unpublish_all(kPublished);
             break;
         default:
+            module::panel_service(service);
             break;
     }
 }
@@ -192,12 +189,12 @@ double mcp_light_icon(Element* element) {
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
 // but 0 turns it to GPS.
 double mcp_nav_source_icon(Element*) {
-    if (host::sv_vali(279) == 1) return 0.0;
-    return host::sv_val(848) != 0.0 ? 1.0 : 0.0;
+    if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
+    return host::sv_val(host::GPS_DRIVES_NAV) != 0.0 ? 1.0 : 0.0;
 }
 
 MouseRect mcp_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
     module::mouse_area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
     module::mouse_area(144, 102, 21, 21, CURSOR_HAND, on_hpa_in),
@@ -210,8 +207,8 @@ MouseRect mcp_mouse[] = {
     module::mouse_area(96, 76, 16, 7, CURSOR_HAND, on_format),
     module::mouse_area(96, 83, 7, 12, CURSOR_DOWNARROW, on_range_smaller, true),
     module::mouse_area(104, 83, 7, 12, CURSOR_UPARROW, on_range_larger, true),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/frame.h"
 #include "module/gauges.h"
 #include "module/text.h"
 
@@ -64,7 +65,8 @@ void split_adf_lower() {
 // The active ADF frequency: the digits of 18 and 16 as text, read back as a
 // number (a leading zero digit is allowed).
 double active_adf() {
-    const int32_t hi = host::sv_geti(18), lo = host::sv_geti(16);
+    const int32_t hi = host::sv_geti(host::ADF_ACTIVE_THOUSANDS_TENTHS),
+                  lo = host::sv_geti(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS);
     const std::string text =
         module::format("%d%d%d%d.%d", digit(hi, 2), digit(lo, 2), digit(lo, 1), digit(lo, 0), digit(hi, 0));
     return std::strtod(text.c_str(), nullptr);
@@ -93,21 +95,22 @@ void take_active_adf_digits() {
 
 void pre_update(GaugeHeader* gauge) {
     module::read_time_of_day();
-    host::sv_refresh(10);
-    host::sv_refresh(279);
+    host::sv_refresh(host::PANEL_LIGHTS);
+    host::sv_refresh(host::PANEL_POWER_OFF);
     switch_pictures();
     recompute_adf_standby();
     if (module::view_gated(gauge, module::GATE_RADIO)) return;
-    const int32_t code = host::sv_geti(38);
+    const int32_t code = host::sv_geti(host::TRANSPONDER_CODE);
     for (int i = 0; i < 4; ++i) xpdr[i] = digit(code, 3 - i);
 }
 
 // --- the display
 
-constexpr draw::COLORREF WHITE = draw::RGB(255, 255, 255);
-constexpr draw::COLORREF MAGENTA = draw::RGB(255, 64, 255);
-constexpr draw::COLORREF CYAN = draw::RGB(67, 167, 200);
-constexpr draw::COLORREF TEXT_BOX = draw::RGB(3, 3, 3);
+// The shared white, and the radio display's own colours.
+using module::TEXT_WHITE;
+constexpr draw::COLORREF TEXT_SIDE_2 = draw::RGB(255, 64, 255);   // labels while side 2 is selected
+constexpr draw::COLORREF TEXT_STANDBY = draw::RGB(67, 167, 200);  // standby frequencies
+constexpr draw::COLORREF TEXT_BOX_RADIO = draw::RGB(3, 3, 3);
 
 // A BCD frequency after its leading 1, as the six characters shown.
 std::string frequency(uint32_t var) {
@@ -115,26 +118,20 @@ std::string frequency(uint32_t var) {
     return module::format("1%d%d.%d%d", digit(v, 3), digit(v, 2), digit(v, 1), digit(v, 0));
 }
 
-int shown(const std::string& s, size_t max) { return static_cast<int>(std::min(s.size(), max)); }
-
-void text(draw::Device* dc, int x, int y, draw::COLORREF color, const std::string& s, size_t max = 6) {
-    draw::SetTextColor(dc, color);
-    draw::TextOutA(dc, x, y, s.c_str(), shown(s, max));
+// Texts show at most six characters (a frequency).
+void text(draw::Device* dc, int x, int y, draw::COLORREF color, const std::string& s, int max = 6) {
+    module::text_out(dc, x, y, s, color, max);
 }
 
-draw::SIZE extent(draw::Device* dc, const std::string& s, size_t max = 6) {
-    draw::SIZE size;
-    draw::GetTextExtentPoint32A(dc, s.c_str(), shown(s, max), &size);
-    return size;
+draw::SIZE extent(draw::Device* dc, const std::string& s, int max = 6) {
+    return module::text_extent(dc, s, max);
 }
 
 void box(draw::Graphics& g, const draw::Pen& pen, int x, int y, int w, int h) {
     g.DrawRectangle(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
 }
 
-void line(draw::Graphics& g, const draw::Pen& pen, int x1, int y1, int x2, int y2) {
-    g.DrawLine(pen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
-}
+using module::line;
 
 void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::Pen& green, const draw::Pen& yellow,
                   draw::HFONT value_font, draw::HFONT label_font) {
@@ -149,22 +146,24 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
     line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
 
-    draw::SetBkColor(dc, TEXT_BOX);
+    draw::SetBkColor(dc, TEXT_BOX_RADIO);
     const int L = px(8 * sx), R = px(W / 2.0 + 6 * sx);
 
     // Upper row: the selected side's COM and NAV, active and standby.
     draw::SelectObject(dc, label_font);
-    const draw::COLORREF label = side == 0 ? WHITE : MAGENTA;
+    const draw::COLORREF label = side == 0 ? TEXT_WHITE : TEXT_SIDE_2;
     text(dc, L, 0, label, side == 0 ? "COM1" : "COM2");
     text(dc, R, 0, label, side == 0 ? "NAV1" : "NAV2");
     draw::SelectObject(dc, value_font);
-    const std::string com = frequency(side == 0 ? 23 : 870), nav = frequency(side == 0 ? 24 : 27);
-    const std::string com_sb = frequency(side == 0 ? 617 : 871), nav_sb = frequency(side == 0 ? 872 : 873);
-    text(dc, L, px(13 * sy), WHITE, com);
-    text(dc, R, px(13 * sy), WHITE, nav);
+    const std::string com = frequency(side == 0 ? host::COM1_ACTIVE : host::COM2_ACTIVE),
+                      nav = frequency(side == 0 ? host::NAV1_ACTIVE : host::NAV2_ACTIVE);
+    const std::string com_sb = frequency(side == 0 ? host::COM1_STANDBY : host::COM2_STANDBY),
+                      nav_sb = frequency(side == 0 ? host::NAV1_STANDBY : host::NAV2_STANDBY);
+    text(dc, L, px(13 * sy), TEXT_WHITE, com);
+    text(dc, R, px(13 * sy), TEXT_WHITE, nav);
     const int y_s = px(px(30 * sy) + sx);
-    text(dc, L, y_s, CYAN, com_sb);
-    text(dc, R, y_s, CYAN, nav_sb);
+    text(dc, L, y_s, TEXT_STANDBY, com_sb);
+    text(dc, R, y_s, TEXT_STANDBY, nav_sb);
     if (field == FIELD_COM || field == FIELD_NAV) {
         const draw::SIZE e = extent(dc, field == FIELD_COM ? com_sb : nav_sb);
         const double extra = side == 0 ? 2 * sx : 3 * sx;
@@ -175,20 +174,20 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     // Middle row: transponder code and active ADF, then the ADF standby.
     const int y_m = px(2 * sy + H / 3);
     draw::SelectObject(dc, label_font);
-    text(dc, L, y_m, WHITE, "ATC");
-    text(dc, R, y_m, WHITE, "ADF1");
+    text(dc, L, y_m, TEXT_WHITE, "ATC");
+    text(dc, R, y_m, TEXT_WHITE, "ADF1");
     draw::SelectObject(dc, value_font);
     const int y_d = px(16 * sy + H / 3);
     const int N = px(extent(dc, "M").cx + sx);
     for (int i = 0; i < 4; ++i)
-        text(dc, L + i * N, y_d, WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
+        text(dc, L + i * N, y_d, TEXT_WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
     if (field == FIELD_XPDR) box(g, yellow, px(7 * sx), y_d, px(L + 3 * N + 5 * sx), px(17 * sy));
     const double active = active_adf();
-    text(dc, R, px(y_d + sx), WHITE, module::format("%06.1f", active));
+    text(dc, R, px(y_d + sx), TEXT_WHITE, module::format("%06.1f", active));
     decode_active_adf(active);
     const int y_a = px(19 * sy + y_d);
     const std::string standby = module::format("%06.1f", static_cast<double>(adf_standby));
-    text(dc, R, y_a, CYAN, standby);
+    text(dc, R, y_a, TEXT_STANDBY, standby);
     if (field == FIELD_ADF) {
         const draw::SIZE e = extent(dc, standby);
         box(g, yellow, px(W / 2.0 + 5 * sx), y_a, px(e.cx + 3 * sx), px(e.cy + sy));
@@ -196,28 +195,25 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
 
     // Lower row.
     draw::SelectObject(dc, label_font);
-    text(dc, L, px((2 * H) / 3 + sy), WHITE, "TCAS");
+    text(dc, L, px((2 * H) / 3 + sy), TEXT_WHITE, "TCAS");
 }
 
 void draw_display() {
     module::CanvasFrame f;
     if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, f)) return;
-    draw::HFONT value_font =
-        draw::CreateFontA(px(17 * f.sy), px(7 * f.sx), 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
-    draw::HFONT label_font =
-        draw::CreateFontA(px(14 * f.sy), px(6 * f.sx), 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+    const module::GdiFont value_font(17, 7, 400, f.sx, f.sy);
+    const module::GdiFont label_font(14, 6, 100, f.sx, f.sy);
     {
         // No anti-aliasing: the frame lines sit on whole pixels.
         draw::Graphics g(f.dc);
         g.SetSmoothingMode(draw::SmoothingModeNone);
-        const draw::Pen green(0xFF00FF00, 1.0f), yellow(0xFFFFFF00, 1.0f);
-        g.Clear(0xFF030303);
+        const draw::Pen green(module::GREEN, 1.0f), yellow(module::YELLOW, 1.0f);
+        g.Clear(module::NEAR_BLACK);
         // Powered off (279 not 0): the display stays blank; the controls work on.
-        if (host::sv_geti(279) == 0) draw_picture(f, g, green, yellow, value_font, label_font);
+        if (host::sv_geti(host::PANEL_POWER_OFF) == 0)
+            draw_picture(f, g, green, yellow, value_font.handle, label_font.handle);
         module::canvas_end(f);
     }
-    draw::DeleteObject(value_font);
-    draw::DeleteObject(label_font);
 }
 
 void pre_draw(GaugeHeader* gauge) {
@@ -286,14 +282,14 @@ void send_times(uint32_t key, int32_t count) {
 // The host's ADF has no standby: the panel walks it to the standby digits,
 // then keeps the old active frequency as the new standby.
 void adf_transfer() {
-    host::key_event(65714);
-    host::key_event(65714);
-    host::key_event(66122);
-    host::key_event(66123);
-    send_times(65648, adf_hundreds + 7);
-    send_times(65649, adf_tens);
-    send_times(65650, adf_units);
-    send_times(66462, adf_tenths);
+    host::key_event(host::KEY_ADF_OPEN);
+    host::key_event(host::KEY_ADF_OPEN);
+    host::key_event(host::KEY_ADF_OPEN_2);
+    host::key_event(host::KEY_ADF_OPEN_3);
+    send_times(host::KEY_ADF_HUNDREDS_UP, adf_hundreds + 7);
+    send_times(host::KEY_ADF_TENS_UP, adf_tens);
+    send_times(host::KEY_ADF_UNITS_UP, adf_units);
+    send_times(host::KEY_ADF_TENTHS_UP, adf_tenths);
     take_active_adf_digits();
 }
 
@@ -321,14 +317,14 @@ void tenths_up() { knob_tenths(+1); }
 void tenths_down() { knob_tenths(-1); }
 // COM 1 and COM 2 buttons swap the selection only when the other is selected.
 void com1_button() {
-    if (host::sv_get(875) != 0.0) host::key_event(66465);
+    if (host::sv_get(host::COM2_SELECTED) != 0.0) host::key_event(host::KEY_COM_OTHER);
 }
 void com2_button() {
-    if (host::sv_get(874) != 0.0) host::key_event(66465);
+    if (host::sv_get(host::COM1_SELECTED) != 0.0) host::key_event(host::KEY_COM_OTHER);
 }
 void com_selector() {
-    const bool com1 = host::sv_get(874) != 0.0;
-    host::sv_refresh(875);
+    const bool com1 = host::sv_get(host::COM1_SELECTED) != 0.0;
+    host::sv_refresh(host::COM2_SELECTED);
     host::key_event(com1 ? 66464 : 66463);
 }
 template <uint32_t Key>
@@ -346,7 +342,7 @@ int32_t on_display(MousePoint*, uint32_t) {
 // decides (no short-circuit), so other readers never see a stale "both".
 double com_indicator(uint32_t own) {
     const bool selected = host::sv_get(own) != 0.0;
-    const bool both = host::sv_get(876) != 0.0;
+    const bool both = host::sv_get(host::COM_BOTH_SELECTED) != 0.0;
     return (selected || both) ? 1.0 : 0.0;
 }
 
@@ -365,50 +361,62 @@ void radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::write_back_time_of_day();
-            break;
         default:
+            module::panel_service(service);
             break;
     }
 }
 
-double radio_com1_icon(Element*) { return com_indicator(874); }
+double radio_com1_icon(Element*) { return com_indicator(host::COM1_SELECTED); }
 
-double radio_com2_icon(Element*) { return com_indicator(875); }
+double radio_com2_icon(Element*) { return com_indicator(host::COM2_SELECTED); }
 
 double radio_side_lamp_icon(Element*) {
-    if (host::sv_vali(279) == 1) return 0.0;
+    if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
     return side + 1.0;
 }
 
 MouseRect radio_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),                    // 1/2 side key
-    module::mouse_area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),           // left lower line key
-    module::mouse_area(162, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_NAV>>),         // right lower line key
-    module::mouse_area(5, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_XPDR>>),          // beside the transponder
-    module::mouse_area(162, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_ADF>>),         // beside the ADF
-    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),                      // COM transfer
-    module::mouse_area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),                    // NAV transfer
-    module::mouse_area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),                    // ADF transfer
-    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>, true),               // knob, outer, increase
-    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>, true),           // knob, outer, decrease
-    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>, true),               // knob, inner, increase
-    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>, true),           // knob, inner, decrease
-    module::mouse_area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),              // knob, top
-    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>, true),          // knob, bottom
-    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),                     // COM 1 button
-    module::mouse_area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),                    // COM 2 button
-    module::mouse_area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),                    // COM selector knob
-    module::mouse_area(20, 250, 18, 18, CURSOR_HAND, clicked<send_key<65842>>),                     // NAV 1 button
-    module::mouse_area(46, 250, 18, 18, CURSOR_HAND, clicked<send_key<65843>>),                     // NAV 2 button
-    module::mouse_area(126, 221, 18, 18, CURSOR_HAND, clicked<send_key<65846>>),                    // ADF 1 button
-    module::mouse_area(125, 250, 18, 18, CURSOR_HAND, clicked<send_key<66477>>),                    // MKR button
-    module::mouse_area(21, 221, 18, 18, CURSOR_HAND, clicked<send_key<66668>>),                     // DME 1 button
-    module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),                              // display area: pop-up
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
+    module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),  // 1/2 side key
+    module::mouse_area(5, 57, 20, 11, CURSOR_HAND,
+                       clicked<select_field<FIELD_COM>>),  // left lower line key
+    module::mouse_area(162, 57, 20, 11, CURSOR_HAND,
+                       clicked<select_field<FIELD_NAV>>),  // right lower line key
+    module::mouse_area(5, 98, 20, 11, CURSOR_HAND,
+                       clicked<select_field<FIELD_XPDR>>),  // beside the transponder
+    module::mouse_area(162, 98, 20, 11, CURSOR_HAND,
+                       clicked<select_field<FIELD_ADF>>),                     // beside the ADF
+    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),    // COM transfer
+    module::mouse_area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),  // NAV transfer
+    module::mouse_area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),  // ADF transfer
+    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>,
+                       true),  // knob, outer, increase
+    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>,
+                       true),  // knob, outer, decrease
+    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>,
+                       true),  // knob, inner, increase
+    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>,
+                       true),  // knob, inner, decrease
+    module::mouse_area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),  // knob, top
+    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>,
+                       true),                                                 // knob, bottom
+    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),   // COM 1 button
+    module::mouse_area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),  // COM 2 button
+    module::mouse_area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),  // COM selector knob
+    module::mouse_area(20, 250, 18, 18, CURSOR_HAND,
+                       clicked<send_key<host::KEY_NAV1_AUDIO>>),  // NAV 1 button
+    module::mouse_area(46, 250, 18, 18, CURSOR_HAND,
+                       clicked<send_key<host::KEY_NAV2_AUDIO>>),  // NAV 2 button
+    module::mouse_area(126, 221, 18, 18, CURSOR_HAND,
+                       clicked<send_key<host::KEY_ADF_AUDIO>>),  // ADF 1 button
+    module::mouse_area(125, 250, 18, 18, CURSOR_HAND,
+                       clicked<send_key<host::KEY_MARKER_AUDIO>>),  // MKR button
+    module::mouse_area(21, 221, 18, 18, CURSOR_HAND,
+                       clicked<send_key<host::KEY_DME_AUDIO>>),     // DME 1 button
+    module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),  // display area: pop-up
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

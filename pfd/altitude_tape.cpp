@@ -7,6 +7,7 @@
 
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -45,14 +46,33 @@ void draw_drum(Frame& f, double x, const double* copies, int count) {
     }
 }
 
+// The shift of the drum of the `place` column (1000 or 10000): it steps 22
+// pixels per digit of the column above, and rolls the next digit in over the
+// last 10 feet before the column's next whole value.
+double drum_shift(const Frame& f, double altitude, double place, int t0) {
+    const double f100 = std::fmod(altitude, 100);
+    const double in_place = std::fmod(altitude, place);
+    double k = std::fmod(altitude, 10 * place) - in_place;
+    if (k < 0) k = 0;
+    const int rolling = in_place > place - 10 ? 1 : 0;
+    return (2.2 * f100 + 22) * f.sy * rolling + (22 / place * f.sy * k + t0);
+}
+
+void draw_shifted_drum(Frame& f, double shift, double x, const double* copies, int count) {
+    const module::ScopedTransform transform(f.g);
+    f.g.TranslateTransform(0, to_f32(shift));
+    draw_drum(f, x, copies, count);
+}
+
 }  // namespace
 
 void draw_altitude_scale(Frame& f) {
-    const double A = host::sv_get(74);
-    const float shift = to_f32(0.3 * f.sy * A);
+    const double altitude = host::sv_get(host::ALTITUDE_FT);
+    const float shift = to_f32(0.3 * f.sy * altitude);
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
     if (!std::isfinite(shift)) return;
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, shift);
     const int xa = px(f.W - 35 * f.sx), xb = px(f.W - 29 * f.sx);
 
@@ -62,41 +82,26 @@ void draw_altitude_scale(Frame& f) {
     // so the ops drawn are exactly those of the whole scale.
     const double margin = 100 * (f.sx + f.sy) + 100;
     const double per_foot = 0.3 * f.sy;
-    const double lowest = A - (f.H + margin - f.yc) / per_foot;
-    const double highest = A + (f.yc + margin) / per_foot;
+    const double lowest = altitude - (f.H + margin - f.yc) / per_foot;
+    const double highest = altitude + (f.yc + margin) / per_foot;
     const int first = 100 * host::trunc_i32(std::clamp(lowest, 0.0, 50100.0) / 100);
     const int last = 100 * host::trunc_i32(std::clamp(highest, -100.0, 50000.0) / 100) + 100;
     for (int n = first; n <= last && n <= 50000; n += 100) draw_hundred(f, n, xa, xb);
-    f.g.ResetTransform();
 }
 
 void draw_altitude_readout(Frame& f) {
-    const double A = host::sv_get(74);
+    const double altitude = host::sv_get(host::ALTITUDE_FT);
 
     // Drum. Digit d of the thousands sits on the centre line; in the last 10
     // feet before each whole thousand the next digit rolls in at 2.2 pixels
     // per foot, supplied by the copy 220 pixels up.
     const double h0 = measure(f, L"0", f.large).Height;
     const int t0 = px(f.yc - h0 / 2 + f.sy);
-    const double f100 = std::fmod(A, 100), f1000 = std::fmod(A, 1000);
-    const double f10000 = std::fmod(A, 10000), f100000 = std::fmod(A, 100000);
-    double k1 = f10000 - f1000;
-    if (k1 < 0) k1 = 0;
-    const int r1 = f1000 > 990 ? 1 : 0;
-    const double s1 = (2.2 * f100 + 22) * f.sy * r1 + (0.022 * f.sy * k1 + t0);
-    f.g.TranslateTransform(0, to_f32(s1));
     constexpr double kThousands[] = {-440, -220, 0, 440};
-    draw_drum(f, f.W - 50 * f.sx, kThousands, 4);
-    f.g.ResetTransform();
-    if (A >= 10000) {
-        double k2 = f100000 - f10000;
-        if (k2 < 0) k2 = 0;
-        const int r2 = f10000 > 9990 ? 1 : 0;
-        const double s2 = (2.2 * f100 + 22) * f.sy * r2 + (0.0022 * f.sy * k2 + t0);
-        f.g.TranslateTransform(0, to_f32(s2));
+    draw_shifted_drum(f, drum_shift(f, altitude, 1000, t0), f.W - 50 * f.sx, kThousands, 4);
+    if (altitude >= 10000) {
         constexpr double kTenThousands[] = {-220, 0};
-        draw_drum(f, f.W - 60 * f.sx, kTenThousands, 2);
-        f.g.ResetTransform();
+        draw_shifted_drum(f, drum_shift(f, altitude, 10000, t0), f.W - 60 * f.sx, kTenThousands, 2);
     }
     {
         // Only a 30-pixel window around the centre line shows the drum.
@@ -108,9 +113,9 @@ void draw_altitude_readout(Frame& f) {
 
     // Ground marker, 12 feet below the height reference; its top edge lies
     // on the centre line while on the ground.
-    float g = to_f32(host::sv_get(614) * 3.28083) - 12;
-    if (host::sv_get(60) == 1) g = 0;
-    double yg = 0.3 * f.sy * g + f.yc;
+    float ground_ft = to_f32(host::sv_get(host::HEIGHT_AGL_M) * host::FT_PER_METRE) - 12;
+    if (host::sv_get(host::ON_GROUND) == 1) ground_ft = 0;
+    double yg = 0.3 * f.sy * ground_ft + f.yc;
     if (yg > 190 * f.sy) yg = 190 * f.sy;
     if (yg < 189 * f.sy) {
         SmoothingOff off(f.g);
@@ -130,12 +135,15 @@ void draw_altitude_readout(Frame& f) {
     // Selected-altitude bug: double bars that close around the drum window
     // when the selected altitude is reached.
     const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
-    f.g.TranslateTransform(0, to_f32(0.3 * f.sy * (A - host::sv_get(109))));
-    for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
-        const int y = px(f.yc + dy * f.sy);
-        f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(
+            0, to_f32(0.3 * f.sy * (altitude - host::sv_get(host::AP_ALTITUDE_FT))));
+        for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
+            const int y = px(f.yc + dy * f.sy);
+            f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);
+        }
     }
-    f.g.ResetTransform();
 
     // Readout outline: a tall window for the drum joined by slanted steps to
     // a flat one over the hundreds labels; no vertical sides.

@@ -15,32 +15,30 @@ using module::px;
 
 bool on(uint32_t id) { return host::sv_get(id) != 0; }
 
-void line(Frame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, to_f32(x1), to_f32(y1), to_f32(x2),
-                 to_f32(y2));
-}
+using module::line_unsnapped;
 
 // The flight-management vertical-speed target with its arrow.
 void draw_vnav_block(Frame& f, int x0) {
     text_out(f, x0, px(13 * f.sy), "FMS1", TEXT_GREEN);
-    const float v = to_f32(host::sv_get(556) * 0.06);  // thousands of feet per minute
+    const float v =
+        to_f32(host::sv_get(host::VERTICAL_SPEED_FPS) * 0.06);  // thousands of feet per minute
     const std::string vs = module::format("VS %0.1f", std::fabs(static_cast<double>(v)));
     text_out(f, x0, px(26 * f.sy), vs, TEXT_GREEN);
     const draw::SIZE size = text_extent(f, vs);
     const double xa = 69 * f.sx + size.cx;
     const int shaft_x = px(xa), shaft_top = px(27 * f.sy), shaft_bottom = px(23 * f.sy + size.cy);
-    if (v >= 0.1 || v <= -0.1) line(f, f.green1, shaft_x, shaft_top, shaft_x, shaft_bottom);
+    if (v >= 0.1 || v <= -0.1) line_unsnapped(f.g, f.green1, shaft_x, shaft_top, shaft_x, shaft_bottom);
     if (v >= 0.1) {
-        line(f, f.green1, shaft_x, shaft_top, px(xa - 2 * f.sx), px(30 * f.sy));
-        line(f, f.green1, shaft_x, shaft_top, px(xa + 2 * f.sx), px(30 * f.sy));
+        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa - 2 * f.sx), px(30 * f.sy));
+        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa + 2 * f.sx), px(30 * f.sy));
     }
     if (v <= -0.1) {
         const int tip = px(size.cy + 23 * f.sy), barb = px(size.cy + 20 * f.sy);
-        line(f, f.green1, shaft_x, tip, px(xa - 2 * f.sx), barb);
-        line(f, f.green1, shaft_x, tip, px(xa + 2 * f.sx), barb);
+        line_unsnapped(f.g, f.green1, shaft_x, tip, px(xa - 2 * f.sx), barb);
+        line_unsnapped(f.g, f.green1, shaft_x, tip, px(xa + 2 * f.sx), barb);
     }
     const int sep = px(xa + 7 * f.sx);
-    line(f, f.white1, sep, px(14 * f.sy), sep, px(38 * f.sy));
+    line_unsnapped(f.g, f.white1, sep, px(14 * f.sy), sep, px(38 * f.sy));
 }
 
 // Each column starts after the widest text of the one before it, whether or
@@ -50,35 +48,36 @@ void draw_mode_row(Frame& f, int x0) {
     const int x2 = px(x1 + text_extent(f, "HDG").cx + 4 * f.sx);
     const int x3 = px(x2 + text_extent(f, "LNAV").cx + 4 * f.sx);
     const int x4 = px(x3 + text_extent(f, "ALT").cx + 4 * f.sx);
-    const bool gps = on(848);
-    if (on(115)) text_out(f, x0, 0, "SPD", TEXT_GREEN);
-    if (on(117)) text_out(f, x0, 0, "MACH", TEXT_GREEN);
-    if (on(106)) text_out(f, x1, 0, "HDG", TEXT_GREEN);
-    if (on(105)) text_out(f, x2, 0, gps ? "LNAV" : "LOC", TEXT_GREEN);
-    if (on(114)) text_out(f, x2, px(15 * f.sy), "YD", TEXT_GREEN);
-    if (on(108)) text_out(f, x3, 0, "ALT", TEXT_GREEN);
-    const bool back_course = on(113);
+    const bool gps = on(host::GPS_DRIVES_NAV);
+    if (on(host::AP_SPEED_HOLD)) text_out(f, x0, 0, "SPD", TEXT_GREEN);
+    if (on(host::AP_MACH_HOLD)) text_out(f, x0, 0, "MACH", TEXT_GREEN);
+    if (on(host::AP_HDG_HOLD)) text_out(f, x1, 0, "HDG", TEXT_GREEN);
+    if (on(host::AP_NAV_HOLD)) text_out(f, x2, 0, gps ? "LNAV" : "LOC", TEXT_GREEN);
+    if (on(host::YAW_DAMPER)) text_out(f, x2, px(15 * f.sy), "YD", TEXT_GREEN);
+    if (on(host::AP_ALT_HOLD)) text_out(f, x3, 0, "ALT", TEXT_GREEN);
+    const bool back_course = on(host::AP_BC_HOLD);
     if (back_course) text_out(f, x4, 0, "BC", TEXT_GREEN);
-    if (on(112) && !back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
+    if (on(host::AP_APPR_HOLD) && !back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
 }
 
 void draw_labels(Frame& f) {
-    if (on(103)) {
+    if (on(host::AP_ENGAGED)) {
         draw_text(f, L"AP", f.small, 64 * f.sx, 40 * f.sy, f.green);
         // A small arrow pointing left at the label.
         const int y = px(48 * f.sy), barb_x = px(93 * f.sx);
-        line(f, f.green1, px(90 * f.sx), y, px(100 * f.sx), y);
-        line(f, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(45 * f.sy));
-        line(f, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(51 * f.sy));
+        line_unsnapped(f.g, f.green1, px(90 * f.sx), y, px(100 * f.sx), y);
+        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(45 * f.sy));
+        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(51 * f.sy));
     }
-    if (on(792)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
+    if (on(host::FD_ON)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
 }
 
 }  // namespace
 
 void draw_annunciations(Frame& f) {
     const int x0 = px(64 * f.sx);
-    if (on(103) && on(848) && vnav_selected() != 0) draw_vnav_block(f, x0);
+    if (on(host::AP_ENGAGED) && on(host::GPS_DRIVES_NAV) && vnav_selected() != 0)
+        draw_vnav_block(f, x0);
     draw_mode_row(f, x0);
     draw_labels(f);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -33,9 +34,10 @@ void ladder_labels(Frame& f, int degrees, double y) {
 }  // namespace
 
 void draw_sphere(Frame& f) {
-    const double P = host::sv_get(78);
-    const double B = host::sv_get(80);
-    const double b = B * 0.01745329;
+    const double P = host::sv_get(host::PITCH_DEG);
+    const double B = host::sv_get(host::BANK_DEG);
+    const double b = B * host::RAD_PER_DEG;
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc + 2.8 * f.sy * P * std::sin(b)),
                            to_f32(f.yc - 2.8 * f.sy * P * std::cos(b)));
     f.g.RotateTransform(to_f32(B));
@@ -69,7 +71,6 @@ void draw_sphere(Frame& f) {
         ladder_line(f, 6, y - 7);
         ladder_labels(f, 10 * k, y);
     }
-    f.g.ResetTransform();
 }
 
 void draw_attitude_symbol(Frame& f) {
@@ -91,11 +92,12 @@ void draw_attitude_symbol(Frame& f) {
 }
 
 void draw_flight_director(Frame& f) {
-    const double P = host::sv_get(78);
-    const double B = host::sv_get(80);
+    const double P = host::sv_get(host::PITCH_DEG);
+    const double B = host::sv_get(host::BANK_DEG);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc),
-                           to_f32(f.yc + 2 * f.sy * (host::sv_get(793) - P)));
-    f.g.RotateTransform(to_f32(B - host::sv_get(794)));
+                           to_f32(f.yc + 2 * f.sy * (host::sv_get(host::FD_PITCH_DEG) - P)));
+    f.g.RotateTransform(to_f32(B - host::sv_get(host::FD_BANK_DEG)));
     for (double side : {-1.0, 1.0}) {
         const PointF bar[] = {pt(side * 5 * f.sx, 0), pt(side * 45 * f.sx, 8 * f.sy),
                               pt(side * 45 * f.sx, 16 * f.sy)};
@@ -105,19 +107,18 @@ void draw_flight_director(Frame& f) {
         f.g.DrawLine(f.magenta1, inner.X, inner.Y, bar[1].X, bar[1].Y);
         f.g.DrawLine(f.magenta1, inner.X, inner.Y, bar[2].X, bar[2].Y);
     }
-    f.g.ResetTransform();
 }
 
 void draw_bank_pointer(Frame& f) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
-    f.g.RotateTransform(to_f32(host::sv_get(80)));
+    f.g.RotateTransform(to_f32(host::sv_get(host::BANK_DEG)));
     const PointF pointer[] = {pt(0, -52 * f.sy), pt(px(6 * f.sx), -41 * f.sy),
                               pt(-6 * f.sx, -41 * f.sy)};
     f.g.DrawPolygon(f.white2, pointer, 3);
     // The slip rectangle slides sideways below the pointer.
-    f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(69) - 6 * f.sx),
+    f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(host::SLIP_SKID) - 6 * f.sx),
                       to_f32(-38 * f.sy), px(11 * f.sx), px(4 * f.sy));
-    f.g.ResetTransform();
 }
 
 namespace {
@@ -142,6 +143,7 @@ constexpr double kZeroIndex[3][2] = {{0, 34}, {-5, 43}, {5, 43}};
 }  // namespace
 
 void draw_bank_scale(Frame& f) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, to_f32(-18 * f.sy));
     auto at = [&f](double side, const double* d) {
         return pt(f.xc + side * d[0] * f.sx, f.yc - d[1] * f.sy);
@@ -161,7 +163,6 @@ void draw_bank_scale(Frame& f) {
     PointF zero[3];
     for (int i = 0; i < 3; ++i) zero[i] = at(-1, kZeroIndex[i]);
     f.g.DrawPolygon(f.white2, zero, 3);
-    f.g.ResetTransform();
 }
 
 void draw_deviation_scales(Frame& f) {
@@ -172,23 +173,26 @@ void draw_deviation_scales(Frame& f) {
     for (double dx : {-36.0, -18.0, 12.0, 30.0})
         f.g.DrawEllipse(f.white2, px(f.xc + dx * f.sx), loc_top, dot_w, dot_h);
     f.g.DrawLine(f.white3, f.xc, px(f.H - 33 * f.sy), f.xc, px(f.H - 23 * f.sy));
-    f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(40)), 0);
-    const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
-                          pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
-    f.g.DrawPolygon(f.magenta2, loc, 4);
-    f.g.ResetTransform();
+    {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(host::NAV1_COURSE_DEVIATION)), 0);
+        const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
+                              pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
+        f.g.DrawPolygon(f.magenta2, loc, 4);
+    }
 
     // Glide slope, right of the sphere.
     const int gs_x = px(f.xc + 61 * f.sx);
     for (double dy : {-44.0, -22.0, 16.0, 38.0})
         f.g.DrawEllipse(f.white2, gs_x, px(f.yc + dy * f.sy), dot_w, dot_h);
     f.g.DrawLine(f.white3, gs_x, f.yc, px(f.xc + 69 * f.sx), f.yc);
-    if (host::sv_get(49) != 0 && host::sv_get(44) != 0) {
-        f.g.TranslateTransform(0, to_f32(0.37 * f.sy * host::sv_get(41)));
+    if (host::sv_get(host::NAV1_SIGNAL) != 0 && host::sv_get(host::GLIDE_SLOPE_FLAG) != 0) {
+        const module::ScopedTransform transform(f.g);
+        f.g.TranslateTransform(
+            0, to_f32(0.37 * f.sy * host::sv_get(host::NAV1_GLIDE_SLOPE_DEVIATION)));
         const PointF gs[] = {pt(f.xc + 60 * f.sx, f.yc), pt(f.xc + 64 * f.sx, px(f.yc - 7 * f.sy)),
                              pt(f.xc + 68 * f.sx, f.yc), pt(f.xc + 64 * f.sx, f.yc + 8 * f.sy)};
         f.g.DrawPolygon(f.magenta2, gs, 4);
-        f.g.ResetTransform();
     }
 }
 

@@ -12,12 +12,7 @@ using module::px;
 LowerFrame::LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphics)
     : Frame(canvas, graphics, 84),  // yc: the rose centre
       R(px(70 * canvas.sy)),
-      marker_font(draw::CreateFontA(px(17 * canvas.sy), px(7 * canvas.sx), 0, 0, 400, 0, 0, 0, 0,
-                                    0, 0, 0, 16, "Arial")) {}
-
-// Runs before Frame's destructor; the marker font is no longer selected by
-// then, the marker having put the text font back.
-LowerFrame::~LowerFrame() { draw::DeleteObject(marker_font); }
+      marker_font(17, 7, 400, canvas.sx, canvas.sy) {}
 
 void draw_lower_canvas(Element* root) {
     module::CanvasFrame canvas;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -13,9 +14,6 @@ namespace pfd {
 namespace {
 
 using module::px;
-
-constexpr double kMetresToNm = 0.0005399568;
-constexpr double kDegToRad = 0.01745329;
 
 // A block line at the left margin. The identifiers belong to the host; an
 // empty one prints nothing.
@@ -33,25 +31,41 @@ void distance_line(LowerFrame& f, int y, double nm, draw::COLORREF color) {
         block_line(f, y, "- - -", color);
 }
 
+struct Receiver {
+    uint32_t signal, dme, ident;
+};
+constexpr Receiver kNav1 = {host::NAV1_SIGNAL, host::NAV1_DME_NM, host::NAV1_IDENT};
+constexpr Receiver kNav2 = {host::NAV2_SIGNAL, host::NAV2_DME_NM, host::NAV2_IDENT};
+
+// A receiver's DME distance and station identifier, or dashes while it
+// receives nothing.
+void receiver_lines(LowerFrame& f, int y_distance, int y_ident, const Receiver& r,
+                    draw::COLORREF colour) {
+    if (host::sv_get(r.signal) > 0) {
+        distance_line(f, y_distance, host::sv_get(r.dme), colour);
+        block_line(f, y_ident, host::sv_text(r.ident), colour);
+    } else {
+        block_line(f, y_distance, "- - - NM", colour);
+        block_line(f, y_ident, "- - -", colour);
+    }
+}
+
 void radio_block(LowerFrame& f, const int (&y)[4]) {
     block_line(f, y[0], "VOR 1", TEXT_GREEN);
-    block_line(f, y[1], module::format("CRS %03.0f", host::sv_get(45)), TEXT_GREEN);
-    if (host::sv_get(49) > 0) {
-        distance_line(f, y[2], host::sv_get(31), TEXT_GREEN);
-        block_line(f, y[3], host::sv_text(47), TEXT_GREEN);
-    } else {
-        block_line(f, y[2], "- - - NM", TEXT_GREEN);
-        block_line(f, y[3], "- - -", TEXT_GREEN);
-    }
+    block_line(f, y[1], module::format("CRS %03.0f", host::sv_get(host::NAV1_COURSE_DEG)),
+               TEXT_GREEN);
+    receiver_lines(f, y[2], y[3], kNav1, TEXT_GREEN);
 }
 
 void gps_block(LowerFrame& f, const int (&y)[4]) {
     block_line(f, y[0], "FMS1", TEXT_WHITE);
-    const double distance = host::sv_get(835);
+    const double distance = host::sv_get(host::GPS_WP_DISTANCE_M);
     if (distance > 0) {
-        block_line(f, y[1], module::format("%03.0f DTK", host::sv_get(838) * 57.3), TEXT_WHITE);
-        block_line(f, y[2], module::format("%-.1f NM", distance * kMetresToNm), TEXT_WHITE);
-        block_line(f, y[3], host::sv_text(839), TEXT_WHITE);
+        block_line(f, y[1],
+                   module::format("%03.0f DTK", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3),
+                   TEXT_WHITE);
+        block_line(f, y[2], module::format("%-.1f NM", distance * host::NM_PER_METRE), TEXT_WHITE);
+        block_line(f, y[3], host::sv_text(host::GPS_WP_IDENT), TEXT_WHITE);
     } else {
         block_line(f, y[1], "DTK - - -", TEXT_WHITE);
         block_line(f, y[2], "- - - NM", TEXT_WHITE);
@@ -99,7 +113,8 @@ VsGeometry vs_geometry(const LowerFrame& f) {
 // A radial tick from radius r1 to r2 at `degrees` clockwise from straight up.
 void vs_tick(LowerFrame& f, const VsGeometry& v, const draw::Pen& pen, double degrees, double r1,
              double r2) {
-    const double s = std::sin(degrees * kDegToRad), c = std::cos(degrees * kDegToRad);
+    const double s = std::sin(degrees * host::RAD_PER_DEG),
+                 c = std::cos(degrees * host::RAD_PER_DEG);
     f.g.DrawLine(pen, to_f32(v.xv + r1 * s), to_f32(v.yv - r1 * c), to_f32(v.xv + r2 * s),
                  to_f32(v.yv - r2 * c));
 }
@@ -126,18 +141,18 @@ void vs_scale(LowerFrame& f, const VsGeometry& v) {
 }
 
 void vs_bug(LowerFrame& f, const VsGeometry& v) {
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
-    f.g.RotateTransform(vs_angle(-host::sv_get(120)));
+    f.g.RotateTransform(vs_angle(-host::sv_get(host::AP_VS_FPM)));
     // Straddles the arc at 9 o'clock before the rotation.
     f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), px(10 * f.sx), px(8 * f.sy));
-    f.g.ResetTransform();
 }
 
 // Cut toward zero to a multiple of 10, unsigned, right-aligned to the
 // centre. Four characters up to 9999; a larger rate keeps all its digits
 // rather than showing its first four.
 void vs_readout(LowerFrame& f, const VsGeometry& v) {
-    const double s = host::sv_get(556) * 60;
+    const double s = host::sv_get(host::VERTICAL_SPEED_FPS) * 60;
     const double t = s - std::fmod(s, 10.0);
     const std::string text = module::format("%4.0f", std::fabs(t));
     const draw::SIZE size = text_extent(f, text);
@@ -147,8 +162,9 @@ void vs_readout(LowerFrame& f, const VsGeometry& v) {
 void vs_needle(LowerFrame& f, const VsGeometry& v) {
     const double sy = f.sy;
     const int Rn = px(v.Rv - 3 * f.sx), Ri = px(Rn - 20 * sy);
+    const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
-    f.g.RotateTransform(vs_angle(-60 * host::sv_get(556)));
+    f.g.RotateTransform(vs_angle(-60 * host::sv_get(host::VERTICAL_SPEED_FPS)));
     f.g.DrawLine(f.white3, to_f32(-Rn), 0, to_f32(-Ri), 0);
     const int base = -px(Rn - 8 * sy);
     const draw::PointF head[] = {pt(-Rn, px(-sy)), pt(base, px(4 * sy)), pt(base, px(3 * sy)),
@@ -157,14 +173,13 @@ void vs_needle(LowerFrame& f, const VsGeometry& v) {
     path.AddLines(head, 4);
     path.CloseFigure();
     f.g.FillPath(f.white, path);
-    f.g.ResetTransform();
 }
 
 }  // namespace
 
 void draw_source_block(LowerFrame& f) {
     const int y[4] = {px(9 * f.sy), px(22 * f.sy), px(35 * f.sy), px(48 * f.sy)};
-    if (host::sv_get(848) == 0)
+    if (host::sv_get(host::GPS_DRIVES_NAV) == 0)
         radio_block(f, y);
     else
         gps_block(f, y);
@@ -173,13 +188,7 @@ void draw_source_block(LowerFrame& f) {
 void draw_receiver2_block(LowerFrame& f) {
     const int y[3] = {px(f.H - 40 * f.sy), px(f.H - 27 * f.sy), px(f.H - 14 * f.sy)};
     block_line(f, y[0], "VOR 2", TEXT_CYAN);
-    if (host::sv_get(58) > 0) {
-        distance_line(f, y[1], host::sv_get(35), TEXT_CYAN);
-        block_line(f, y[2], host::sv_text(56), TEXT_CYAN);
-    } else {
-        block_line(f, y[1], "- - - NM", TEXT_CYAN);
-        block_line(f, y[2], "- - -", TEXT_CYAN);
-    }
+    receiver_lines(f, y[1], y[2], kNav2, TEXT_CYAN);
 }
 
 void draw_vertical_speed(LowerFrame& f) {

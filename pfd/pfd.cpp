@@ -6,6 +6,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
 #include "module/gauges.h"
@@ -29,16 +30,20 @@ ModuleVar ap_activ_vnav_var = {};
 Element* root() { return module::chain_root(G_PFD); }
 
 // Some of these only serve other gauges, which read them without refreshing.
-constexpr uint32_t kUpdateVars[] = {46, 848, 80, 792, 78, 44, 858, 614, 550, 49,
-                                    1,  60,  832, 615, 76, 75, 354, 604, 61, 837};
+constexpr uint32_t kUpdateVars[] = {
+    host::NAV1_FLAGS,       host::GPS_DRIVES_NAV,   host::BANK_DEG,   host::FD_ON,
+    host::PITCH_DEG,        host::GLIDE_SLOPE_FLAG, host::UNREAD_858, host::HEIGHT_AGL_M,
+    host::NAV1_BEARING_DEG, host::NAV1_SIGNAL,      host::UNREAD_1,   host::ON_GROUND,
+    host::GROUND_SPEED_MS,  host::UNREAD_615,       host::BARO_INHG,  host::BARO_HPA,
+    host::MARKER_BEACON,    host::SIM_CLOCK_S,      host::IAS_KT,     host::GPS_CROSS_TRACK_M};
 
 void pre_update(GaugeHeader* gauge) {
-    host::sv_refresh(10);
-    host::sv_refresh(279);
+    host::sv_refresh(host::PANEL_LIGHTS);
+    host::sv_refresh(host::PANEL_POWER_OFF);
     if (module::view_gated(gauge, module::GATE_PFD)) return;
     for (uint32_t id : kUpdateVars) host::sv_refresh(id);
     sample_speed_trend();
-    g_cross_track_nm = to_f32(host::sv_val(837) * 0.0005399568);
+    g_cross_track_nm = to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
     g_decision_height = to_f32(host::published_uint(pfd_dh_var));
     g_baro_units = host::published_int(pfd_baro_press_var);
 }
@@ -70,7 +75,7 @@ void draw_upper_canvas() {
         draw_sphere(f);
         draw_tape_backgrounds(f);
         draw_attitude_symbol(f);
-        if (host::sv_get(792) != 0) draw_flight_director(f);
+        if (host::sv_get(host::FD_ON) != 0) draw_flight_director(f);
         draw_bank_pointer(f);
         draw_speed_tape(f);
         draw_altitude_scale(f);
@@ -92,7 +97,7 @@ void pre_draw(GaugeHeader* gauge) {
 }
 
 int32_t pfd_click(MousePoint*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, 300);
+    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_PFD.popup_window);
     return 0;
 }
 
@@ -103,47 +108,29 @@ int32_t vnav_selected() { return host::published_int(ap_activ_vnav_var); }
 // ---- frame context ---------------------------------------------------------------
 
 Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design)
-    : g(graphics),
-      dc(canvas.dc),
-      W(canvas.W),
-      H(canvas.H),
-      sx(canvas.sx),
-      sy(canvas.sy),
+    : module::DesignFrame{canvas.dc, canvas.W, canvas.H, canvas.sx, canvas.sy},
+      g(graphics),
       xc(px(137 * canvas.sx)),
       yc(px(yc_design * canvas.sy)),
       large(arial, to_f32(18 * canvas.sx), draw::FontStyleBold),
       tape(arial, to_f32(15 * canvas.sx)),
       small(arial, to_f32(13 * canvas.sx)),
-      text_font(draw::CreateFontA(px(15 * canvas.sy), px(6 * canvas.sx), 0, 0, 100, 0, 0, 0, 0, 0,
-                                  0, 0, 16, "Arial")),
-      previous_font_(draw::SelectObject(canvas.dc, text_font)) {
+      text_font(15, 6, 100, canvas.sx, canvas.sy),
+      previous_font_(draw::SelectObject(canvas.dc, text_font.handle)) {
     draw::SetBkColor(dc, TEXT_BOX);
 }
 
 Frame::~Frame() {
     draw::SelectObject(dc, previous_font_);
-    draw::DeleteObject(text_font);
 }
-
-namespace {
-
-int clip_length(const std::string& text, int length) {
-    const int n = text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
-    return (length < 0 || length > n) ? n : length;
-}
-
-}  // namespace
 
 draw::SIZE text_extent(const Frame& f, const std::string& text, int length) {
-    draw::SIZE size;
-    draw::GetTextExtentPoint32A(f.dc, text.data(), clip_length(text, length), &size);
-    return size;
+    return module::text_extent(f.dc, text, length);
 }
 
 void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
               int length) {
-    draw::SetTextColor(f.dc, color);
-    draw::TextOutA(f.dc, x, y, text.data(), clip_length(text, length));
+    module::text_out(f.dc, x, y, text, color, length);
 }
 
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
@@ -176,22 +163,17 @@ void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
         case PANEL_SERVICE_PRE_DRAW:
             pfd::pre_draw(gauge);
             break;
-        case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            module::graphics_start(pfd::lib);
-            break;
-        case PANEL_SERVICE_DISCONNECT:
-            module::graphics_stop(pfd::lib);
-            break;
         default:
+            module::display_service(service, pfd::lib);
             break;
     }
 }
 
 MouseRect pfd_mouse[] = {
-    {MOUSE_PARENT, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent(),
     module::mouse_area(0, 0, 274, 324, CURSOR_HAND, pfd::pfd_click),
-    {MOUSE_PARENT_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
-    {MOUSE_END, 0, 0, 0, 0, CURSOR_NONE, 0, 0, 0, nullptr, nullptr},
+    module::mouse_parent_end(),
+    module::mouse_end(),
 };
 
 }  // extern "C"

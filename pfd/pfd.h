@@ -12,45 +12,55 @@
 #include "host/num.h"
 #include "host/panel.h"
 #include "module/display.h"
+#include "module/frame.h"
 
 namespace pfd {
+
+// Sim variables this display reads (host/ids.h), besides DISPLAY_POWER,
+// which its blanking cover element names:
+//   ALTITUDE_FT AP_ALTITUDE_FT AP_ALT_HOLD AP_APPR_HOLD AP_BC_HOLD AP_ENGAGED AP_HDG_HOLD
+//   AP_HEADING_DEG AP_MACH AP_MACH_HOLD AP_NAV_HOLD AP_SPEED_HOLD AP_SPEED_KT AP_VS_FPM BANK_DEG
+//   BARO_HPA BARO_INHG FD_BANK_DEG FD_ON FD_PITCH_DEG FLAP_ANGLE_DEG GLIDE_SLOPE_FLAG
+//   GPS_CROSS_TRACK_M GPS_DESIRED_TRACK_RAD GPS_DRIVES_NAV GPS_WP_DISTANCE_M GPS_WP_IDENT
+//   GROUND_SPEED_MS HEADING_DEG HEADING_READOUT_DEG HEIGHT_AGL_M IAS_KT MACH_X20480 MARKER_BEACON
+//   NAV1_BEARING_DEG NAV1_COURSE_DEG NAV1_COURSE_DEVIATION NAV1_DME_NM NAV1_FLAGS
+//   NAV1_GLIDE_SLOPE_DEVIATION NAV1_IDENT NAV1_SIGNAL NAV1_TO_FROM NAV2_DME_NM NAV2_IDENT
+//   NAV2_SIGNAL ON_GROUND PANEL_LIGHTS PANEL_POWER_OFF PITCH_DEG SIM_CLOCK_S SLIP_SKID
+//   VERTICAL_SPEED_FPS VMO_KT_X128 YAW_DAMPER
 
 // Single precision for the drawing calls, saturating to infinities.
 using host::to_f32;
 inline draw::PointF pt(double x, double y) { return draw::PointF{to_f32(x), to_f32(y)}; }
 
-// GDI text colours.
-inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
-inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
-inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
-inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
-inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
+// GDI text colours: the shared palette.
+using module::TEXT_BOX;
+using module::TEXT_CYAN;
+using module::TEXT_GREEN;
+using module::TEXT_MAGENTA;
+using module::TEXT_WHITE;
 
 // One canvas's frame: its graphics context, device context and scale, and
 // the drawing objects, all created when the frame starts and deleted when it
 // ends. `yc_design` is the canvas's centre line in design units (110 on the
 // upper canvas); xc and yc are the truncated centre values.
-struct Frame {
+struct Frame : module::DesignFrame {
     Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design);
     ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
     draw::Graphics& g;
-    draw::Device* dc;
-    int W, H;
-    double sx, sy;
     int xc, yc;
 
-    const draw::Pen white1{0xFFFFFFFF, 1}, white2{0xFFFFFFFF, 2}, white3{0xFFFFFFFF, 3};
-    const draw::Pen magenta1{0xFFFF80FF, 1}, magenta2{0xFFFF80FF, 2};
-    const draw::Pen red4{0xFFFF0000, 4};
-    const draw::Pen green1{0xFF00FF00, 1};
+    const draw::Pen white1{module::WHITE, 1}, white2{module::WHITE, 2}, white3{module::WHITE, 3};
+    const draw::Pen magenta1{module::MAGENTA, 1}, magenta2{module::MAGENTA, 2};
+    const draw::Pen red4{module::RED, 4};
+    const draw::Pen green1{module::GREEN, 1};
     const draw::Pen tan1{0xFFCA8F4A, 1};
 
-    const draw::SolidBrush near_black{0xFF030303};
+    const draw::SolidBrush near_black{module::NEAR_BLACK};
     const draw::SolidBrush sky{0xFF4073C8}, ground{0xFF98692C};
-    const draw::SolidBrush white{0xFFFFFFFF}, green{0xFF00FF00};
+    const draw::SolidBrush white{module::WHITE}, green{module::GREEN};
 
     const draw::FontFamily arial{L"Arial"};
     const draw::Font large;  // bold 18 sx: altitude drum digits
@@ -58,7 +68,7 @@ struct Frame {
     const draw::Font small;  // 13 sx: pitch labels, "AP", "FD1"
     // GDI text font: height trunc(15 sy), width trunc(6 sx), weight 100. It
     // stays selected into the device context for the whole frame.
-    draw::HFONT text_font;
+    const module::GdiFont text_font;
 
 private:
     draw::HFONT previous_font_;
@@ -70,26 +80,17 @@ private:
 // definition on this canvas.
 struct LowerFrame : Frame {
     LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphics);
-    ~LowerFrame();
 
-    const draw::Pen green3{0xFF00FF00, 3};
-    const draw::Pen cyan1{0xFF00FFFF, 1};
+    const draw::Pen green3{module::GREEN, 3};
+    const draw::Pen cyan1{module::CYAN, 1};
     const int R;  // rose radius, trunc(70 sy)
     // Marker letter: height trunc(17 sy), width trunc(7 sx), weight 400.
-    // Selected only while the letter is measured and drawn.
-    draw::HFONT marker_font;
+    // Selected only while the letter is measured and drawn; the marker puts
+    // the text font back before the frame ends.
+    const module::GdiFont marker_font;
 };
 
-// Switches smoothing off for a scope, back on at its end.
-struct SmoothingOff {
-    explicit SmoothingOff(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(draw::SmoothingModeNone); }
-    ~SmoothingOff() { g_.SetSmoothingMode(draw::SmoothingModeAntiAlias); }
-    SmoothingOff(const SmoothingOff&) = delete;
-    SmoothingOff& operator=(const SmoothingOff&) = delete;
-
-private:
-    draw::Graphics& g_;
-};
+using module::SmoothingOff;
 
 // GDI text in the frame's text font on the (2, 2, 2) box; `length` below 0
 // outputs the whole string, otherwise at most that many characters.

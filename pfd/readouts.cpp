@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -24,21 +25,23 @@ void draw_selected_speed(Frame& f) {
                           pt(0, px(f.H - y)),             pt(7 * s, f.H - y),
                           pt(7 * s, px(f.H - 5 * y))};
     f.g.DrawPolygon(f.magenta1, box, 7);
-    const std::string text = host::sv_get(117) == 0 ? module::format("%.0f", host::sv_get(116))
-                                                    : module::format("%.2f", host::sv_get(118));
+    const std::string text = host::sv_get(host::AP_MACH_HOLD) == 0
+                                 ? module::format("%.0f", host::sv_get(host::AP_SPEED_KT))
+                                 : module::format("%.2f", host::sv_get(host::AP_MACH));
     text_out(f, px(11 * s), px(f.H + 3 * y - text_extent(f, text).cy), text, TEXT_MAGENTA);
 }
 
 // At most 8 characters, right-aligned to the canvas edge.
 void draw_baro(Frame& f) {
-    const std::string text = g_baro_units != 0 ? module::format("%4.0f HPA", host::sv_get(75))
-                                               : module::format("%5.2f IN", host::sv_get(76));
+    const std::string text = g_baro_units != 0
+                                 ? module::format("%4.0f HPA", host::sv_get(host::BARO_HPA))
+                                 : module::format("%5.2f IN", host::sv_get(host::BARO_INHG));
     const draw::SIZE size = text_extent(f, text, 8);
     text_out(f, f.W - size.cx, px(f.H + 3 * f.sy - size.cy), text, TEXT_WHITE, 8);
 }
 
 void draw_mach(Frame& f) {
-    const double mach = host::sv_get(64) * 0.000048828125;
+    const double mach = host::sv_get(host::MACH_X20480) * host::MACH_PER_RAW;
     if (!(mach >= 0.45)) return;
     const std::string text = module::format("M%.3f", mach);
     text_out(f, px(f.sx), px(40 * f.sy - text_extent(f, text).cy), text, TEXT_WHITE);
@@ -51,14 +54,14 @@ void draw_decision_height(Frame& f) {
 }
 
 void draw_selected_altitude(Frame& f) {
-    const std::string text = module::format("%.0f", host::sv_get(109));
+    const std::string text = module::format("%.0f", host::sv_get(host::AP_ALTITUDE_FT));
     const draw::SIZE size = text_extent(f, text);
     text_out(f, px(f.W - size.cx - 10 * f.sx), px(30 * f.sy - size.cy), text, TEXT_MAGENTA);
 }
 
 // Returns the heading text's width: the radio height follows it.
 int draw_heading(Frame& f) {
-    const std::string text = module::format("%03.0f", host::sv_get(84));
+    const std::string text = module::format("%03.0f", host::sv_get(host::HEADING_READOUT_DEG));
     const draw::SIZE size = text_extent(f, text, 3);
     text_out(f, px(137 * f.sx) - size.cx / 2, f.H - size.cy, text, TEXT_WHITE, 3);
     return size.cx;
@@ -66,7 +69,7 @@ int draw_heading(Frame& f) {
 
 // Below 2500 feet; above 100 feet in steps of 10, always rounded up.
 void draw_radio_height(Frame& f, int heading_width) {
-    const float h = to_f32(host::sv_get(614) * 3.28083);
+    const float h = to_f32(host::sv_get(host::HEIGHT_AGL_M) * host::FT_PER_METRE);
     if (!(h < 2500)) return;
     const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
     const std::string text = module::format("%.0f FT", static_cast<double>(shown));

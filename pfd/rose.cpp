@@ -7,6 +7,7 @@
 
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -17,8 +18,6 @@ namespace {
 using draw::PointF;
 using module::px;
 
-constexpr double kDegToRad = 0.01745329;
-
 // Turns the frame about the rose centre: direction `degrees` clockwise from
 // straight up.
 void turn(LowerFrame& f, double degrees) {
@@ -26,9 +25,7 @@ void turn(LowerFrame& f, double degrees) {
     f.g.RotateTransform(to_f32(degrees));
 }
 
-void line(LowerFrame& f, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
-    f.g.DrawLine(pen, to_f32(x1), to_f32(y1), to_f32(x2), to_f32(y2));
-}
+using module::line_unsnapped;
 
 // A label's text: the cardinal letters, otherwise tens of degrees.
 std::wstring rose_label(int degrees) {
@@ -42,28 +39,28 @@ std::wstring rose_label(int degrees) {
 }
 
 // Heading as the rose and the bug use it.
-double heading() { return host::sv_get(81); }
+double heading() { return host::sv_get(host::HEADING_DEG); }
 
-bool gps_source() { return host::sv_get(848) != 0; }
+bool gps_source() { return host::sv_get(host::GPS_DRIVES_NAV) != 0; }
 
 }  // namespace
 
 void draw_fixed_marks(LowerFrame& f) {
     const double inner = f.R + 2 * f.sy, outer = f.R + 10 * f.sy;
     for (double a : {90.0, 270.0}) {
-        const double s = std::sin(a * kDegToRad), c = std::cos(a * kDegToRad);
-        line(f, f.white2, f.xc + inner * s, f.yc - inner * c, f.xc + outer * s, f.yc - outer * c);
+        const double s = std::sin(a * host::RAD_PER_DEG), c = std::cos(a * host::RAD_PER_DEG);
+        line_unsnapped(f.g, f.white2, f.xc + inner * s, f.yc - inner * c, f.xc + outer * s, f.yc - outer * c);
     }
     const int top = px(f.yc - f.R - 10 * f.sy);
     const PointF lubber[] = {pt(f.xc, f.yc - f.R), pt(px(f.xc + 7 * f.sx), top),
                              pt(px(f.xc - 6 * f.sx), top)};
     f.g.DrawPolygon(f.white2, lubber, 3);
     for (double a : {45.0, -45.0}) {
+        const module::ScopedTransform transform(f.g);
         turn(f, a);
         const int y = px(-f.R - 6 * f.sy);
         const PointF mark[] = {pt(0, -f.R), pt(px(4 * f.sx), y), pt(px(-4 * f.sx), y)};
         f.g.DrawPolygon(f.white1, mark, 3);
-        f.g.ResetTransform();
     }
 }
 
@@ -71,8 +68,9 @@ void draw_rose(LowerFrame& f) {
     const double H = heading();
     const int long_tick = px(f.R - 8 * f.sy), short_tick = px(f.R - 5 * f.sy);
     for (int d = 0; d < 360; d += 5) {
+        const module::ScopedTransform transform(f.g);
         turn(f, d - H);
-        line(f, f.white1, 0, -(d % 10 == 0 ? long_tick : short_tick), 0, -f.R);
+        line_unsnapped(f.g, f.white1, 0, -(d % 10 == 0 ? long_tick : short_tick), 0, -f.R);
         // Upright along the radius, inside the ring, turning with the rose.
         if (d % 30 == 0) {
             const std::wstring label = rose_label(d);
@@ -81,15 +79,15 @@ void draw_rose(LowerFrame& f) {
             const double width = measure(f, label, f.small).Width;
             draw_text(f, label, f.small, px(-width / 2), -long_tick, f.white);
         }
-        f.g.ResetTransform();
     }
 }
 
 void draw_heading_bug(LowerFrame& f) {
-    turn(f, to_f32(host::sv_get(107) - heading()));
+    const module::ScopedTransform transform(f.g);
+    turn(f, to_f32(host::sv_get(host::AP_HEADING_DEG) - heading()));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
-    line(f, dashed, 0, 0, 0, -f.R);
+    line_unsnapped(f.g, dashed, 0, 0, 0, -f.R);
     // A notched block just outside the ring.
     const double sx = f.sx;
     const int top = -px(f.R + 6 * f.sy);
@@ -97,15 +95,14 @@ void draw_heading_bug(LowerFrame& f) {
                           pt(8 * sx, -f.R),  pt(px(-8 * sx), -f.R), pt(-8 * sx, top),
                           pt(px(-5 * sx), top)};
     f.g.DrawPolygon(f.magenta2, bug, 7);
-    f.g.ResetTransform();
 }
 
 void draw_aircraft_symbol(LowerFrame& f) {
     const double sx = f.sx, sy = f.sy;
-    line(f, f.white3, px(f.xc - 10 * sx), f.yc, px(f.xc + 10 * sx), f.yc);
-    line(f, f.white3, f.xc, px(f.yc - 7 * sy), f.xc, px(f.yc + 17 * sy));
+    line_unsnapped(f.g, f.white3, px(f.xc - 10 * sx), f.yc, px(f.xc + 10 * sx), f.yc);
+    line_unsnapped(f.g, f.white3, f.xc, px(f.yc - 7 * sy), f.xc, px(f.yc + 17 * sy));
     const int tail = px(f.yc + 12 * sy);
-    line(f, f.white3, px(f.xc - 6 * sx), tail, px(f.xc + 6 * sx), tail);
+    line_unsnapped(f.g, f.white3, px(f.xc - 6 * sx), tail, px(f.xc + 6 * sx), tail);
 }
 
 void draw_course_pointer(LowerFrame& f) {
@@ -119,57 +116,60 @@ void draw_course_pointer(LowerFrame& f) {
         if (xtk < -5) xtk = -5;
         e = 8.25 * xtk;
     } else {
-        e = -0.33 * host::sv_get(40);
+        e = -0.33 * host::sv_get(host::NAV1_COURSE_DEVIATION);
     }
-    const float c = gps ? to_f32(host::sv_get(838) * 57.2958 - H) : to_f32(host::sv_get(45) - H);
+    const float c = gps ? to_f32(host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - H)
+                        : to_f32(host::sv_get(host::NAV1_COURSE_DEG) - H);
     const double sx = f.sx, sy = f.sy;
     const int R = f.R;
 
-    turn(f, c);
-    // One dot spacing is 18 design pixels; R / 4 and R / 2 are whole pixels.
-    const double dot_y = -3.5 * sy;
-    for (double x : {-(R / 4) - 7 * sx, -(R / 2) - 7 * sx, static_cast<double>(R / 4),
-                     static_cast<double>(R / 2)})
-        f.g.DrawEllipse(f.white2, to_f32(x), to_f32(dot_y), to_f32(7 * sx), to_f32(7 * sy));
+    {
+        const module::ScopedTransform transform(f.g);
+        turn(f, c);
+        // One dot spacing is 18 design pixels; R / 4 and R / 2 are whole pixels.
+        const double dot_y = -3.5 * sy;
+        for (double x : {-(R / 4) - 7 * sx, -(R / 2) - 7 * sx, static_cast<double>(R / 4),
+                         static_cast<double>(R / 2)})
+            f.g.DrawEllipse(f.white2, to_f32(x), to_f32(dot_y), to_f32(7 * sx), to_f32(7 * sy));
 
-    const int L1 = px(0.7 * R), L2 = px(0.55 * R), L3 = px(0.3 * R);
-    const draw::Pen& shaft = gps ? f.white3 : f.green3;
-    const draw::Pen& tail = gps ? f.white1 : f.green1;
-    line(f, shaft, 0, -L1, 0, -L3);
-    line(f, tail, 0, -R, 0, -L1);
-    const PointF head[] = {pt(0, -L1), pt(px(7 * sx), -L2), pt(px(-7 * sx), -L2)};
-    draw::GraphicsPath path;
-    path.AddLines(head, 3);
-    path.CloseFigure();
-    f.g.FillPath(gps ? f.white : f.green, path);
-    line(f, shaft, 0, L1, 0, L3);
-    line(f, tail, 0, R, 0, L1);
+        const int L1 = px(0.7 * R), L2 = px(0.55 * R), L3 = px(0.3 * R);
+        const draw::Pen& shaft = gps ? f.white3 : f.green3;
+        const draw::Pen& tail = gps ? f.white1 : f.green1;
+        line_unsnapped(f.g, shaft, 0, -L1, 0, -L3);
+        line_unsnapped(f.g, tail, 0, -R, 0, -L1);
+        const PointF head[] = {pt(0, -L1), pt(px(7 * sx), -L2), pt(px(-7 * sx), -L2)};
+        draw::GraphicsPath path;
+        path.AddLines(head, 3);
+        path.CloseFigure();
+        f.g.FillPath(gps ? f.white : f.green, path);
+        line_unsnapped(f.g, shaft, 0, L1, 0, L3);
+        line_unsnapped(f.g, tail, 0, R, 0, L1);
 
-    // The receiver's flag bit hides the TO/FROM triangle; it points toward
-    // the head for TO and away from it for FROM.
-    if (!gps && (host::sv_geti(46) & 0x80) == 0) {
-        const double to_from = host::sv_get(853);
-        const int sign = to_from == -1 ? 1 : to_from == 1 ? -1 : 0;
-        if (sign != 0) {
-            const int T = px(0.17 * R);
-            const PointF tri[] = {pt(0, sign * L3), pt(6 * sx, sign * T), pt(-6 * sx, sign * T),
-                                  pt(0, sign * L3)};
-            f.g.DrawLines(f.white1, tri, 4);
+        // The receiver's flag bit hides the TO/FROM triangle; it points toward
+        // the head for TO and away from it for FROM.
+        if (!gps && (host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0) {
+            const double to_from = host::sv_get(host::NAV1_TO_FROM);
+            const int sign = to_from == -1 ? 1 : to_from == 1 ? -1 : 0;
+            if (sign != 0) {
+                const int T = px(0.17 * R);
+                const PointF tri[] = {pt(0, sign * L3), pt(6 * sx, sign * T), pt(-6 * sx, sign * T),
+                                      pt(0, sign * L3)};
+                f.g.DrawLines(f.white1, tri, 4);
+            }
         }
     }
-    f.g.ResetTransform();
 
     const int D = px(0.25 * R);
     if (gps) {
+        const module::ScopedTransform transform(f.g);
         turn(f, c);
         const int x = px(e * sx);
-        line(f, f.white3, x, -D, x, D);
-        f.g.ResetTransform();
-    } else if (host::sv_get(49) != 0) {
+        line_unsnapped(f.g, f.white3, x, -D, x, D);
+    } else if (host::sv_get(host::NAV1_SIGNAL) != 0) {
+        const module::ScopedTransform transform(f.g);
         turn(f, c);
         const int x = px(-e * sx);
-        line(f, f.green3, x, -D, x, D);
-        f.g.ResetTransform();
+        line_unsnapped(f.g, f.green3, x, -D, x, D);
     }
 }
 
@@ -189,10 +189,10 @@ constexpr MarkerLetter kMarkers[] = {
 }  // namespace
 
 void draw_marker(LowerFrame& f) {
-    const int32_t marker = host::trunc_i32(host::sv_get(354));
+    const int32_t marker = host::trunc_i32(host::sv_get(host::MARKER_BEACON));
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
-    draw::SelectObject(f.dc, f.marker_font);
+    draw::SelectObject(f.dc, f.marker_font.handle);
     const int cx = text_extent(f, m.text).cx;
     text_out(f, px(67 * f.sx), px(2 * f.sy), m.text, m.color);
     {
@@ -201,7 +201,7 @@ void draw_marker(LowerFrame& f) {
         f.g.DrawRectangle(f.white2, px(65 * f.sx), px(2 * f.sy), px(cx + 5 * f.sx),
                           px(cx + 8 * f.sy));
     }
-    draw::SelectObject(f.dc, f.text_font);
+    draw::SelectObject(f.dc, f.text_font.handle);
 }
 
 }  // namespace pfd

@@ -9,6 +9,7 @@
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -30,11 +31,12 @@ float speed_trend = 0;
 // tables keep the last ones).
 float v1 = 0, vr = 0, v2 = 0;
 
-void draw_scale(Frame& f, double A) {
-    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * A));
+void draw_scale(Frame& f, double ias) {
+    const module::ScopedTransform transform(f.g);
+    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * ias));
     const int x42 = px(42 * f.sx), x36 = px(36 * f.sx), x39 = px(39 * f.sx);
     // From the zero-knot point up to the top of the tape background.
-    f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * A));
+    f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * ias));
     for (int n = 0; n <= 500; n += 20) {
         const double yN = f.yc - 1.7 * f.sy * n;
         f.g.DrawLine(f.white1, x36, px(yN), x42, px(yN));
@@ -45,16 +47,15 @@ void draw_scale(Frame& f, double A) {
         const draw::RectF box = measure(f, label, f.tape);
         draw_text(f, label, f.tape, px(36 * f.sx - box.Width), px(yN - box.Height / 2), f.white);
     }
-    f.g.ResetTransform();
 }
 
 // Red squares 8 pixels apart from the overspeed position upward; the lower
 // end sits 0.8 pixels per knot from the centre line.
-void draw_barber_pole(Frame& f, double A) {
-    const float g = to_f32(A - host::sv_get(63) * 0.0078125);
+void draw_barber_pole(Frame& f, double ias) {
+    const float over_vmo_kt = to_f32(ias - host::sv_get(host::VMO_KT_X128) * host::KT_PER_VMO_RAW);
     const int x39 = px(39 * f.sx), x43 = px(43 * f.sx);
     for (int x = 0; x >= -888; x -= 8) {
-        const double y = (0.8 * g + x) * f.sy + f.yc;
+        const double y = (0.8 * over_vmo_kt + x) * f.sy + f.yc;
         if (20 * f.sy <= y && y <= 180 * f.sy) f.g.DrawLine(f.red4, x39, px(y), x43, px(y));
     }
 }
@@ -77,9 +78,9 @@ float table_speed(uint32_t dw, uint32_t dr, uint32_t slope, uint32_t base, doubl
 }
 
 void compute_takeoff_speeds(uint32_t dw, uint32_t dr) {
-    double f = 1 + host::sv_get(74) * 0.0002 * 0.16;
+    double f = 1 + host::sv_get(host::ALTITUDE_FT) * 0.0002 * 0.16;
     if (f > 1.16) f = 1.16;
-    const double flaps = host::sv_get(907);
+    const double flaps = host::sv_get(host::FLAP_ANGLE_DEG);
     if (flaps <= 9) {
         v1 = table_speed(dw, dr, 32, 124, f);
         vr = table_speed(dw, dr, 37, 124, f);
@@ -127,7 +128,7 @@ void draw_takeoff_speeds(Frame& f) {
 }  // namespace
 
 void sample_speed_trend() {
-    const double clock = host::sv_val(604);
+    const double clock = host::sv_val(host::SIM_CLOCK_S);
     // An interval ending at a clock that is not a number, or beyond the
     // kept single-precision time, would never close and the trend would
     // freeze for good: such a clock leaves the sampler primed instead.
@@ -135,20 +136,20 @@ void sample_speed_trend() {
     if (trend_prime == 1 && std::fabs(end) <= FLT_MAX) {
         trend_prime = 0;
         trend_end_time = static_cast<float>(end);
-        trend_start_speed = to_f32(host::sv_val(61));
+        trend_start_speed = to_f32(host::sv_val(host::IAS_KT));
     }
     if (clock > trend_end_time) {
         trend_prime = 1;
-        speed_trend = to_f32((host::sv_val(61) - trend_start_speed) * 2 * 5);
+        speed_trend = to_f32((host::sv_val(host::IAS_KT) - trend_start_speed) * 2 * 5);
     }
 }
 
 void draw_speed_tape(Frame& f) {
-    const double A = host::sv_get(61);
-    draw_scale(f, A);
-    draw_barber_pole(f, A);
+    const double ias = host::sv_get(host::IAS_KT);
+    draw_scale(f, ias);
+    draw_barber_pole(f, ias);
     draw_trend_vector(f);
-    if (host::sv_get(60) != 0) draw_takeoff_speeds(f);
+    if (host::sv_get(host::ON_GROUND) != 0) draw_takeoff_speeds(f);
 }
 
 void draw_speed_index(Frame& f) {
@@ -159,7 +160,9 @@ void draw_speed_index(Frame& f) {
 
     // A notched bracket opening toward the tape; the masking bands hide it
     // beyond the tape's ends.
-    f.g.TranslateTransform(0, to_f32(1.7 * f.sy * (host::sv_get(61) - host::sv_get(116))));
+    const module::ScopedTransform transform(f.g);
+    f.g.TranslateTransform(
+        0, to_f32(1.7 * f.sy * (host::sv_get(host::IAS_KT) - host::sv_get(host::AP_SPEED_KT))));
     struct Corner {
         double x, dy;
     };
@@ -167,7 +170,6 @@ void draw_speed_index(Frame& f) {
     PointF bug[7];
     for (int i = 0; i < 7; ++i) bug[i] = pt(px(kBug[i].x * f.sx), px(f.yc + kBug[i].dy * f.sy));
     f.g.DrawPolygon(f.magenta1, bug, 7);
-    f.g.ResetTransform();
 }
 
 }  // namespace pfd

@@ -1,20 +1,20 @@
 #include "sim/output.h"
 
-#include <cairo.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "draw/canvas.h"
 #include "host/published.h"
 #include "host/simvars.h"
 #include "module/gauges.h"
+#include "sim/surface.h"
 #include "sim/text.h"
 
 namespace sim {
@@ -26,27 +26,38 @@ using nlohmann::json;
     throw OutputError(path + ": " + what + ": " + std::strerror(err));
 }
 
-// The permissions a plain create would give (mkstemp's are owner-only).
-mode_t file_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+#ifdef _WIN32
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+#else
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// A fresh file beside `path`, created exclusively: nothing planted there (a
+// link, another file) is followed or overwritten. Its name goes into `tmp`.
+int create_temporary(const std::string& path, std::string& tmp) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        tmp = dir + "." + base + "." + suffix;
+        const int fd = ::open(tmp.c_str(), kCreateFlags, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 void write_bytes(const std::string& path, const void* data, size_t size) {
-    // A fresh name beside the target, created exclusively: nothing planted
-    // there (a symlink, another file) is followed or overwritten.
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmp = dir + "." + base + ".XXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    std::string tmp;
+    const int fd = create_temporary(path, tmp);
     if (fd < 0) fail(path, "cannot write", errno);
     const auto* p = static_cast<const char*>(data);
     size_t left = size;
     int err = 0;
     while (left > 0 && !err) {
-        const ssize_t n = ::write(fd, p, left);
+        const auto n = ::write(fd, p, static_cast<unsigned>(std::min<size_t>(left, 1u << 30)));
         if (n > 0) {
             p += n;
             left -= static_cast<size_t>(n);
@@ -54,7 +65,6 @@ void write_bytes(const std::string& path, const void* data, size_t size) {
             err = n < 0 ? errno : EIO;
         }
     }
-    if (!err && fchmod(fd, file_mode()) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (err) {
         unlink(tmp.c_str());
@@ -94,29 +104,18 @@ std::vector<uint8_t> panel_png(const Host& host) {
                           std::to_string(static_cast<int64_t>(h)) + " pixels, more than " +
                           std::to_string(kMaxPictureSide) + " on a side; make the largest placement smaller");
     const int W = static_cast<int>(w), H = static_cast<int>(h);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    if (const cairo_status_t st = cairo_surface_status(out); st != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(out);
-        throw OutputError("cockpit.png: cannot make a " + std::to_string(W) + " x " + std::to_string(H) +
-                          " picture: " + cairo_status_to_string(st));
+    std::vector<uint8_t> pixels(static_cast<size_t>(W) * H * 4);
+    {
+        Composer out(pixels.data(), W, H);
+        out.fill(0.16, 0.17, 0.18);
+        for (const PanelSlot& s : kPanelLayout) {
+            const int i = host.first_placement(s.gauge);
+            if (i < 0) continue;
+            const Placement& p = host.placements()[i];
+            out.raster(p.picture.data(), p.width, p.height, p.width * 4, s.x * f, s.y * f);
+        }
     }
-    cairo_t* cr = cairo_create(out);
-    cairo_set_source_rgb(cr, 0.16, 0.17, 0.18);
-    cairo_paint(cr);
-    for (const PanelSlot& s : kPanelLayout) {
-        const int i = host.first_placement(s.gauge);
-        if (i < 0) continue;
-        const Placement& p = host.placements()[i];
-        cairo_surface_t* src = cairo_image_surface_create_for_data(
-            const_cast<uint8_t*>(p.picture.data()), CAIRO_FORMAT_ARGB32, p.width, p.height, p.width * 4);
-        cairo_set_source_surface(cr, src, s.x * f, s.y * f);
-        cairo_paint(cr);
-        cairo_surface_destroy(src);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    auto png = draw::encode_png(cairo_image_surface_get_data(out), W, H, cairo_image_surface_get_stride(out));
-    cairo_surface_destroy(out);
+    auto png = draw::encode_png(pixels.data(), W, H, W * 4);
     return png;
 }
 

@@ -54,7 +54,7 @@ void parse_simvars(const json& j, const std::string& file, const std::string& wh
             if (!v.is_string())
                 fail(file, field, "sim variable " + key + " (" + info->meaning + ") takes a string, got " + show(v));
             s.is_text = true;
-            s.text = to_cp1252(v.get<std::string>());
+            s.text = v.get<std::string>();
         } else {
             if (!v.is_number())
                 fail(file, field,
@@ -339,19 +339,6 @@ json parse_json(const std::string& text, const std::string& file) {
     throw ScenarioError(file + ": malformed JSON at " + position(text, byte) + ": " + what);
 }
 
-void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars) {
-    for (const auto& [id, v] : vars) {
-        const host::SimVarInfo* info = host::simvar_info(id);
-        if (v.is_text)
-            host.set_text(id, v.text);
-        else if (info && info->form == host::Form::Integer)
-            // Unsigned values above 2^31 keep their bit pattern.
-            host.set_int(id, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
-        else
-            host.set_real(id, v.number);
-    }
-}
-
 }  // namespace
 
 int gauge_by_name(const std::string& name) {
@@ -395,13 +382,13 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
     return s;
 }
 
-Scenario load_scenario(const std::string& path) {
+std::string read_input_file(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) throw ScenarioError(path + ": cannot open the file: " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw ScenarioError(path + ": is a folder, not a scenario file");
+    if (S_ISDIR(st.st_mode)) throw ScenarioError(path + ": is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the file");
-    // Read at most one byte past the bound: a device that never ends (/dev/zero) is refused too.
+    // Read at most one chunk past the bound: a device that never ends (/dev/zero) is refused too.
     std::string text;
     char chunk[65536];
     while (text.size() <= limits::kMaxScenarioBytes && in.read(chunk, sizeof chunk).gcount() > 0)
@@ -409,9 +396,11 @@ Scenario load_scenario(const std::string& path) {
     if (in.bad()) throw ScenarioError(path + ": cannot read the file");
     if (text.size() > limits::kMaxScenarioBytes)
         throw ScenarioError(path + ": larger than " + std::to_string(limits::kMaxScenarioBytes >> 20) +
-                            " MiB, too large for a scenario file");
-    return parse_scenario(text, path);
+                            " MiB, too large for an input file");
+    return text;
 }
+
+Scenario load_scenario(const std::string& path) { return parse_scenario(read_input_file(path), path); }
 
 int64_t run_pixels(const Scenario& s, double scale) {
     // The placement sizes apply_setup gives, as the host will make them.
@@ -501,6 +490,19 @@ void apply_published(Host& host, const Scenario& s) {
     // Named values are what the gauges outside the module hold at the start;
     // the module's write-back on window connect does not override them.
     for (const auto& [name, v] : s.named) host.set_named(name, v);
+}
+
+void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars) {
+    for (const auto& [id, v] : vars) {
+        const host::SimVarInfo* info = host::simvar_info(id);
+        if (v.is_text)
+            host.set_text(id, to_cp1252(v.text));  // the module reads Windows-1252
+        else if (info && info->form == host::Form::Integer)
+            // Unsigned values above 2^31 keep their bit pattern.
+            host.set_int(id, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
+        else
+            host.set_real(id, v.number);
+    }
 }
 
 void apply_set(Host& host, const Settings& set) {

@@ -62,6 +62,8 @@ struct Scenario {
 // Parses scenario text; `file` names the source in messages.
 Scenario parse_scenario(const std::string& text, const std::string& file);
 Scenario load_scenario(const std::string& path);
+// A whole input file, refusing folders and files beyond the size limit.
+std::string read_input_file(const std::string& path);
 // What a run of `s` at `scale` costs: the pixels it composes (each
 // placement twice, picture and canvases, plus the panel picture) and the
 // frames its steps run. check_budget raises ScenarioError beyond the
@@ -89,5 +91,7 @@ void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A script step's settings, validated when the script was read.
 void apply_set(Host& host, const Settings& set);
+// Sim variable values, each in its form.
+void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars);
 
 }  // namespace sim

@@ -163,7 +163,7 @@ TEST_F(Cli, LoaderAndOutputFailuresExitTwoNamingWhatFailed) {
     } cases[] = {
         {"deep nesting", "render " + deep + " --out " + out, {"deep.json: malformed JSON at line 1", "nested deeper"}},
         {"number beyond double", "run " + huge + " --out " + out, {"huge.json: malformed JSON at line 1, column", "1e400"}},
-        {"folder as scenario", "render " + dir_.string() + " --out " + out, {"is a folder, not a scenario file"}},
+        {"folder as scenario", "render " + dir_.string() + " --out " + out, {"is a folder, not a file"}},
         {"endless scenario", "run /dev/zero --out " + out, {"/dev/zero: larger than 32 MiB"}},
         {"output is a file", "render --out " + file, {"file.txt: not a folder"}},
         {"output under a file", "render --out " + file + "/sub", {"file.txt/sub: cannot create the output folder"}},

@@ -16,14 +16,13 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.2958;
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kYellow = 0xFFFF00, kBlue = 0x43A7C8;
+constexpr uint32_t kYellow = 0xFFFF00, kBlue = 0x43A7C8;
 
 std::string page(int mode, const json& simvars = json::object()) {
     return json{{"simvars", simvars}, {"published", {{"eic_modo", mode}}}}.dump();
@@ -31,13 +30,7 @@ std::string page(int mode, const json& simvars = json::object()) {
 
 using test::near;
 
-bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
-              double y2) {
-    for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
-            return true;
-    return false;
-}
+using test::has_line;
 
 // The first shape of a kind and colour starting at (x, y).
 const draw::Op* shape_at(const std::vector<draw::Op>& ops, const char* kind, uint32_t colour,
@@ -251,7 +244,7 @@ TEST(EicDoors, PassengerDoorColourByItsSensor) {
     for (double door : {0.0, 0.5, 1.0, kNaN}) {
         SCOPED_TRACE(door);
         test::Cockpit cp(page(8));
-        cp.host.set_real(868, door);
+        cp.set(host::ENTRY_DOOR_OPEN, door);
         cp.frames(1);
         const auto& ops = cp.ops(G_EIC, 1);
         const uint32_t colour = door == 0.0 ? kGreen : kYellow;
@@ -325,12 +318,7 @@ TEST(EicFlightControls, NotANumberInfinitiesAndHugeValuesStillDrawBothPages) {
         for (double v : test::kBadValues) {
             SCOPED_TRACE(std::to_string(pg.mode) + " " + std::to_string(v));
             test::Cockpit cp(page(pg.mode));
-            cp.frames(1);
-            test::set_all_read_by(cp.host, "EIC", v);
-            auto& canvas = *cp.placement(G_EIC).canvases.at(1);
-            canvas.clear_ops();
-            eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
-            const auto& ops = canvas.ops();
+            const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
             for (const char* label : pg.labels)
                 EXPECT_NE(test::find_text(ops, label), nullptr) << label;
             if (pg.mode == 8) {

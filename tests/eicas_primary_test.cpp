@@ -17,14 +17,12 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.14159265358979323846;
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kRed = 0xFF4040, kAmber = 0xE4A72F,
-                   kYellow = 0xFFFF00, kBlue = 0x43A7C8;
+constexpr uint32_t kRed = 0xFF4040, kAmber = 0xE4A72F, kYellow = 0xFFFF00, kBlue = 0x43A7C8;
 
 // Sim values of two healthy engines in flight: no crew alert is active.
 const json kHealthy = {
@@ -339,9 +337,9 @@ TEST(EicasGear, LegendsAndBoxesByLegPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.centre) + " " + std::to_string(c.left) + " " + std::to_string(c.right));
         test::Cockpit cp(primary(json::object(), kHealthy));
-        cp.host.set_real(332, c.centre);
-        cp.host.set_real(333, c.left);
-        cp.host.set_real(334, c.right);
+        cp.set(host::GEAR_CENTRE, c.centre);
+        cp.set(host::GEAR_LEFT, c.left);
+        cp.set(host::GEAR_RIGHT, c.right);
         cp.frames(1);
         const auto& ops = eic_ops(cp);
         const draw::Op* label = large_text(ops, "GEAR");
@@ -387,9 +385,9 @@ TEST(EicasSlatsFlaps, ReadoutSlatBarAndFlapBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.handle) + " " + std::to_string(c.angle));
         test::Cockpit cp(primary(json::object(), kHealthy));
-        cp.host.set_real(328, c.handle);
-        cp.host.set_real(907, c.angle);
-        cp.host.set_real(60, c.on_ground);
+        cp.set(host::FLAP_HANDLE, c.handle);
+        cp.set(host::FLAP_ANGLE_DEG, c.angle);
+        cp.set(host::ON_GROUND, c.on_ground);
         cp.frames(1);
         const auto& ops = eic_ops(cp);
         const draw::Op* label = large_text(ops, "SLATS/FLAPS");
@@ -485,7 +483,7 @@ TEST(EicasFrame, DoubleSizeCanvasScalesFontsAndPositions) {
 
     // The medium font and the vector font, at the same size.
     draw::Recorder rec(636, 758);
-    eicas::Frame f(rec.device(), 636, 758, 2.0, 2.0);
+    eicas::Frame f(module::DesignFrame{rec.device(), 636, 758, 2.0, 2.0});
     EXPECT_EQ(f.vector_font.size(), 30.0f);
     eicas::page_title(f, "ECS", f.medium_font);
     ASSERT_EQ(rec.ops().size(), 1u);
@@ -542,13 +540,8 @@ TEST(EicasFrame, NotANumberInfinitiesAndHugeValuesStillDrawAFrame) {
     for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(primary(json::object()));
-        cp.frames(1);
-        test::set_all_read_by(cp.host, "EIC", v);
         // Only this display draws the bad frame.
-        auto& canvas = *cp.placement(G_EIC).canvases.at(1);
-        canvas.clear_ops();
-        eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
-        const auto& ops = canvas.ops();
+        const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops.front().op, "clear");
         for (const char* label : {"N1", "ITT", "N2", "FF PPH", "OIL TEMP", "OIL PRESS", "VIB",

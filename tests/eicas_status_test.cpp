@@ -15,16 +15,14 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.29577951308232;
 constexpr double kBrake = 0.003021240234375;  // brake position to temperature
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kRed = 0xFF4040, kYellow = 0xFFFF00,
-                   kBlue = 0x43A7C8;
+constexpr uint32_t kRed = 0xFF4040, kYellow = 0xFFFF00, kBlue = 0x43A7C8;
 
 std::string status(const json& simvars) {
     return json{{"simvars", simvars}, {"published", {{"eic_modo", 1}}}}.dump();
@@ -42,13 +40,7 @@ const draw::Op* text_op(const std::vector<draw::Op>& ops, const std::string& tex
 
 using test::ray;
 
-bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
-              double y2) {
-    for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
-            return true;
-    return false;
-}
+using test::has_line;
 
 // ---- trim -------------------------------------------------------------------
 
@@ -215,9 +207,9 @@ TEST(EicStatusBrakes, ColourBandsBoxesAndParkingBrake) {
         SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.right) + " " +
                      std::to_string(c.parking));
         test::Cockpit cp(status(json::object()));
-        cp.host.set_real(320, c.left);
-        cp.host.set_real(321, c.right);
-        cp.host.set_real(323, c.parking);
+        cp.set(host::BRAKE_LEFT, c.left);
+        cp.set(host::BRAKE_RIGHT, c.right);
+        cp.set(host::PARKING_BRAKE, c.parking);
         cp.frames(1);
         const auto& ops = cp.ops(G_EIC, 1);
         EXPECT_NE(text_op(ops, "BRAKE TEMP"), nullptr);
@@ -372,12 +364,7 @@ TEST(EicStatusPage, NotANumberInfinitiesAndHugeValuesStillDraw) {
     for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(status(json::object()));
-        cp.frames(1);
-        test::set_all_read_by(cp.host, "EIC", v);
-        auto& canvas = *cp.placement(G_EIC).canvases.at(1);
-        canvas.clear_ops();
-        eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
-        const auto& ops = canvas.ops();
+        const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
         for (const char* label : {"FLT NO.", "-TRIM-", "LWD", "RUDDER", "OXY", "LDG ELEV",
                                   "BRAKE TEMP", "APU RPM%", "EGT", "APU SOV OPEN", "DOOR OPEN"})
             EXPECT_NE(text_op(ops, label), nullptr) << label;

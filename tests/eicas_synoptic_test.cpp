@@ -17,14 +17,13 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_EIC;
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kBlue = 0x43A7C8, kCyan = 0x00FFFF,
-                   kNearBlack = 0x030303;
+constexpr uint32_t kBlue = 0x43A7C8;
 
 enum Mode { kEcs = 2, kHydraulic = 3, kElectrical = 4, kFuel = 5, kAntiIce = 7 };
 
@@ -222,17 +221,21 @@ TEST(EicSynopticHydraulic, EachSystemShowsItsOwnQuantityAndPressure) {
             EXPECT_EQ(bars[1].top, 72);
             EXPECT_EQ(bars[2].height, 45);
         }
+        // The quantities stand on y 96 by their cell: 17 pixels at design
+        // size; the doubled 34-pixel font gets a 33-pixel cell.
+        const double above = s == 1 ? 17 : 33;
         const struct {
             const char* text;
             double x, top;
-        } readouts[] = {{"50%", 79, 96 - 17}, {"100%", 159, 96 - 17}, {"80%", 239, 96 - 17},
-                        {"200", 69, 234},     {"208", 159, 234},      {"139", 249, 234}};
+        } readouts[] = {{"50%", 79, 96 * s - above}, {"100%", 159, 96 * s - above},
+                        {"80%", 239, 96 * s - above}, {"200", 69, 234 * s},
+                        {"208", 159, 234 * s},        {"139", 249, 234 * s}};
         for (const auto& r : readouts) {
             const draw::Op* t = text_of(ops, r.text);
             ASSERT_NE(t, nullptr) << r.text;
             EXPECT_EQ(t->color, kGreen) << r.text;
             EXPECT_EQ(t->x, centred_left(r.x * s, t)) << r.text;
-            EXPECT_EQ(t->y, r.top * s) << r.text;
+            EXPECT_EQ(t->y, r.top) << r.text;
         }
         const auto psi = texts_of(ops, "PSI");
         ASSERT_EQ(psi.size(), 5u);  // three systems, two brake columns

@@ -45,6 +45,26 @@ struct Cockpit {
     }
 
     bool hidden(module::GaugeId g, int index) { return (element(g, index)->image_flags & IMAGE_HIDDEN) != 0; }
+
+    // A sim variable by its name (host/ids.h), in the form the catalogue
+    // gives it: integer variables as whole numbers, the others as reals.
+    void set(uint32_t id, double value) {
+        const host::SimVarInfo* info = host::simvar_info(id);
+        if (info && info->form == host::Form::Integer)
+            host.set_int(id, static_cast<int32_t>(value));
+        else
+            host.set_real(id, value);
+    }
+
+    // One pre-draw of a display alone, its canvas's earlier operations
+    // cleared first; the operations it recorded.
+    const std::vector<draw::Op>& draw_once(module::GaugeId g, int canvas_index,
+                                           GaugeCallback callback) {
+        auto& canvas = *placement(g).canvases.at(canvas_index);
+        canvas.clear_ops();
+        callback(&placement(g).header, PANEL_SERVICE_PRE_DRAW, 0);
+        return canvas.ops();
+    }
 };
 
 // The text ops of a list, in order.
@@ -77,6 +97,15 @@ inline const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, fl
     return nullptr;
 }
 
+// True when a line in this colour runs from (x1, y1) to (x2, y2).
+inline bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
+                     double y2) {
+    for (const auto& op : ops)
+        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
+            return true;
+    return false;
+}
+
 // Values a simulator may hand over that no instrument expects.
 inline const double kBadValues[] = {std::numeric_limits<double>::quiet_NaN(),
                                     std::numeric_limits<double>::infinity(),
@@ -89,8 +118,50 @@ inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
     size_t n = 0;
     const host::SimVarInfo* cat = host::simvar_catalogue(&n);
     for (size_t i = 0; i < n; ++i)
-        if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text && cat[i].id != 773)
+        if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text &&
+            cat[i].id != host::DISPLAY_POWER)
             host.set_real(cat[i].id, v);
+}
+
+// After a first frame, every numeric variable `reader` reads set to v; then
+// one draw of that display alone: what it recorded.
+inline const std::vector<draw::Op>& draw_with_all_read_by(Cockpit& cp, const char* reader, double v,
+                                                         module::GaugeId g, int canvas_index,
+                                                         GaugeCallback callback) {
+    cp.frames(1);
+    set_all_read_by(cp.host, reader, v);
+    return cp.draw_once(g, canvas_index, callback);
+}
+
+// Values and recorded colours (0xRRGGBB) of the displays' shared palette
+// that the display tests share.
+namespace common {
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kPi = 3.14159265358979323846;
+
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kGreen = 0x00FF00;
+inline constexpr uint32_t kMagenta = 0xFF80FF;
+inline constexpr uint32_t kCyan = 0x00FFFF;
+inline constexpr uint32_t kNearBlack = 0x030303;
+}  // namespace common
+
+// The operations of one kind in this colour (and pen width, unless 0).
+inline std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops,
+                                           const std::string& kind, uint32_t color,
+                                           float width = 0) {
+    std::vector<const draw::Op*> out;
+    for (const auto& op : ops)
+        if (op.op == kind && op.color == color && (width == 0 || op.width == width))
+            out.push_back(&op);
+    return out;
+}
+
+// The first device-context text op showing exactly `text`.
+inline const draw::Op* gdi_text(const std::vector<draw::Op>& ops, const std::string& text) {
+    for (const auto& op : ops)
+        if (op.op == "text" && op.kind == "gdi" && op.text == text) return &op;
+    return nullptr;
 }
 
 }  // namespace test

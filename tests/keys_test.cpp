@@ -147,13 +147,13 @@ TEST(KeyModel, AdfTransferSequenceWalksTheAdfToTheStandbyDigits) {
     for (const auto& s : starts)
         for (const auto& d : targets) {
             test::Cockpit cp;
-            cp.host.set_int(16, s.first);
-            cp.host.set_int(18, s.second);
+            cp.host.set_int(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, s.first);
+            cp.host.set_int(host::ADF_ACTIVE_THOUSANDS_TENTHS, s.second);
             for (uint32_t k : {65714u, 65714u, 66122u, 66123u}) host::key_event(k);
-            for (int i = 0; i < d.hundreds + 7; ++i) host::key_event(65648);
-            for (int i = 0; i < d.tens; ++i) host::key_event(65649);
-            for (int i = 0; i < d.units; ++i) host::key_event(65650);
-            for (int i = 0; i < d.tenths; ++i) host::key_event(66462);
+            for (int i = 0; i < d.hundreds + 7; ++i) host::key_event(host::KEY_ADF_HUNDREDS_UP);
+            for (int i = 0; i < d.tens; ++i) host::key_event(host::KEY_ADF_TENS_UP);
+            for (int i = 0; i < d.units; ++i) host::key_event(host::KEY_ADF_UNITS_UP);
+            for (int i = 0; i < d.tenths; ++i) host::key_event(host::KEY_ADF_TENTHS_UP);
             EXPECT_EQ(cp.host.integer(16), (d.hundreds % 10) << 8 | d.tens << 4 | d.units) << d.hundreds;
             EXPECT_EQ(cp.host.integer(18), (d.hundreds / 10) << 8 | d.tenths) << d.hundreds;
         }
@@ -176,9 +176,9 @@ TEST(KeyModel, ComSelectionAndBaroAndPopup) {
     for (const auto& c : cases) check(c);
 
     test::Cockpit cp;
-    host::key_event(66506, 320);
+    host::key_event(host::KEY_TOGGLE_POPUP, 320);
     EXPECT_TRUE(cp.host.window(320));
-    host::key_event(66506, 320);
+    host::key_event(host::KEY_TOGGLE_POPUP, 320);
     EXPECT_FALSE(cp.host.window(320));
 }
 
@@ -194,11 +194,11 @@ TEST(KeyModel, UnknownIdsAreRecordedAndChangeNothing) {
     EXPECT_EQ(cp.host.events().back().key, 12345u);
     EXPECT_EQ(cp.host.events().back().value, 7u);
     // Extreme values change what they stand for without failing.
-    cp.host.set_real(120, std::nan(""));
-    host::key_event(65894);
-    cp.host.set_real(45, INFINITY);
-    host::key_event(65663);
-    host::key_event(66124, 0x80000000u);
+    cp.host.set_real(host::AP_VS_FPM, std::nan(""));
+    host::key_event(host::KEY_VS_UP);
+    cp.host.set_real(host::NAV1_COURSE_DEG, INFINITY);
+    host::key_event(host::KEY_COURSE_INC);
+    host::key_event(host::KEY_ALT_SELECT, 0x80000000u);
     EXPECT_EQ(cp.host.real(109), -2147483648.0);
 }
 

@@ -141,8 +141,8 @@ TEST(Loader, FilesThatAreNoScenarioAreNamed) {
         }
         return "";
     };
-    EXPECT_EQ(error_loading(dir.string()), dir.string() + ": is a folder, not a scenario file");
-    EXPECT_EQ(error_loading("/dev/zero"), "/dev/zero: larger than 32 MiB, too large for a scenario file");
+    EXPECT_EQ(error_loading(dir.string()), dir.string() + ": is a folder, not a file");
+    EXPECT_EQ(error_loading("/dev/zero"), "/dev/zero: larger than 32 MiB, too large for an input file");
     EXPECT_NE(error_loading((dir / "none.json").string()).find("none.json: cannot open the file"), std::string::npos);
     fs::remove_all(dir);
 }

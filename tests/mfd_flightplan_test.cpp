@@ -19,12 +19,11 @@
 
 namespace {
 
+using namespace test::common;
 using json = nlohmann::json;
 using module::G_MFD;
 using Ops = std::vector<draw::Op>;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kMagenta = 0xFF80FF;
 constexpr uint32_t kCyanPen = 0x00FFFF;
 constexpr uint32_t kCyanText = 0x80FFFF;
 

@@ -15,15 +15,10 @@
 
 namespace {
 
+using namespace test::common;
 using json = nlohmann::json;
 using module::G_MFD;
 using Ops = std::vector<draw::Op>;
-
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGreen = 0x00FF00;
-constexpr uint32_t kMagenta = 0xFF80FF;
-constexpr uint32_t kCyan = 0x00FFFF;
-constexpr uint32_t kNearBlack = 0x030303;
 
 // A scenario with every selection the display reads stated (published
 // values outlive a test); the clock is past the heading-knob window.
@@ -36,12 +31,7 @@ std::string scene(const json& simvars, const json& published = json::object(), d
 
 // Draws the display once more without a frame, after the test changed a
 // value that a panel would otherwise recompute in its own update.
-const Ops& redraw(test::Cockpit& cp) {
-    sim::Placement& p = cp.placement(G_MFD);
-    p.canvases.at(1)->clear_ops();
-    mfd_callback(&p.header, PANEL_SERVICE_PRE_DRAW, 0);
-    return cp.ops(G_MFD, 1);
-}
+const Ops& redraw(test::Cockpit& cp) { return cp.draw_once(G_MFD, 1, mfd_callback); }
 
 std::vector<const draw::Op*> pick(const Ops& ops, const std::function<bool(const draw::Op&)>& pred) {
     std::vector<const draw::Op*> out;

@@ -249,14 +249,14 @@ TEST(NamedVariables, RegisterCheckGetSet) {
 
 TEST(SimVariables, FormsAsTheHostDeliversThem) {
     test::Cockpit cp(R"({"simvars": {"23": 9029, "47": "ABC", "74": 1234.5}})");
-    EXPECT_EQ(host::sv_geti(23), 0x2345);
-    EXPECT_STREQ(host::sv_text(47), "ABC");
-    EXPECT_STREQ(host::sv_text(56), "");
-    EXPECT_EQ(host::sv_get(74), 1234.5);
+    EXPECT_EQ(host::sv_geti(host::COM1_ACTIVE), 0x2345);
+    EXPECT_STREQ(host::sv_text(host::NAV1_IDENT), "ABC");
+    EXPECT_STREQ(host::sv_text(host::NAV2_IDENT), "");
+    EXPECT_EQ(host::sv_get(host::ALTITUDE_FT), 1234.5);
     // A later text replaces the address; the old string stays valid.
-    const char* before = host::sv_text(47);
-    cp.host.set_text(47, "XYZW");
-    EXPECT_STREQ(host::sv_text(47), "XYZW");
+    const char* before = host::sv_text(host::NAV1_IDENT);
+    cp.host.set_text(host::NAV1_IDENT, "XYZW");
+    EXPECT_STREQ(host::sv_text(host::NAV1_IDENT), "XYZW");
     EXPECT_STREQ(before, "ABC");
     EXPECT_EQ(host::var_record(host::MAX_VAR_ID), nullptr);
 }

@@ -111,29 +111,47 @@ TEST(ApAreas, EachSendsItsKeysAfterItsSoundAndLightsItsButton) {
         int day, lit;  // press-light pictures, -1 for none
         std::vector<std::string> events;
     } cases[] = {
-        {{41, 57, 23, 16, HAND, false}, 13, 25, {"firm", key(66288)}},                 // FD
-        {{38, 20, 10, 19, DOWN, true}, -1, -1, {key(65716, 99)}},                      // CRS left
-        {{58, 20, 10, 19, UP, true}, -1, -1, {key(65716, 101)}},                       // CRS right
-        {{48, 20, 10, 19, HAND, false}, -1, -1, cat({{"muffled"}, rep(key(65662), 10)})},  // course direct
-        {{227, 17, 23, 16, HAND, false}, 14, 26, {"muffled", key(65891)}},             // SPEED
-        {{176, 17, 23, 16, HAND, false}, 16, 27, {"muffled", key(65918)}},             // MACH
-        {{223, 51, 16, 32, DOWN, true}, -1, -1, {key(66037, 249)}},                    // speed left
-        {{240, 51, 16, 32, UP, true}, -1, -1, {key(66037, 251)}},                      // speed right
-        {{329, 17, 23, 16, HAND, false}, 15, 28, {"muffled", key(65798)}},             // HDG
-        {{327, 58, 10, 19, DOWN, true}, -1, -1, {key(66042, 199)}},                    // heading left
-        {{347, 58, 10, 19, UP, true}, -1, -1, {key(66042, 201)}},                      // heading right
-        {{337, 58, 10, 19, HAND, false}, -1, -1, {"muffled", key(66042, 90)}},         // heading sync
-        {{279, 57, 23, 16, HAND, false}, 18, 30, {"muffled", key(65728)}},             // B/C
-        {{278, 17, 23, 16, HAND, false}, 17, 29, {"muffled", key(65724)}},             // APPR
-        {{432, 17, 23, 16, HAND, false}, 19, 31, {"muffled", key(65799)}},             // ALT
-        {{427, 50, 17, 34, DOWN, true}, -1, -1, {key(66124, 9900)}},                   // altitude left
-        {{445, 50, 17, 34, UP, true}, -1, -1, {key(66124, 10100)}},                    // altitude right
-        {{176, 57, 23, 16, HAND, false}, 22, 34, {"muffled", key(65793)}},             // YAW DAMPER
-        {{475, 15, 19, 32, DOWN, true}, -1, -1, {key(65895)}},                         // wheel, DOWN
-        {{475, 48, 19, 32, UP, true}, -1, -1, {key(65894)}},                           // wheel, UP
-        {{108, 17, 23, 16, HAND, false}, 20, 32, {"firm", key(65792)}},                // AP ENG
-        {{88, 50, 65, 28, HAND, false}, 24, 36, {"muffled", key(65791)}},              // AP DISC
-        {{381, 17, 23, 16, HAND, false}, 21, 33, {"firm", key(65729)}},                // NAV
+        {{41, 57, 23, 16, HAND, false}, 13, 25, {"firm", key(host::KEY_FD_TOGGLE)}},  // FD
+        {{38, 20, 10, 19, DOWN, true}, -1, -1, {key(host::KEY_COURSE_SET, 99)}},      // CRS left
+        {{58, 20, 10, 19, UP, true}, -1, -1, {key(host::KEY_COURSE_SET, 101)}},       // CRS right
+        {{48, 20, 10, 19, HAND, false},
+         -1,
+         -1,
+         cat({{"muffled"}, rep(key(host::KEY_COURSE_DEC), 10)})},  // course direct
+        {{227, 17, 23, 16, HAND, false},
+         14,
+         26,
+         {"muffled", key(host::KEY_AIRSPEED_HOLD)}},                                      // SPEED
+        {{176, 17, 23, 16, HAND, false}, 16, 27, {"muffled", key(host::KEY_MACH_HOLD)}},  // MACH
+        {{223, 51, 16, 32, DOWN, true}, -1, -1, {key(host::KEY_SPEED_SELECT, 249)}},  // speed left
+        {{240, 51, 16, 32, UP, true}, -1, -1, {key(host::KEY_SPEED_SELECT, 251)}},    // speed right
+        {{329, 17, 23, 16, HAND, false}, 15, 28, {"muffled", key(host::KEY_HDG_HOLD)}},  // HDG
+        {{327, 58, 10, 19, DOWN, true}, -1, -1, {key(host::KEY_HDG_SELECT, 199)}},  // heading left
+        {{347, 58, 10, 19, UP, true}, -1, -1, {key(host::KEY_HDG_SELECT, 201)}},    // heading right
+        {{337, 58, 10, 19, HAND, false},
+         -1,
+         -1,
+         {"muffled", key(host::KEY_HDG_SELECT, 90)}},  // heading sync
+        {{279, 57, 23, 16, HAND, false}, 18, 30, {"muffled", key(host::KEY_BC_HOLD)}},    // B/C
+        {{278, 17, 23, 16, HAND, false}, 17, 29, {"muffled", key(host::KEY_APPR_HOLD)}},  // APPR
+        {{432, 17, 23, 16, HAND, false}, 19, 31, {"muffled", key(host::KEY_ALT_HOLD)}},   // ALT
+        {{427, 50, 17, 34, DOWN, true},
+         -1,
+         -1,
+         {key(host::KEY_ALT_SELECT, 9900)}},  // altitude left
+        {{445, 50, 17, 34, UP, true},
+         -1,
+         -1,
+         {key(host::KEY_ALT_SELECT, 10100)}},  // altitude right
+        {{176, 57, 23, 16, HAND, false},
+         22,
+         34,
+         {"muffled", key(host::KEY_YAW_DAMPER)}},                           // YAW DAMPER
+        {{475, 15, 19, 32, DOWN, true}, -1, -1, {key(host::KEY_VS_DOWN)}},  // wheel, DOWN
+        {{475, 48, 19, 32, UP, true}, -1, -1, {key(host::KEY_VS_UP)}},      // wheel, UP
+        {{108, 17, 23, 16, HAND, false}, 20, 32, {"firm", key(host::KEY_AP_TOGGLE)}},  // AP ENG
+        {{88, 50, 65, 28, HAND, false}, 24, 36, {"muffled", key(host::KEY_AP_OFF)}},   // AP DISC
+        {{381, 17, 23, 16, HAND, false}, 21, 33, {"firm", key(host::KEY_NAV_HOLD)}},   // NAV
         {{381, 57, 23, 16, HAND, false}, 23, 35, {"firm"}},                            // VNAV
     };
     const int n = static_cast<int>(std::size(cases));
@@ -162,19 +180,19 @@ TEST(ApKnobs, StepsWrapAndClamp) {
         int x, y;
         std::string sent;
     } cases[] = {
-        {"course 0 left", R"("45": 0)", 43, 29, key(65716, 359)},
-        {"course 359.6 right", R"("45": 359.6)", 63, 29, key(65716, 0)},
-        {"course 200.9 left", R"("45": 200.9)", 43, 29, key(65716, 199)},
-        {"course huge right", R"("45": 1e300)", 63, 29, key(65716, 0)},
-        {"heading 0 left", R"("107": 0)", 332, 67, key(66042, 359)},
-        {"heading 359.6 right", R"("107": 359.6)", 352, 67, key(66042, 0)},
-        {"speed 0 left", R"("116": 0)", 231, 67, key(66037, 0)},
-        {"speed 900 right", R"("116": 900)", 248, 67, key(66037, 900)},
-        {"speed huge right", R"("116": 1e300)", 248, 67, key(66037, 900)},
-        {"speed very negative left", R"("116": -1e300)", 231, 67, key(66037, 0)},
-        {"altitude -1000 left", R"("109": -1000)", 435, 67, key(66124, -1000)},
-        {"altitude 90000 right", R"("109": 90000)", 453, 67, key(66124, 90000)},
-        {"altitude 35000 left", R"("109": 35000)", 435, 67, key(66124, 34900)},
+        {"course 0 left", R"("45": 0)", 43, 29, key(host::KEY_COURSE_SET, 359)},
+        {"course 359.6 right", R"("45": 359.6)", 63, 29, key(host::KEY_COURSE_SET, 0)},
+        {"course 200.9 left", R"("45": 200.9)", 43, 29, key(host::KEY_COURSE_SET, 199)},
+        {"course huge right", R"("45": 1e300)", 63, 29, key(host::KEY_COURSE_SET, 0)},
+        {"heading 0 left", R"("107": 0)", 332, 67, key(host::KEY_HDG_SELECT, 359)},
+        {"heading 359.6 right", R"("107": 359.6)", 352, 67, key(host::KEY_HDG_SELECT, 0)},
+        {"speed 0 left", R"("116": 0)", 231, 67, key(host::KEY_SPEED_SELECT, 0)},
+        {"speed 900 right", R"("116": 900)", 248, 67, key(host::KEY_SPEED_SELECT, 900)},
+        {"speed huge right", R"("116": 1e300)", 248, 67, key(host::KEY_SPEED_SELECT, 900)},
+        {"speed very negative left", R"("116": -1e300)", 231, 67, key(host::KEY_SPEED_SELECT, 0)},
+        {"altitude -1000 left", R"("109": -1000)", 435, 67, key(host::KEY_ALT_SELECT, -1000)},
+        {"altitude 90000 right", R"("109": 90000)", 453, 67, key(host::KEY_ALT_SELECT, 90000)},
+        {"altitude 35000 left", R"("109": 35000)", 435, 67, key(host::KEY_ALT_SELECT, 34900)},
     };
     for (const auto& c : cases) {
         test::Cockpit cp(std::string(R"({"simvars": {)") + c.simvars + "}}");
@@ -186,21 +204,24 @@ TEST(ApKnobs, StepsWrapAndClamp) {
 TEST(ApKnobs, MachHoldLeavesTheSpeedStepAlone) {
     test::Cockpit cp(R"({"simvars": {"116": 250, "117": 1}})");
     cp.frames(1);
-    EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(65917)});
-    EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(65917)});
-    EXPECT_EQ(click(cp, G_AP, 248, 67), std::vector<std::string>{key(65916)});
+    EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(host::KEY_MACH_DEC)});
+    EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(host::KEY_MACH_DEC)});
+    EXPECT_EQ(click(cp, G_AP, 248, 67), std::vector<std::string>{key(host::KEY_MACH_INC)});
     // Out of Mach hold with no update between: the step value is still 250.
-    cp.host.set_real(117, 0);
-    EXPECT_EQ(click(cp, G_AP, 248, 67), std::vector<std::string>{key(66037, 251)});
+    cp.set(host::AP_MACH_HOLD, 0);
+    EXPECT_EQ(click(cp, G_AP, 248, 67), std::vector<std::string>{key(host::KEY_SPEED_SELECT, 251)});
 }
 
 TEST(ApKnobs, HeldKnobRepeatsEveryTenthOfASecond) {
     test::Cockpit cp(R"({"simvars": {"107": 90}})");
     cp.frames(1);
-    EXPECT_EQ(click(cp, G_AP, 352, 67, 0.3),
-              (std::vector<std::string>{key(66042, 91), key(66042, 92), key(66042, 93), key(66042, 94)}));
+    EXPECT_EQ(
+        click(cp, G_AP, 352, 67, 0.3),
+        (std::vector<std::string>{key(host::KEY_HDG_SELECT, 91), key(host::KEY_HDG_SELECT, 92),
+                                  key(host::KEY_HDG_SELECT, 93), key(host::KEY_HDG_SELECT, 94)}));
     // A single-click area does not repeat.
-    EXPECT_EQ(click(cp, G_AP, 340, 25, 0.3), (std::vector<std::string>{"muffled", key(65798)}));
+    EXPECT_EQ(click(cp, G_AP, 340, 25, 0.3),
+              (std::vector<std::string>{"muffled", key(host::KEY_HDG_HOLD)}));
 }
 
 TEST(ApWheel, StopsAtItsEndsAndTheStripFollowsWithin4000) {
@@ -217,7 +238,7 @@ TEST(ApWheel, StopsAtItsEndsAndTheStripFollowsWithin4000) {
         cp.frames(1);
         EXPECT_EQ(ap_wheel_moving(module::element_at(module::chain_root(G_AP), 37)), c.strip) << c.vs;
         EXPECT_EQ(click(cp, G_AP, 484, 30).size(), c.down_sends ? 1u : 0u) << c.vs;
-        cp.host.set_real(120, c.vs);  // the stand-in moved it
+        cp.set(host::AP_VS_FPM, c.vs);  // the stand-in moved it
         EXPECT_EQ(click(cp, G_AP, 484, 60).size(), c.up_sends ? 1u : 0u) << c.vs;
     }
 }
@@ -227,18 +248,18 @@ TEST(ApCourseDirect, OneKeyPerDegreeUnwrapped) {
         double bearing, course, heading;
         std::vector<std::string> keys;
     } cases[] = {
-        {300, 0, 0, rep(key(65663), 300)},
-        {0, 300, 0, rep(key(65662), 300)},
+        {300, 0, 0, rep(key(host::KEY_COURSE_INC), 300)},
+        {0, 300, 0, rep(key(host::KEY_COURSE_DEC), 300)},
         {10, 100, 90, {}},
-        {-0.5, 0, 0, {}},                   // truncates to 0
-        {1e12, 0, 0, {}},                   // no bearing: nothing rather than a flood
+        {-0.5, 0, 0, {}},  // truncates to 0
+        {1e12, 0, 0, {}},  // no bearing: nothing rather than a flood
         {std::nan(""), 0, 0, {}},
     };
     for (const auto& c : cases) {
         test::Cockpit cp;
-        cp.host.set_real(550, c.bearing);
-        cp.host.set_real(45, c.course);
-        cp.host.set_real(81, c.heading);
+        cp.set(host::NAV1_BEARING_DEG, c.bearing);
+        cp.set(host::NAV1_COURSE_DEG, c.course);
+        cp.set(host::HEADING_DEG, c.heading);
         cp.frames(1);
         EXPECT_EQ(click(cp, G_AP, 53, 29), cat({{"muffled"}, c.keys})) << c.bearing << " " << c.course;
     }
@@ -335,18 +356,22 @@ TEST(McpAreas, EachSendsItsKeysAfterItsSound) {
         int light;  // press-light picture, -1 for none
         std::vector<std::string> events;
     } cases[] = {
-        {{72, 135, 26, 31, DOWN, true}, -1, {}},                     // DH left
-        {{99, 135, 26, 31, UP, true}, -1, {}},                       // DH right
-        {{144, 102, 21, 21, HAND, false}, 3, {"firm"}},              // HPA/IN
-        {{145, 129, 16, 36, DOWN, false}, -1, {key(65884)}},         // BARO left
-        {{179, 129, 16, 36, UP, false}, -1, {key(65883)}},           // BARO right
-        {{162, 129, 16, 36, HAND, false}, -1, {"muffled", key(65584)}},  // BARO centre
-        {{144, 47, 30, 32, HAND, false}, -1, {"muffled", key(66375)}},   // NAV SOURCE
-        {{36, 155, 21, 21, HAND, false}, 4, {"firm"}},               // BRG 1
-        {{36, 181, 21, 21, HAND, false}, 5, {"firm"}},               // BRG 2
-        {{96, 76, 16, 7, HAND, false}, -1, {"firm"}},                // FORMAT
-        {{96, 83, 7, 12, DOWN, true}, -1, {}},                       // RANGE smaller
-        {{104, 83, 7, 12, UP, true}, -1, {}},                        // RANGE larger
+        {{72, 135, 26, 31, DOWN, true}, -1, {}},                            // DH left
+        {{99, 135, 26, 31, UP, true}, -1, {}},                              // DH right
+        {{144, 102, 21, 21, HAND, false}, 3, {"firm"}},                     // HPA/IN
+        {{145, 129, 16, 36, DOWN, false}, -1, {key(host::KEY_BARO_DOWN)}},  // BARO left
+        {{179, 129, 16, 36, UP, false}, -1, {key(host::KEY_BARO_UP)}},      // BARO right
+        {{162, 129, 16, 36, HAND, false},
+         -1,
+         {"muffled", key(host::KEY_BARO_STANDARD)}},  // BARO centre
+        {{144, 47, 30, 32, HAND, false},
+         -1,
+         {"muffled", key(host::KEY_NAV_SOURCE_TOGGLE)}},  // NAV SOURCE
+        {{36, 155, 21, 21, HAND, false}, 4, {"firm"}},    // BRG 1
+        {{36, 181, 21, 21, HAND, false}, 5, {"firm"}},    // BRG 2
+        {{96, 76, 16, 7, HAND, false}, -1, {"firm"}},     // FORMAT
+        {{96, 83, 7, 12, DOWN, true}, -1, {}},            // RANGE smaller
+        {{104, 83, 7, 12, UP, true}, -1, {}},             // RANGE larger
     };
     const int n = static_cast<int>(std::size(cases));
     expect_table_ends(mcp_mouse, n);
@@ -517,10 +542,10 @@ TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
         test::Cockpit cp;
         cp.frames(1);
         cp.host.set_real(c.own, c.own_value);
-        cp.host.set_real(876, c.both_value);
+        cp.set(host::COM_BOTH_SELECTED, c.both_value);
         EXPECT_EQ(c.indicator(nullptr), c.lit);
         EXPECT_EQ(host::sv_val(c.own), c.own_value);
-        EXPECT_EQ(host::sv_val(876), c.both_value);
+        EXPECT_EQ(host::sv_val(host::COM_BOTH_SELECTED), c.both_value);
     }
 }
 
@@ -541,29 +566,41 @@ TEST(RadioAreas, EachSendsItsKeysAfterItsSound) {
         const char* simvars;
         std::vector<std::string> events;
     } cases[] = {
-        {{155, 255, 16, 16, HAND, false}, 0, 1, "", {"muffled"}},                   // side key
-        {{5, 57, 20, 11, HAND, false}, 0, 3, "", {"muffled"}},                      // field 1
-        {{162, 57, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},                    // field 2
-        {{5, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},                      // field 3
-        {{162, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},                    // field 4
-        {{5, 41, 20, 11, HAND, false}, 0, 1, "", {"muffled", key(66372)}},          // COM transfer
-        {{162, 41, 20, 11, HAND, false}, 1, 1, "", {"muffled", key(66452)}},        // NAV transfer
-        {{162, 84, 20, 11, HAND, false}, 0, 1, "", {}},                             // ADF transfer (own test)
-        {{164, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(65637)}},           // outer up
-        {{143, 169, 7, 15, DOWN, true}, 0, 1, "", {"muffled", key(65636)}},         // outer down
-        {{157, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(65639)}},           // inner up
-        {{150, 169, 7, 15, DOWN, true}, 0, 1, "", {"muffled", key(65638)}},         // inner down
-        {{151, 162, 14, 7, UP, true}, 0, 1, "", {"muffled"}},                       // tenths up
-        {{151, 184, 14, 7, DOWN, true}, 0, 2, "", {"muffled"}},                     // tenths down
-        {{72, 211, 18, 18, HAND, false}, 0, 1, R"("875": 1)", {"muffled", key(66465)}},  // COM 1
-        {{100, 211, 18, 18, HAND, false}, 0, 1, R"("874": 1)", {"muffled", key(66465)}}, // COM 2
-        {{81, 245, 27, 27, HAND, false}, 0, 1, R"("874": 1)", {"muffled", key(66464)}},  // COM selector
-        {{20, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(65842)}},        // NAV 1
-        {{46, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(65843)}},        // NAV 2
-        {{126, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(65846)}},       // ADF 1
-        {{125, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(66477)}},       // MKR
-        {{21, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(66668)}},        // DME 1
-        {{34, 19, 119, 146, HAND, false}, 0, 1, "", {key(66506, 50)}},              // display
+        {{155, 255, 16, 16, HAND, false}, 0, 1, "", {"muffled"}},  // side key
+        {{5, 57, 20, 11, HAND, false}, 0, 3, "", {"muffled"}},     // field 1
+        {{162, 57, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},   // field 2
+        {{5, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},     // field 3
+        {{162, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},   // field 4
+        {{5, 41, 20, 11, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_COM1_TRANSFER)}},  // COM transfer
+        {{162, 41, 20, 11, HAND, false}, 1, 1, "", {"muffled", key(host::KEY_NAV2_TRANSFER)}},  // NAV transfer
+        {{162, 84, 20, 11, HAND, false}, 0, 1, "", {}},  // ADF transfer (own test)
+        {{164, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_WHOLE_UP)}},  // outer up
+        {{143, 169, 7, 15, DOWN, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_WHOLE_DOWN)}},  // outer down
+        {{157, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_FRACT_UP)}},  // inner up
+        {{150, 169, 7, 15, DOWN, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_FRACT_DOWN)}},  // inner down
+        {{151, 162, 14, 7, UP, true}, 0, 1, "", {"muffled"}},    // tenths up
+        {{151, 184, 14, 7, DOWN, true}, 0, 2, "", {"muffled"}},  // tenths down
+        {{72, 211, 18, 18, HAND, false},
+         0,
+         1,
+         R"("875": 1)",
+         {"muffled", key(host::KEY_COM_OTHER)}},  // COM 1
+        {{100, 211, 18, 18, HAND, false},
+         0,
+         1,
+         R"("874": 1)",
+         {"muffled", key(host::KEY_COM_OTHER)}},  // COM 2
+        {{81, 245, 27, 27, HAND, false},
+         0,
+         1,
+         R"("874": 1)",
+         {"muffled", key(host::KEY_COM2_SELECT)}},  // COM selector
+        {{20, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV1_AUDIO)}},  // NAV 1
+        {{46, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV2_AUDIO)}},  // NAV 2
+        {{126, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_ADF_AUDIO)}},  // ADF 1
+        {{125, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_MARKER_AUDIO)}},  // MKR
+        {{21, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_DME_AUDIO)}},  // DME 1
+        {{34, 19, 119, 146, HAND, false}, 0, 1, "", {key(host::KEY_TOGGLE_POPUP, 50)}},  // display
     };
     const int n = static_cast<int>(std::size(cases));
     expect_table_ends(radio_mouse, n);
@@ -582,9 +619,18 @@ TEST(RadioKnob, KeysBySelectedFieldAndSide) {
         int field, side;
         uint32_t outer_up, outer_down, inner_up, inner_down;
     } cases[] = {
-        {1, 0, 65637, 65636, 65639, 65638}, {1, 1, 66437, 66436, 66440, 66438},
-        {2, 0, 65641, 65640, 65643, 65642}, {2, 1, 65645, 65644, 65647, 65646},
-        {3, 0, 65654, 65651, 65653, 65652}, {3, 1, 65654, 65651, 65653, 65652},
+        {1, 0, host::KEY_COM1_WHOLE_UP, host::KEY_COM1_WHOLE_DOWN, host::KEY_COM1_FRACT_UP,
+         host::KEY_COM1_FRACT_DOWN},
+        {1, 1, host::KEY_COM2_WHOLE_UP, host::KEY_COM2_WHOLE_DOWN, host::KEY_COM2_FRACT_UP,
+         host::KEY_COM2_FRACT_DOWN},
+        {2, 0, host::KEY_NAV1_WHOLE_UP, host::KEY_NAV1_WHOLE_DOWN, host::KEY_NAV1_FRACT_UP,
+         host::KEY_NAV1_FRACT_DOWN},
+        {2, 1, host::KEY_NAV2_WHOLE_UP, host::KEY_NAV2_WHOLE_DOWN, host::KEY_NAV2_FRACT_UP,
+         host::KEY_NAV2_FRACT_DOWN},
+        {3, 0, host::KEY_XPDR_HIGH_UP, host::KEY_XPDR_HIGH_DOWN, host::KEY_XPDR_LOW_UP,
+         host::KEY_XPDR_LOW_DOWN},
+        {3, 1, host::KEY_XPDR_HIGH_UP, host::KEY_XPDR_HIGH_DOWN, host::KEY_XPDR_LOW_UP,
+         host::KEY_XPDR_LOW_DOWN},
     };
     const int knob[4][2] = {{167, 176}, {146, 176}, {160, 176}, {153, 176}};
     for (const auto& c : cases) {
@@ -615,7 +661,9 @@ TEST(RadioAdf, TransferFromZeroSendsTheOpeningKeysAndSevenHundreds) {
     cp.frames(1);
     ASSERT_NE(radio_text(cp, "0000.0"), nullptr);
     EXPECT_EQ(click(cp, G_RADIO, 172, 89),
-              cat({{"muffled", key(65714), key(65714), key(66122), key(66123)}, rep(key(65648), 7)}));
+              cat({{"muffled", key(host::KEY_ADF_OPEN), key(host::KEY_ADF_OPEN),
+                    key(host::KEY_ADF_OPEN_2), key(host::KEY_ADF_OPEN_3)},
+                   rep(key(host::KEY_ADF_HUNDREDS_UP), 7)}));
 }
 
 TEST(RadioAdf, TransferWalksTheHostToTheStandbyAndKeepsTheOldActive) {
@@ -625,12 +673,16 @@ TEST(RadioAdf, TransferWalksTheHostToTheStandbyAndKeepsTheOldActive) {
     click(cp, G_RADIO, 172, 89);  // standby = 0395.3, the host goes to the old standby
     cp.frames(1);
     ASSERT_NE(radio_text(cp, "0395.3"), nullptr);
-    cp.host.set_int(16, 0x234);   // a new active frequency, 1234.5
-    cp.host.set_int(18, 0x105);
+    cp.set(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x234);  // a new active frequency, 1234.5
+    cp.set(host::ADF_ACTIVE_THOUSANDS_TENTHS, 0x105);
     cp.frames(1);
-    EXPECT_EQ(click(cp, G_RADIO, 172, 89), cat({{"muffled", key(65714), key(65714), key(66122), key(66123)},
-                                                rep(key(65648), 10), rep(key(65649), 9), rep(key(65650), 5),
-                                                rep(key(66462), 3)}));
+    EXPECT_EQ(click(cp, G_RADIO, 172, 89),
+              cat({{"muffled", key(host::KEY_ADF_OPEN), key(host::KEY_ADF_OPEN),
+                    key(host::KEY_ADF_OPEN_2), key(host::KEY_ADF_OPEN_3)},
+                   rep(key(host::KEY_ADF_HUNDREDS_UP), 10),
+                   rep(key(host::KEY_ADF_TENS_UP), 9),
+                   rep(key(host::KEY_ADF_UNITS_UP), 5),
+                   rep(key(host::KEY_ADF_TENTHS_UP), 3)}));
     cp.frames(1);
     // The host now holds 395.3; the standby holds the active it replaced.
     EXPECT_EQ(cp.host.integer(16), 0x395);
@@ -678,8 +730,8 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
         "870": 8448, "871": 10069, "27": 5648, "873": 4421, "38": 4608, "16": 2101, "18": 0}})");
     radio_select(cp, 0, 4);
     click(cp, G_RADIO, 172, 89);
-    cp.host.set_int(16, 0x835);
-    cp.host.set_int(18, 0);
+    cp.set(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x835);
+    cp.set(host::ADF_ACTIVE_THOUSANDS_TENTHS, 0);
     struct Case {
         int side, field;
         uint32_t label;
@@ -756,7 +808,7 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
         }
     }
     // A digit group above 9 prints as two characters, still cut to six.
-    cp.host.set_int(23, 0x2A45);
+    cp.set(host::COM1_ACTIVE, 0x2A45);
     radio_select(cp, 0, 1);
     cp.frames(1);
     EXPECT_NE(radio_text(cp, "1210.4"), nullptr);
@@ -785,7 +837,8 @@ TEST(RadioDisplay, PowerOffShowsOnlyTheBackground) {
         EXPECT_EQ(ops[0].op, "clear");
         EXPECT_EQ(ops[0].color, 0x030303u);
         // The controls still work.
-        EXPECT_EQ(click(cp, G_RADIO, 29, 262), (std::vector<std::string>{"muffled", key(65842)}));
+        EXPECT_EQ(click(cp, G_RADIO, 29, 262),
+                  (std::vector<std::string>{"muffled", key(host::KEY_NAV1_AUDIO)}));
     }
 }
 
@@ -861,9 +914,12 @@ TEST(PanelScript, CockpitRunProducesTheEventsAndTheDisplaysFollow) {
         else
             got.push_back(key(e["key"].get<uint32_t>(), e["value"].get<uint32_t>()));
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"muffled", key(65798), key(66042, 91), key(66042, 92), key(66042, 93),
-                                             key(66042, 94), key(66042, 95), key(66042, 96), "firm", key(65792),
-                                             "firm", "firm", "muffled"}));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "muffled", key(host::KEY_HDG_HOLD), key(host::KEY_HDG_SELECT, 91),
+                       key(host::KEY_HDG_SELECT, 92), key(host::KEY_HDG_SELECT, 93),
+                       key(host::KEY_HDG_SELECT, 94), key(host::KEY_HDG_SELECT, 95),
+                       key(host::KEY_HDG_SELECT, 96), "firm", key(host::KEY_AP_TOGGLE), "firm",
+                       "firm", "muffled"}));
     EXPECT_EQ(state["simvars"]["106"], 1.0);  // heading hold: the HDG annunciator
     EXPECT_EQ(state["simvars"]["103"], 1.0);  // autopilot engaged: the AP ENG annunciator
     EXPECT_EQ(state["simvars"]["107"], 96.0);

@@ -14,11 +14,11 @@
 
 namespace {
 
+using namespace test::common;
 using module::G_PFD;
 
 constexpr uint32_t WHITE = 0xFFFFFF, GREEN = 0x00FF00, MAGENTA = 0xFF80FF;
 constexpr uint32_t CYAN_TEXT = 0x80FFFF, CYAN_PEN = 0x00FFFF, YELLOW = 0xFFFF00;
-constexpr double kPi = 3.14159265358979323846;
 
 // Rose centre and radius, vertical speed centre, at the design size.
 constexpr float XC = 137, YC = 84, R = 70, XV = 269, YV = 70;
@@ -38,19 +38,9 @@ struct Lower {
     const std::vector<draw::Op>& ops() { return cp.ops(G_PFD, 2); }
 };
 
-std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops, const std::string& kind,
-                                    uint32_t color, float width = 0) {
-    std::vector<const draw::Op*> out;
-    for (const auto& op : ops)
-        if (op.op == kind && op.color == color && (width == 0 || op.width == width)) out.push_back(&op);
-    return out;
-}
+using test::select;
 
-const draw::Op* gdi_text(const std::vector<draw::Op>& ops, const std::string& text) {
-    for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "gdi" && op.text == text) return &op;
-    return nullptr;
-}
+using test::gdi_text;
 
 float length(const draw::Op* op) { return std::hypot(op->p[1].X - op->p[0].X, op->p[1].Y - op->p[0].Y); }
 
@@ -450,7 +440,7 @@ TEST(PfdLowerVerticalSpeed, NeedleAndReadoutFollowTheClimbRate) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(""));
-        cp.host.set_real(556, c.fpm / 60);
+        cp.set(host::VERTICAL_SPEED_FPS, c.fpm / 60);
         cp.frames(1);
         const auto& ops = cp.ops(G_PFD, 2);
         const auto needle = select(ops, "line", WHITE, 3);
@@ -508,8 +498,8 @@ TEST(PfdLowerFrame, BadValuesStillDrawAFrame) {
         for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 3e9, -3e9}) {
             test::Cockpit cp(scenario(R"("47": "SNV", "56": "OKR", "839": "ROSGO")"));
             for (uint32_t id : ids) cp.host.set_real(id, v);
-            cp.host.set_real(848, source);
-            cp.host.set_int(46, -1);
+            cp.set(host::GPS_DRIVES_NAV, source);
+            cp.set(host::NAV1_FLAGS, -1);
             cp.frames(2);
             const auto& ops = cp.ops(G_PFD, 2);
             ASSERT_FALSE(ops.empty()) << v;

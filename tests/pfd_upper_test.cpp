@@ -32,13 +32,7 @@ std::string scenario(const std::string& simvars, const std::string& published = 
     return s + "}}";
 }
 
-std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops, const std::string& kind,
-                                    uint32_t color, float width = 0) {
-    std::vector<const draw::Op*> out;
-    for (const auto& op : ops)
-        if (op.op == kind && op.color == color && (width == 0 || op.width == width)) out.push_back(&op);
-    return out;
-}
+using test::select;
 
 std::vector<const draw::Op*> vector_texts(const std::vector<draw::Op>& ops, float size) {
     std::vector<const draw::Op*> out;
@@ -332,14 +326,14 @@ TEST(PfdSpeedTape, TrendVectorOnlyBeyondTwoKnots) {
     for (const auto& c : cases) {
         // A clock that is not a number must not jam the sampler.
         test::Cockpit cp(scenario(R"("61": )" + std::to_string(c.from)));
-        cp.host.set_real(604, std::nan(""));
+        cp.set(host::SIM_CLOCK_S, std::nan(""));
         cp.frames(1);
         // The sampler's state outlives tests; a clock past any earlier
         // interval's end lets three frames close one interval in either phase.
-        cp.host.set_real(604, 1000000);
+        cp.set(host::SIM_CLOCK_S, 1000000);
         cp.frames(1, 1.0);
         cp.frames(1, 0.125);
-        cp.host.set_real(61, c.to);
+        cp.set(host::IAS_KT, c.to);
         cp.frames(1, 0.625);
         const auto lines = trend_lines(cp.ops(G_PFD, 1));
         if (c.tip == 0) {
@@ -422,11 +416,11 @@ TEST(PfdSpeedTape, TakeoffSpeedsFromWeightFlapsAndAltitude) {
         EXPECT_EQ(l->y, tops[i]) << labels[i];
     }
     // Between the two tables the speeds last computed stay.
-    cp.host.set_real(907, 15);
+    cp.set(host::FLAP_ANGLE_DEG, 15);
     cp.frames(1);
     EXPECT_EQ(takeoff_rows(cp.ops(G_PFD, 1))[3].value, "140");
     // In the air: no list and no cover.
-    cp.host.set_real(60, 0);
+    cp.set(host::ON_GROUND, 0);
     cp.frames(1);
     EXPECT_TRUE(takeoff_rows(cp.ops(G_PFD, 1)).empty());
     EXPECT_FALSE(takeoff_cover(cp.ops(G_PFD, 1)));
@@ -597,11 +591,7 @@ TEST(PfdAltitudeTape, SelectedAltitudeBugFollowsTheDifference) {
 
 // ---- readouts ------------------------------------------------------------------
 
-const draw::Op* gdi_text(const std::vector<draw::Op>& ops, const std::string& text) {
-    for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "gdi" && op.text == text) return &op;
-    return nullptr;
-}
+using test::gdi_text;
 
 TEST(PfdReadouts, MachFromPoint45AndSelectedSpeedOrMach) {
     struct Case {

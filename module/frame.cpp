@@ -1,0 +1,49 @@
+#include "module/frame.h"
+
+namespace module {
+
+namespace {
+
+int clip_length(const std::string& text, int length) {
+    const int n = text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
+    return (length < 0 || length > n) ? n : length;
+}
+
+}  // namespace
+
+draw::HFONT create_gdi_font(double height, double width, int weight, double sx, double sy) {
+    return draw::CreateFontA(px(height * sy), px(width * sx), 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 16,
+                             "Arial");
+}
+
+GdiFont::~GdiFont() {
+    if (handle) draw::DeleteObject(handle);
+}
+
+draw::SIZE text_extent(draw::Device* dc, const std::string& text, int length) {
+    draw::SIZE size;
+    draw::GetTextExtentPoint32A(dc, text.data(), clip_length(text, length), &size);
+    return size;
+}
+
+void text_out(draw::Device* dc, int x, int y, const std::string& text, int length) {
+    draw::TextOutA(dc, x, y, text.data(), clip_length(text, length));
+}
+
+void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
+              int length) {
+    draw::SetTextColor(dc, colour);
+    text_out(dc, x, y, text, length);
+}
+
+void line(draw::Graphics& g, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
+    g.DrawLine(pen, static_cast<float>(px(x1)), static_cast<float>(px(y1)),
+               static_cast<float>(px(x2)), static_cast<float>(px(y2)));
+}
+
+void line_unsnapped(draw::Graphics& g, const draw::Pen& pen, double x1, double y1, double x2,
+                    double y2) {
+    g.DrawLine(pen, host::to_f32(x1), host::to_f32(y1), host::to_f32(x2), host::to_f32(y2));
+}
+
+}  // namespace module

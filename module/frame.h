@@ -1,0 +1,122 @@
+// The frame toolkit every drawn display uses (PFD, MFD, EIC and the RADIO
+// display): the canvas's design scale, the shared palette, the GDI font
+// factory, GDI text, lines, and the scoped drawing-state switches. What a
+// display has of its own (its fonts, its pens, the MFD's gating order) stays
+// in its own frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "draw/draw.h"
+#include "host/num.h"
+#include "module/display.h"
+
+namespace module {
+
+// ---- palette ----------------------------------------------------------------
+
+// Shapes (0xAARRGGBB, always opaque).
+inline constexpr draw::ARGB NEAR_BLACK = 0xFF030303;  // every canvas's background
+inline constexpr draw::ARGB WHITE = 0xFFFFFFFF;
+inline constexpr draw::ARGB GREEN = 0xFF00FF00;
+inline constexpr draw::ARGB MAGENTA = 0xFFFF80FF;
+inline constexpr draw::ARGB CYAN = 0xFF00FFFF;
+inline constexpr draw::ARGB RED = 0xFFFF0000;
+inline constexpr draw::ARGB YELLOW = 0xFFFFFF00;
+
+// GDI texts, drawn on opaque boxes of TEXT_BOX.
+inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
+inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
+inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
+inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
+inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
+
+// ---- design scale -------------------------------------------------------------
+
+// A canvas's device context, pixel size and scale factors. Design
+// coordinates scale and truncate toward zero to whole pixels: f.x(42), not
+// px(42 * f.sx).
+struct DesignFrame {
+    draw::Device* dc = nullptr;
+    int W = 0, H = 0;
+    double sx = 0, sy = 0;
+
+    int32_t x(double design) const { return px(design * sx); }
+    int32_t y(double design) const { return px(design * sy); }
+};
+
+// ---- GDI fonts ------------------------------------------------------------------
+
+// Arial by cell height and average width in design pixels (height scaled by
+// sy, width by sx, both truncated), at a GDI weight.
+draw::HFONT create_gdi_font(double height, double width, int weight, double sx, double sy);
+
+// A GDI font owned by the frame that made it, deleted when the frame ends.
+struct GdiFont {
+    draw::HFONT handle = nullptr;
+    GdiFont() = default;
+    GdiFont(double height, double width, int weight, double sx, double sy)
+        : handle(create_gdi_font(height, width, weight, sx, sy)) {}
+    GdiFont(const GdiFont&) = delete;
+    GdiFont& operator=(const GdiFont&) = delete;
+    ~GdiFont();
+};
+
+// ---- GDI text -------------------------------------------------------------------
+
+// `length` below 0 takes the whole string, otherwise at most that many
+// characters; the count given to GDI saturates at the int range.
+draw::SIZE text_extent(draw::Device* dc, const std::string& text, int length = -1);
+// At its top-left, in the current font and text colour.
+void text_out(draw::Device* dc, int x, int y, const std::string& text, int length = -1);
+void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
+              int length = -1);
+
+// ---- lines ----------------------------------------------------------------------
+
+// A line between points truncated to whole pixels.
+void line(draw::Graphics& g, const draw::Pen& pen, double x1, double y1, double x2, double y2);
+// A line between the points as given (single precision): for lines that sit
+// between pixels under a turned or shifted transform.
+void line_unsnapped(draw::Graphics& g, const draw::Pen& pen, double x1, double y1, double x2,
+                    double y2);
+
+// ---- scoped drawing state ---------------------------------------------------------
+
+// Smoothing switched to `Inside` for a scope and to `After` at its end.
+template <int Inside, int After>
+struct ScopedSmoothing {
+    explicit ScopedSmoothing(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(Inside); }
+    ~ScopedSmoothing() { g_.SetSmoothingMode(After); }
+    ScopedSmoothing(const ScopedSmoothing&) = delete;
+    ScopedSmoothing& operator=(const ScopedSmoothing&) = delete;
+
+private:
+    draw::Graphics& g_;
+};
+
+// Smoothing off for a scope, back on at its end (frames draw smoothed).
+using SmoothingOff = ScopedSmoothing<draw::SmoothingModeNone, draw::SmoothingModeAntiAlias>;
+// Smoothing on for a scope inside a SmoothingOff one, off again at its end.
+using SmoothingOn = ScopedSmoothing<draw::SmoothingModeAntiAlias, draw::SmoothingModeNone>;
+
+// A world transform for a scope: shifted to (dx, dy), then turned clockwise
+// by `degrees` about that point; the identity again at its end. Frames draw
+// in device coordinates outside these scopes.
+struct ScopedTransform {
+    explicit ScopedTransform(draw::Graphics& g) : g_(g) {}
+    ScopedTransform(draw::Graphics& g, float dx, float dy) : g_(g) { g_.TranslateTransform(dx, dy); }
+    ScopedTransform(draw::Graphics& g, float dx, float dy, float degrees) : g_(g) {
+        g_.TranslateTransform(dx, dy);
+        g_.RotateTransform(degrees);
+    }
+    ~ScopedTransform() { g_.ResetTransform(); }
+    ScopedTransform(const ScopedTransform&) = delete;
+    ScopedTransform& operator=(const ScopedTransform&) = delete;
+
+private:
+    draw::Graphics& g_;
+};
+
+}  // namespace module
