@@ -143,6 +143,14 @@ double fms_track(const Frame& f) {
     return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - f.heading;
 }
 
+// An FMS pointer's text block, then its angle; the cross-track error it
+// shows is limited first.
+double fms_pointer_angle(Frame& f, const Block& b) {
+    fms_text(f, b);
+    limit_cross_track(f);
+    return fms_track(f);
+}
+
 // ---- course pointer ------------------------------------------------------------
 
 void vor1(Frame& f) {
@@ -185,9 +193,7 @@ void adf1(Frame& f) {
 }
 
 void fms1(Frame& f) {
-    fms_text(f, left_block(f, "DTK 000"));
-    limit_cross_track(f);
-    const double angle = fms_track(f);
+    const double angle = fms_pointer_angle(f, left_block(f, "DTK 000"));
     const module::ScopedTransform transform(f.g);
     turn(f, angle);
     course_dots(f);
@@ -227,9 +233,7 @@ void adf2(Frame& f) {
 }
 
 void fms2(Frame& f) {
-    fms_text(f, right_block(f, "DTK 000"));
-    limit_cross_track(f);
-    const double angle = fms_track(f);
+    const double angle = fms_pointer_angle(f, right_block(f, "DTK 000"));
     const module::ScopedTransform transform(f.g);
     turn(f, angle);
     second_fms_dots(f);

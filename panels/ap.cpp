@@ -93,13 +93,25 @@ void altitude_step_by(int delta) {
 
 // --- mouse areas, in table order
 
-int32_t on_crs_left(MousePoint*, uint32_t) {
-    course_step(-1);
+// The knobs' sides: one step of `Delta` each click, repeated while held.
+template <int Delta>
+int32_t knob_course(MousePoint*, uint32_t) {
+    course_step(Delta);
     return 0;
 }
-
-int32_t on_crs_right(MousePoint*, uint32_t) {
-    course_step(+1);
+template <int Delta>
+int32_t knob_speed(MousePoint*, uint32_t) {
+    speed_step_by(Delta);
+    return 0;
+}
+template <int Delta>
+int32_t knob_heading(MousePoint*, uint32_t) {
+    heading_step(Delta);
+    return 0;
+}
+template <int Delta>
+int32_t knob_altitude(MousePoint*, uint32_t) {
+    altitude_step_by(Delta);
     return 0;
 }
 
@@ -117,42 +129,12 @@ int32_t on_crs_direct(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_speed_left(MousePoint*, uint32_t) {
-    speed_step_by(-1);
-    return 0;
-}
-
-int32_t on_speed_right(MousePoint*, uint32_t) {
-    speed_step_by(+1);
-    return 0;
-}
-
-int32_t on_hdg_left(MousePoint*, uint32_t) {
-    heading_step(-1);
-    return 0;
-}
-
-int32_t on_hdg_right(MousePoint*, uint32_t) {
-    heading_step(+1);
-    return 0;
-}
-
 // Heading sync: the selected heading to the aircraft's heading.
 int32_t on_hdg_sync(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     host::key_event(host::KEY_HDG_SELECT,
                     key_value(host::trunc_i32(host::sv_get(host::HEADING_DEG))));
     heading_knob_time = clock_f32();
-    return 0;
-}
-
-int32_t on_alt_left(MousePoint*, uint32_t) {
-    altitude_step_by(-100);
-    return 0;
-}
-
-int32_t on_alt_right(MousePoint*, uint32_t) {
-    altitude_step_by(+100);
     return 0;
 }
 
@@ -273,22 +255,22 @@ double ap_wheel_moving(Element*) {
 MouseRect ap_mouse[] = {
     module::mouse_parent(),
     button_area<FD>(),
-    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
-    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
+    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, knob_course<-1>, true),
+    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, knob_course<+1>, true),
     module::mouse_area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
     button_area<SPEED>(),
     button_area<MACH>(),
-    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
-    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
+    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, knob_speed<-1>, true),
+    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, knob_speed<+1>, true),
     button_area<HDG>(),
-    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
-    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
+    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, knob_heading<-1>, true),
+    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, knob_heading<+1>, true),
     module::mouse_area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
     button_area<BC>(),
     button_area<APPR>(),
     button_area<ALT>(),
-    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
-    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
+    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, knob_altitude<-100>, true),
+    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, knob_altitude<+100>, true),
     button_area<YD>(),
     module::mouse_area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
     module::mouse_area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
