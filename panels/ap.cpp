@@ -94,24 +94,9 @@ void altitude_step_by(int delta) {
 // --- mouse areas, in table order
 
 // The knobs' sides: one step of `Delta` each click, repeated while held.
-template <int Delta>
-int32_t knob_course(MousePoint*, uint32_t) {
-    course_step(Delta);
-    return 0;
-}
-template <int Delta>
-int32_t knob_speed(MousePoint*, uint32_t) {
-    speed_step_by(Delta);
-    return 0;
-}
-template <int Delta>
-int32_t knob_heading(MousePoint*, uint32_t) {
-    heading_step(Delta);
-    return 0;
-}
-template <int Delta>
-int32_t knob_altitude(MousePoint*, uint32_t) {
-    altitude_step_by(Delta);
+template <void (*Step)(int), int Delta>
+int32_t knob(MousePoint*, uint32_t) {
+    Step(Delta);
     return 0;
 }
 
@@ -255,22 +240,22 @@ double ap_wheel_moving(Element*) {
 MouseRect ap_mouse[] = {
     module::mouse_parent(),
     button_area<FD>(),
-    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, knob_course<-1>, true),
-    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, knob_course<+1>, true),
+    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, knob<course_step, -1>, true),
+    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, knob<course_step, +1>, true),
     module::mouse_area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
     button_area<SPEED>(),
     button_area<MACH>(),
-    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, knob_speed<-1>, true),
-    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, knob_speed<+1>, true),
+    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, knob<speed_step_by, -1>, true),
+    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, knob<speed_step_by, +1>, true),
     button_area<HDG>(),
-    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, knob_heading<-1>, true),
-    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, knob_heading<+1>, true),
+    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, knob<heading_step, -1>, true),
+    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, knob<heading_step, +1>, true),
     module::mouse_area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
     button_area<BC>(),
     button_area<APPR>(),
     button_area<ALT>(),
-    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, knob_altitude<-100>, true),
-    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, knob_altitude<+100>, true),
+    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, knob<altitude_step_by, -100>, true),
+    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, knob<altitude_step_by, +100>, true),
     button_area<YD>(),
     module::mouse_area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
     module::mouse_area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),
