@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. `make run` serves the live cockpit on the default
 # scenario, `make render` renders it into out/, `make test` builds and runs
-# the test suite, `make e2e` runs the page in headless Chromium.
+# the test suite, `make e2e` runs the page in headless Chromium,
+# `make flightgear-test` flies the cockpit with a live FlightGear.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,8 +10,10 @@ PACKAGES = cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype
            fonts-liberation2 nlohmann-json3-dev libcli11-dev googletest libgtest-dev zlib1g-dev
 # The page test: Debian's Chromium, driven from Node (nodejs, npm).
 E2E_PACKAGES = chromium
+# The live FlightGear test: Debian's FlightGear, run headless under Xvfb.
+FLIGHTGEAR_PACKAGES = flightgear xvfb xauth python3
 
-.PHONY: all deps e2e-deps node-deps build run render test asan e2e clean
+.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test clean
 
 all: build
 
@@ -65,5 +68,14 @@ asan: deps
 e2e: build e2e-deps
 	cd tests/e2e && COCKPIT_BINARY="$(abspath $(BUILD))/cockpit" npm test
 
+# Stops itself within 10 minutes whatever happens (the install before it
+# is not timed: an interrupted dpkg would leave the machine broken).
+flightgear-test: build
+	$(call install_missing,$(FLIGHTGEAR_PACKAGES))
+	BUILD=$(BUILD) timeout -k 10 600 python3 tests/flightgear/live_test.py --deadline 570
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The Windows build and its test under Wine: see windows.mk.
+include windows.mk

@@ -2,19 +2,30 @@
 //   cockpit render [SCENARIO.json] --out DIR [--gauge NAME]... [--scale F] [--frames N] [--ops]
 //   cockpit run SCRIPT.json --out DIR [--scale F] [--ops]
 //   cockpit serve [SCENARIO.json] [--port N] [--host ADDR] [--rate R]
+//                 [--flightgear [ADDR:]PORT] [--flightgear-send [ADDR:]PORT] [--flightgear-record FILE]
+//   cockpit import-flightgear CAPTURE.csv --out SCENARIO.json
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#include "app/flightgear_link.h"
+#else
 #include "app/serve.h"
+#endif
 #include "module/gauges.h"
+#include "sim/flightgear.h"
 #include "sim/host.h"
 #include "sim/output.h"
 #include "sim/scenario.h"
@@ -29,6 +40,14 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+int make_dir(const std::string& path) {
+#ifdef _WIN32
+    return _mkdir(path.c_str());
+#else
+    return mkdir(path.c_str(), 0777);
+#endif
+}
+
 void make_dirs(const std::string& dir) {
     std::string path;
     size_t pos = 0;
@@ -36,7 +55,7 @@ void make_dirs(const std::string& dir) {
         pos = dir.find('/', pos + 1);
         path = dir.substr(0, pos);
         if (path.empty()) continue;
-        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        if (make_dir(path) != 0 && errno != EEXIST)
             throw std::runtime_error(path + ": cannot create directory: " + std::strerror(errno));
     }
     struct stat st {};
@@ -134,13 +153,60 @@ int run(const std::string& file, const std::string& out, double scale, bool ops)
     return 0;
 }
 
-int serve(const std::string& file, const std::string& address, int port, double rate) {
+// The FlightGear link's flags; none given: no link.
+struct FlightgearFlags {
+    CLI::Option* listen = nullptr;
+    CLI::Option* send = nullptr;
+    CLI::Option* record = nullptr;
+    std::string listen_text, send_text, record_file;
+};
+
+std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& f) {
+    if (!f.listen->count() && !f.send->count() && !f.record->count()) return std::nullopt;
+#ifdef _WIN32
+    throw UsageError("--flightgear: the live link runs on Linux only");
+#else
+    web::FlightgearOptions o;
+    try {
+        o.listen = web::parse_endpoint(f.listen_text, o.listen);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(std::string("--flightgear: ") + e.what());
+    }
+    try {
+        o.send = web::parse_endpoint(f.send_text, o.send);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(std::string("--flightgear-send: ") + e.what());
+    }
+    if (f.record->count() && f.record_file.empty()) throw UsageError("--flightgear-record: expected a file name");
+    o.record = f.record_file;
+    return o;
+#endif
+}
+
+int import_flightgear(const std::string& capture, const std::string& out) {
+    std::ifstream in(capture, std::ios::binary);
+    if (!in) throw UsageError(capture + ": cannot read: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    sim::write_file(out, sim::flightgear::import_capture(text.str(), capture));
+    std::cout << out << "\n";
+    return 0;
+}
+
+int serve(const std::string& file, const std::string& address, int port, double rate,
+          std::optional<web::FlightgearOptions> flightgear) {
     if (!(rate >= 1 && rate <= 60))
         throw UsageError("--rate: expected 1 to 60 frames per second, got " + std::to_string(rate));
     if (port < 0 || port > 65535) throw UsageError("--port: expected 0 to 65535, got " + std::to_string(port));
     if (address.empty() || address.size() > 255) throw UsageError("--host: expected an address to listen on");
     const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
-    return web::serve(s, web::ServeOptions{address, port, rate});
+#ifdef _WIN32
+    (void)s;
+    (void)flightgear;
+    throw UsageError("serve: the live cockpit runs on Linux only");
+#else
+    return web::serve(s, web::ServeOptions{address, port, rate, flightgear});
+#endif
 }
 
 }  // namespace
@@ -180,6 +246,18 @@ int main(int argc, char** argv) {
     v->add_option("--port", serve_port, "TCP port (default 8018; 0 picks a free one)");
     v->add_option("--host", serve_host, "address to listen on (default 127.0.0.1, this machine only)");
     v->add_option("--rate", serve_rate, "frames per second (default 18)");
+    FlightgearFlags fg;
+    fg.listen = v->add_option("--flightgear", fg.listen_text,
+                              "receive FlightGear's lines on UDP [ADDR:]PORT (default 127.0.0.1:5500)")
+                    ->expected(0, 1);
+    fg.send = v->add_option("--flightgear-send", fg.send_text,
+                            "send the panels' changes to FlightGear at [ADDR:]PORT (default 127.0.0.1:5501)");
+    fg.record = v->add_option("--flightgear-record", fg.record_file, "save every line received from FlightGear");
+
+    std::string import_file, import_out;
+    CLI::App* im = app.add_subcommand("import-flightgear", "Turn a capture of FlightGear lines into a scenario.");
+    im->add_option("capture", import_file, "capture file (lines of the cockpit protocol)")->required();
+    im->add_option("--out", import_out, "scenario JSON file to write")->required();
 
     try {
         app.parse(argc, argv);
@@ -194,7 +272,8 @@ int main(int argc, char** argv) {
     try {
         if (*r) return render(render_file, render_out, render_gauges, render_scale, render_frames, render_ops);
         if (*u) return run(run_file, run_out, run_scale, run_ops);
-        if (*v) return serve(serve_file, serve_host, serve_port, serve_rate);
+        if (*v) return serve(serve_file, serve_host, serve_port, serve_rate, flightgear_options(fg));
+        if (*im) return import_flightgear(import_file, import_out);
     } catch (const sim::ScenarioError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;

@@ -149,6 +149,7 @@ private:
     std::vector<uint64_t> version_;
     std::vector<std::string> message_;
     std::map<uint32_t, bool> windows_;
+    std::unique_ptr<FlightgearLink> flightgear_;
 };
 
 Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
@@ -163,6 +164,7 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
     repeat_frames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(kRepeatSeconds * options.rate)));
     listen_on(options.address, options.port);
+    if (options.flightgear) flightgear_ = std::make_unique<FlightgearLink>(host_, *options.flightgear);
 }
 
 Server::~Server() {
@@ -219,6 +221,7 @@ int Server::run() {
     std::cout << "cockpit: serving the live cockpit at " << url_ << "\n";
     if (!loopback_)
         std::cout << "cockpit: from another device, open http://<this machine's address>:" << port_ << "/\n";
+    if (flightgear_) std::cout << "cockpit: " << flightgear_->describe() << "\n";
     std::cout << "cockpit: " << options_.rate << " frames per second; Ctrl-C stops" << std::endl;
 
     Clock::time_point next = Clock::now();
@@ -233,6 +236,8 @@ int Server::run() {
             if (c->pending()) ev |= POLLOUT;
             fds.push_back({c->fd, ev, 0});
         }
+        const size_t polled = fds.size() - 1;
+        if (flightgear_) fds.push_back({flightgear_->fd(), POLLIN, 0});
         const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now()).count();
         const int timeout = wait <= 0 ? 0 : static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
         const int rc = poll(fds.data(), fds.size(), timeout);
@@ -240,8 +245,8 @@ int Server::run() {
             if (errno == EINTR) continue;
             throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
         }
+        if (flightgear_ && (fds.back().revents & POLLIN)) flightgear_->receive();
         // Connections accepted now are not in `fds`: they are looked at next time round.
-        const size_t polled = fds.size() - 1;
         for (size_t i = 0; i < polled; ++i) {
             Conn& c = *conns_[i];
             const short re = fds[i + 1].revents;
@@ -256,6 +261,7 @@ int Server::run() {
             // After a stall, carry on from now rather than run a burst of frames.
             if (Clock::now() > next + 4 * period_) next = Clock::now() + period_;
         }
+        if (flightgear_) flightgear_->flush();
         // Out at once: a frame's pictures and a press's answers wait for no poll.
         const Clock::time_point now = Clock::now();
         for (auto& c : conns_) {
@@ -299,6 +305,8 @@ void Server::tick() {
     ++frames_;
     publish_pictures();
     publish_events();
+    if (flightgear_)
+        if (const std::string n = flightgear_->note_due(); !n.empty()) note_all(ws_frame(WS_TEXT, n));
 }
 
 void Server::publish_pictures() {
@@ -360,6 +368,7 @@ json Server::state() const {
     size_t pages = 0;
     for (const auto& c : conns_) pages += c->page ? 1 : 0;
     j["pages"] = pages;
+    if (flightgear_) j["flightgear"] = flightgear_->status();
     return j;
 }
 
@@ -400,6 +409,7 @@ std::string Server::hello() const {
     return ws_frame(WS_TEXT, json{{"type", "hello"},
                                   {"rate", options_.rate},
                                   {"frame", frames_},
+                                  {"flightgear", flightgear_ ? flightgear_->status()["state"] : json("off")},
                                   {"panel", {sim::PANEL_WIDTH, sim::PANEL_HEIGHT}},
                                   {"placements", placements}}
                                  .dump());

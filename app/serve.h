@@ -4,10 +4,12 @@
 // called from here, and no socket can hold up a frame.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/flightgear_link.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
 
@@ -17,6 +19,7 @@ struct ServeOptions {
     std::string address = "127.0.0.1";
     int port = 8018;
     double rate = 18;  // frames per second
+    std::optional<FlightgearOptions> flightgear;  // the live FlightGear link, when wanted
 };
 
 // Runs until SIGINT or SIGTERM; prints the address to open on start.

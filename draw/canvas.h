@@ -64,11 +64,16 @@ public:
     void set_recording(bool on);
     const std::vector<Op>& ops() const;
     void clear_ops();
+    void add_op(Op&& op);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Adds an op recorded elsewhere (by the module on its own drawing backend)
+// to the canvas whose device is dc. False when dc is no recording canvas.
+bool canvas_record(Device* dc, const char* op_json);
 
 // A device that only records (no raster), for tests.
 class Recorder {
@@ -85,6 +90,10 @@ private:
 
 // "#RRGGBB"
 std::string hex_color(uint32_t rgb);
+
+// One op as a JSON object, and back (false when the text is no op).
+std::string op_to_json(const Op& op);
+bool op_from_json(const std::string& text, Op& op);
 
 // Serialises ops as a JSON array (the --ops format).
 std::string ops_to_json(const std::vector<Op>& ops);

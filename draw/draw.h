@@ -10,6 +10,9 @@ namespace draw {
 
 // The device context that the host attaches to a canvas element.
 class Device;
+namespace backend {
+struct Context;
+}
 
 using ARGB = uint32_t;      // 0xAARRGGBB, always drawn opaque
 using COLORREF = uint32_t;  // 0x00BBGGRR
@@ -123,6 +126,7 @@ private:
 class Graphics {
 public:
     explicit Graphics(Device* dc);
+    ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
@@ -157,7 +161,7 @@ public:
     const double* matrix() const { return m_; }
 
 private:
-    Device* dc_;
+    backend::Context* ctx_;  // the platform's objects, null when dc is unusable
     bool aa_ = true;
     double m_[6] = {1, 0, 0, 1, 0, 0};
 };

@@ -1,11 +1,11 @@
-// Private to draw/: geometry shared by the front end and the raster backend.
+// Private to draw/: geometry shared by the front end and the backends.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "draw/device.h"
+#include "draw/backend.h"
 
 namespace draw::geom {
 
@@ -38,11 +38,12 @@ struct Bounds {
     }
 };
 
-// Whether an op with these bounds, grown by `pad` pixels, touches the device.
-inline bool on_device(const Device& dc, const Bounds& b, double pad) {
+// Whether an op with these bounds, grown by `pad` pixels, touches a device
+// of w x h pixels.
+inline bool on_device(int width, int height, const Bounds& b, double pad) {
     if (b.bad || !(b.x0 <= b.x1) || !(b.y0 <= b.y1)) return false;
     if (!(pad >= 0 && pad < kCoordLimit)) return false;  // e.g. a non-finite pen width
-    const double w = dc.width(), h = dc.height();
+    const double w = width, h = height;
     return !(b.x1 + pad < 0 || b.x0 - pad > w || b.y1 + pad < 0 || b.y0 - pad > h);
 }
 

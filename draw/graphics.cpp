@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "draw/device.h"
+#include "draw/backend.h"
 #include "draw/draw.h"
-#include "draw/fonts.h"
 #include "draw/geometry.h"
+#include "draw/text.h"
 #include "host/num.h"
 
 namespace draw {
@@ -50,11 +50,10 @@ bool kind_strokes(Kind k) {
 
 int GdiplusStartup(uintptr_t* token) {
     if (!token) return 2;  // invalid parameter
-    *token = 1;
-    return 0;
+    return backend::startup(token);
 }
 
-void GdiplusShutdown(uintptr_t) {}
+void GdiplusShutdown(uintptr_t token) { backend::shutdown(token); }
 
 // ---- paths -------------------------------------------------------------------
 
@@ -134,12 +133,18 @@ void add_point(const double* m, double x, double y, std::vector<PointF>& out, Bo
     out.push_back({host::to_f32(dx), host::to_f32(dy)});
 }
 
-void submit(Device* dc, Kind k, Op&& op, const Bounds& b, double pad) {
-    if (!geom::on_device(*dc, b, pad)) return;
-    dc->shape(k, std::move(op));
+bool on_device(const backend::Context* ctx, const Bounds& b, double pad) {
+    int w = 0, h = 0;
+    backend::size(ctx, w, h);
+    return geom::on_device(w, h, b, pad);
 }
 
-void submit_points(Device* dc, const double* m, Kind k, Op&& op, const PointF* pts, int n,
+void submit(backend::Context* dc, Kind k, Op&& op, const Bounds& b, double pad) {
+    if (!on_device(dc, b, pad)) return;
+    backend::shape(dc, k, std::move(op));
+}
+
+void submit_points(backend::Context* dc, const double* m, Kind k, Op&& op, const PointF* pts, int n,
                    double pad) {
     Bounds b;
     op.p.reserve(static_cast<size_t>(n));
@@ -148,7 +153,7 @@ void submit_points(Device* dc, const double* m, Kind k, Op&& op, const PointF* p
 }
 
 // Rectangles, ellipses and arcs carry the four corners of their box.
-void submit_box(Device* dc, const double* m, Kind k, Op&& op, float x, float y, float w, float h,
+void submit_box(backend::Context* dc, const double* m, Kind k, Op&& op, float x, float y, float w, float h,
                 double pad) {
     if (!(w > 0 && h > 0)) return;  // empty or non-finite box: nothing to draw
     Bounds b;
@@ -216,7 +221,7 @@ void flatten(const double* m, const GraphicsPath& path, std::vector<Op::Figure>&
     }
 }
 
-void submit_path(Device* dc, const double* m, Kind k, Op&& op, const GraphicsPath& path,
+void submit_path(backend::Context* dc, const double* m, Kind k, Op&& op, const GraphicsPath& path,
                  double pad) {
     Bounds b;
     flatten(m, path, op.figures, b);
@@ -254,21 +259,18 @@ int text_length(const wchar_t* text, int length) {
     return length;
 }
 
-// Advance width of the string in pixels at this em, unhinted.
-double advance_width(const fonts::Face& face, const std::u32string& cps, double em) {
-    double units = 0;
-    for (char32_t c : cps) units += face.advance_of(face.glyph(static_cast<uint32_t>(c)));
-    return units * em / fonts::kUnitsPerEm;
-}
-
 }  // namespace
 
 // ---- Graphics -------------------------------------------------------------------
 
-Graphics::Graphics(Device* dc) : dc_(dc) {}
+Graphics::Graphics(Device* dc) : ctx_(dc ? backend::open(dc) : nullptr) {}
+
+Graphics::~Graphics() {
+    if (ctx_) backend::close(ctx_);
+}
 
 void Graphics::SetSmoothingMode(int mode) {
-    if (!dc_) return;
+    if (!ctx_) return;
     switch (mode) {
         case 2:  // high quality
         case SmoothingModeAntiAlias:
@@ -286,20 +288,20 @@ void Graphics::SetSmoothingMode(int mode) {
 void Graphics::SetTextRenderingHint(int) {}
 
 void Graphics::Clear(ARGB color) {
-    if (!dc_) return;
-    dc_->shape(Kind::Clear, brush_op(Kind::Clear, SolidBrush(color), aa_));
+    if (!ctx_) return;
+    backend::shape(ctx_, Kind::Clear, brush_op(Kind::Clear, SolidBrush(color), aa_));
 }
 
 // Both prepend: M = T * M with row vectors, i.e. the new operation acts on
 // coordinates before everything already in the matrix.
 void Graphics::TranslateTransform(float dx, float dy) {
-    if (!dc_) return;
+    if (!ctx_) return;
     m_[4] += m_[0] * dx + m_[2] * dy;
     m_[5] += m_[1] * dx + m_[3] * dy;
 }
 
 void Graphics::RotateTransform(float degrees) {
-    if (!dc_) return;
+    if (!ctx_) return;
     double c, s;
     cos_sin_degrees(degrees, c, s);
     const double m11 = c * m_[0] + s * m_[2];
@@ -313,7 +315,7 @@ void Graphics::RotateTransform(float degrees) {
 }
 
 void Graphics::ResetTransform() {
-    if (!dc_) return;
+    if (!ctx_) return;
     m_[0] = 1;
     m_[1] = 0;
     m_[2] = 0;
@@ -323,90 +325,78 @@ void Graphics::ResetTransform() {
 }
 
 void Graphics::DrawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
-    if (!dc_) return;
+    if (!ctx_) return;
     const PointF pts[2] = {{x1, y1}, {x2, y2}};
-    submit_points(dc_, m_, Kind::Line, pen_op(Kind::Line, pen, aa_), pts, 2, pen_pad(pen));
+    submit_points(ctx_, m_, Kind::Line, pen_op(Kind::Line, pen, aa_), pts, 2, pen_pad(pen));
 }
 
 void Graphics::DrawLines(const Pen& pen, const PointF* pts, int count) {
-    if (!dc_ || !pts || count < 2) return;
-    submit_points(dc_, m_, Kind::Lines, pen_op(Kind::Lines, pen, aa_), pts, count, pen_pad(pen));
+    if (!ctx_ || !pts || count < 2) return;
+    submit_points(ctx_, m_, Kind::Lines, pen_op(Kind::Lines, pen, aa_), pts, count, pen_pad(pen));
 }
 
 void Graphics::DrawPolygon(const Pen& pen, const PointF* pts, int count) {
-    if (!dc_ || !pts || count < 2) return;
-    submit_points(dc_, m_, Kind::Polygon, pen_op(Kind::Polygon, pen, aa_), pts, count,
+    if (!ctx_ || !pts || count < 2) return;
+    submit_points(ctx_, m_, Kind::Polygon, pen_op(Kind::Polygon, pen, aa_), pts, count,
                   pen_pad(pen));
 }
 
 void Graphics::FillPolygon(const SolidBrush& brush, const PointF* pts, int count) {
-    if (!dc_ || !pts || count < 3) return;
-    submit_points(dc_, m_, Kind::FillPolygon, brush_op(Kind::FillPolygon, brush, aa_), pts, count,
+    if (!ctx_ || !pts || count < 3) return;
+    submit_points(ctx_, m_, Kind::FillPolygon, brush_op(Kind::FillPolygon, brush, aa_), pts, count,
                   kFillPad);
 }
 
 void Graphics::DrawRectangle(const Pen& pen, float x, float y, float w, float h) {
-    if (!dc_) return;
-    submit_box(dc_, m_, Kind::Rect, pen_op(Kind::Rect, pen, aa_), x, y, w, h, pen_pad(pen));
+    if (!ctx_) return;
+    submit_box(ctx_, m_, Kind::Rect, pen_op(Kind::Rect, pen, aa_), x, y, w, h, pen_pad(pen));
 }
 
 void Graphics::FillRectangle(const SolidBrush& brush, float x, float y, float w, float h) {
-    if (!dc_) return;
-    submit_box(dc_, m_, Kind::FillRect, brush_op(Kind::FillRect, brush, aa_), x, y, w, h, kFillPad);
+    if (!ctx_) return;
+    submit_box(ctx_, m_, Kind::FillRect, brush_op(Kind::FillRect, brush, aa_), x, y, w, h, kFillPad);
 }
 
 void Graphics::DrawEllipse(const Pen& pen, float x, float y, float w, float h) {
-    if (!dc_) return;
-    submit_box(dc_, m_, Kind::Ellipse, pen_op(Kind::Ellipse, pen, aa_), x, y, w, h, pen_pad(pen));
+    if (!ctx_) return;
+    submit_box(ctx_, m_, Kind::Ellipse, pen_op(Kind::Ellipse, pen, aa_), x, y, w, h, pen_pad(pen));
 }
 
 void Graphics::FillEllipse(const SolidBrush& brush, float x, float y, float w, float h) {
-    if (!dc_) return;
-    submit_box(dc_, m_, Kind::FillEllipse, brush_op(Kind::FillEllipse, brush, aa_), x, y, w, h,
+    if (!ctx_) return;
+    submit_box(ctx_, m_, Kind::FillEllipse, brush_op(Kind::FillEllipse, brush, aa_), x, y, w, h,
                kFillPad);
 }
 
 void Graphics::DrawArc(const Pen& pen, float x, float y, float w, float h, float start,
                        float sweep) {
-    if (!dc_ || !std::isfinite(start) || !std::isfinite(sweep)) return;
+    if (!ctx_ || !std::isfinite(start) || !std::isfinite(sweep)) return;
     Op op = pen_op(Kind::Arc, pen, aa_);
     op.start = start;
     op.sweep = geom::clamp_sweep(sweep);
-    submit_box(dc_, m_, Kind::Arc, std::move(op), x, y, w, h, pen_pad(pen));
+    submit_box(ctx_, m_, Kind::Arc, std::move(op), x, y, w, h, pen_pad(pen));
 }
 
 void Graphics::DrawPath(const Pen& pen, const GraphicsPath& path) {
-    if (!dc_) return;
-    submit_path(dc_, m_, Kind::Path, pen_op(Kind::Path, pen, aa_), path, pen_pad(pen));
+    if (!ctx_) return;
+    submit_path(ctx_, m_, Kind::Path, pen_op(Kind::Path, pen, aa_), path, pen_pad(pen));
 }
 
 void Graphics::FillPath(const SolidBrush& brush, const GraphicsPath& path) {
-    if (!dc_) return;
-    submit_path(dc_, m_, Kind::FillPath, brush_op(Kind::FillPath, brush, aa_), path, kFillPad);
+    if (!ctx_) return;
+    submit_path(ctx_, m_, Kind::FillPath, brush_op(Kind::FillPath, brush, aa_), path, kFillPad);
 }
 
 void Graphics::DrawString(const wchar_t* text, int length, const Font& font, PointF origin,
                           const SolidBrush& brush) {
-    if (!dc_) return;
+    if (!ctx_) return;
     const int n = text_length(text, length);
     const double em = font.size();
     if (n == 0 || !(em > 0 && em <= geom::kMaxEm)) return;
 
     const bool bold = (font.style() & FontStyleBold) != 0;
-    const fonts::Face& face = fonts::face(bold);
-    const std::u32string cps = fonts::from_wide(text, n);
-
-    std::vector<Glyph> glyphs;
-    glyphs.reserve(cps.size());
-    const double baseline = origin.Y + em * fonts::kAscent / fonts::kUnitsPerEm;
-    double units = 0;  // summed as MeasureString does, so both agree exactly
-    for (char32_t c : cps) {
-        const uint32_t g = face.glyph(static_cast<uint32_t>(c));
-        glyphs.push_back({g, origin.X + units * em / fonts::kUnitsPerEm, baseline});
-        units += face.advance_of(g);
-    }
-    const double w = units * em / fonts::kUnitsPerEm;
-    const double h = em * fonts::kLineSpacing / fonts::kUnitsPerEm;
+    double w = 0, h = 0;
+    backend::measure(ctx_, text, n, em, bold, w, h);
 
     Bounds b;
     double x, y, cx, cy;
@@ -418,14 +408,14 @@ void Graphics::DrawString(const wchar_t* text, int length, const Font& font, Poi
     b.add(cx, cy);
     geom::apply(m_, origin.X, origin.Y + h, cx, cy);
     b.add(cx, cy);
-    if (!geom::on_device(*dc_, b, kFillPad)) return;
+    if (!on_device(ctx_, b, kFillPad)) return;
 
     Op op;
     op.op = "text";
     op.kind = "vector";
     op.color = rgb_of(brush.color());
     op.aa = aa_;
-    op.text = fonts::to_utf8(cps);
+    op.text = enc::to_utf8(enc::from_wide(text, n));
     op.x = host::to_f32(x);
     op.y = host::to_f32(y);
     op.w = host::to_f32(w);
@@ -433,25 +423,28 @@ void Graphics::DrawString(const wchar_t* text, int length, const Font& font, Poi
     op.font_size = font.size();
     op.font_style = bold ? FontStyleBold : FontStyleRegular;
 
-    TextRun run;
+    VectorText run;
+    run.text = text;
+    run.length = n;
+    run.em = em;
     run.bold = bold;
-    run.em_x = run.em_y = em;
-    for (int i = 0; i < 6; ++i) run.m[i] = m_[i];
-    run.glyphs = glyphs.data();
-    run.count = static_cast<int>(glyphs.size());
-    dc_->text(std::move(op), run);
+    run.x = origin.X;
+    run.y = origin.Y;
+    run.m = m_;
+    backend::text(ctx_, std::move(op), run);
 }
 
 RectF Graphics::MeasureString(const wchar_t* text, int length, const Font& font,
                               RectF layout) const {
     RectF r{layout.X, layout.Y, 0, 0};
-    if (!dc_) return r;
+    if (!ctx_) return r;
     const int n = text_length(text, length);
     const double em = font.size();
     if (n == 0 || !(em > 0) || !std::isfinite(em)) return r;
-    const fonts::Face& face = fonts::face((font.style() & FontStyleBold) != 0);
-    r.Width = host::to_f32(advance_width(face, fonts::from_wide(text, n), em));
-    r.Height = host::to_f32(em * fonts::kLineSpacing / fonts::kUnitsPerEm);
+    double w = 0, h = 0;
+    backend::measure(ctx_, text, n, em, (font.style() & FontStyleBold) != 0, w, h);
+    r.Width = host::to_f32(w);
+    r.Height = host::to_f32(h);
     return r;
 }
 

@@ -1,10 +1,8 @@
-// Ops as JSON and rasters as PNG, for the host's output files.
-
-#include <cairo.h>
+// Ops as JSON, for the host's output files.
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -79,13 +77,63 @@ json op_json(const Op& op) {
     return o;
 }
 
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+uint32_t parse_color(const json& j) {
+    const std::string s = j.is_string() ? j.get<std::string>() : std::string();
+    return s.size() == 7 && s[0] == '#' ? static_cast<uint32_t>(std::strtoul(s.c_str() + 1, nullptr, 16))
+                                        : 0;
+}
+
+float parse_num(const json& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_number() ? it->get<float>() : 0.0f;
+}
+
+std::vector<PointF> parse_points(const json& a) {
+    std::vector<PointF> p;
+    if (!a.is_array()) return p;
+    for (const json& q : a)
+        if (q.is_array() && q.size() == 2 && q[0].is_number() && q[1].is_number())
+            p.push_back({q[0].get<float>(), q[1].get<float>()});
+    return p;
 }
 
 }  // namespace
+
+std::string op_to_json(const Op& op) {
+    return op_json(op).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool op_from_json(const std::string& text, Op& op) {
+    const json o = json::parse(text, nullptr, false);
+    if (!o.is_object() || !o.contains("op") || !o["op"].is_string()) return false;
+    op = Op{};
+    op.op = o["op"].get<std::string>();
+    op.color = parse_color(o.value("color", json()));
+    op.aa = o.value("aa", true);
+    op.width = parse_num(o, "width");
+    op.dash = o.value("dash", 0);
+    op.p = parse_points(o.value("p", json()));
+    op.start = parse_num(o, "start");
+    op.sweep = parse_num(o, "sweep");
+    if (o.contains("figures") && o["figures"].is_array())
+        for (const json& f : o["figures"])
+            op.figures.push_back({parse_points(f.value("p", json())), f.value("closed", false)});
+    if (op.op != "text") return true;
+    op.text = o.value("text", std::string());
+    op.kind = o.value("kind", std::string());
+    op.bg = parse_color(o.value("bg", json()));
+    op.x = parse_num(o, "x");
+    op.y = parse_num(o, "y");
+    op.w = parse_num(o, "w");
+    op.h = parse_num(o, "h");
+    const json font = o.value("font", json::object());
+    op.font_size = parse_num(font, "size");
+    op.font_style = font.value("style", 0);
+    op.font_height = font.value("height", 0);
+    op.font_width = font.value("width", 0);
+    op.font_weight = font.value("weight", 0);
+    return true;
+}
 
 std::string hex_color(uint32_t rgb) {
     char buf[8];
@@ -99,35 +147,10 @@ std::string ops_to_json(const std::vector<Op>& ops) {
     std::string out = "[";
     for (size_t i = 0; i < ops.size(); ++i) {
         out += i == 0 ? "\n" : ",\n";
-        out += op_json(ops[i]).dump(-1, ' ', false, json::error_handler_t::replace);
+        out += op_to_json(ops[i]);
     }
     out += ops.empty() ? "]\n" : "\n]\n";
     return out;
-}
-
-std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride) {
-    std::vector<uint8_t> png;
-    if (!data || width <= 0 || height <= 0 ||
-        static_cast<int64_t>(stride) < static_cast<int64_t>(width) * 4)
-        return png;
-    // Copied into a surface of cairo's own stride: the caller's buffer is
-    // const and may use any stride.
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return png;
-    }
-    cairo_surface_flush(s);
-    uint8_t* dst = cairo_image_surface_get_data(s);
-    const int dst_stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(dst + static_cast<size_t>(y) * dst_stride,
-                    data + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
-    cairo_surface_mark_dirty(s);
-    if (cairo_surface_write_to_png_stream(s, append_bytes, &png) != CAIRO_STATUS_SUCCESS)
-        png.clear();
-    cairo_surface_destroy(s);
-    return png;
 }
 
 }  // namespace draw

@@ -161,6 +161,9 @@ struct PanelServices {
     void (*element_list_kill)(Element* root);
     // sound: file name, flags (asynchronous, from a file)
     int32_t (*play_sound)(const char* file, uint32_t flags);
+    // Optional, null on a host that does not record: each drawing operation
+    // on a canvas device context, as one JSON object of the --ops format.
+    void (*record_draw)(draw::Device* dc, const char* op_json);
 };
 
 // --- Exported module records.

@@ -20,10 +20,19 @@ void key_event(uint32_t event_id, uint32_t value) {
     if (s && s->trigger_key_event) s->trigger_key_event(event_id, value);
 }
 
+#ifdef _WIN32
+// The platform's own sound call, declared here so that gauge code needs no
+// system header.
+extern "C" __declspec(dllimport) int __stdcall PlaySoundA(const char* sound, void* module,
+                                                          unsigned long flags);
+
+void play_sound(const char* file) { PlaySoundA(file, nullptr, SOUND_ASYNC_FILENAME); }
+#else
 void play_sound(const char* file) {
     const PanelServices* s = services();
     if (s && s->play_sound) s->play_sound(file, SOUND_ASYNC_FILENAME);
 }
+#endif
 
 void publish(void* storage, const char* name) {
     const PanelServices* s = services();

@@ -51,12 +51,6 @@ GaugeHeader g_headers[module::GAUGE_COUNT] = {
 
 namespace module {
 
-const GaugeInfo kGaugeInfo[GAUGE_COUNT] = {
-    {"EIC", 318, 379, 131},  {"EIC_SEL", 290, 119, 131}, {"AP", 542, 92, 631},
-    {"RADIO", 186, 275, 127}, {"MCP", 202, 300, 41},     {"PFD", 274, 324, 236},
-    {"MFD", 274, 324, 131},
-};
-
 GaugeHeader* header(GaugeId gauge) {
     if (gauge < 0 || gauge >= GAUGE_COUNT) return nullptr;
     return &g_headers[gauge];

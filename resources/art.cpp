@@ -1,7 +1,7 @@
 // Drawing helpers shared by the panel painters.
 #include "resources/art.h"
 
-#include "draw/fonts.h"
+#include "draw/cairo/fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "sim/host.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,9 +9,10 @@
 #include "host/published.h"
 #include "host/simvars.h"
 #include "module/gauges.h"
-#include "resources/resources.h"
 #include "sim/gps.h"
 #include "sim/keys.h"
+#include "sim/module_link.h"
+#include "sim/surface.h"
 
 namespace sim {
 namespace {
@@ -54,64 +53,17 @@ int32_t svc_sound(const char* file, uint32_t) {
     return 1;
 }
 
-// Canvas design sizes come from the canvas element's own bitmap.
-bool bitmap_size(uint32_t id, int& w, int& h) {
-    const resources::Bitmap* b = resources::find(id);
-    if (!b) return false;
-    w = b->width;
-    h = b->height;
-    return true;
-}
-
 int scaled(int design, double f) {
     return std::max(1, host::trunc_i32(std::floor(design * f + 0.5)));
 }
 
-// Resource bitmaps as Cairo surfaces, premultiplied, cached for the process.
-struct SurfaceCache {
-    std::map<uint32_t, cairo_surface_t*> surfaces;
-    ~SurfaceCache() {
-        for (auto& [id, s] : surfaces)
-            if (s) cairo_surface_destroy(s);
-    }
-};
+void svc_record(draw::Device* dc, const char* op) { draw::canvas_record(dc, op); }
 
-cairo_surface_t* resource_surface(uint32_t id) {
-    static SurfaceCache cache_owner;
-    auto& cache = cache_owner.surfaces;
-    auto it = cache.find(id);
-    if (it != cache.end()) return it->second;
-    cairo_surface_t* s = nullptr;
-    if (const resources::Bitmap* b = resources::find(id)) {
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->width, b->height);
-        cairo_surface_flush(s);
-        uint8_t* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < b->height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-            for (int x = 0; x < b->width; ++x) {
-                const uint32_t c = b->argb[static_cast<size_t>(y) * b->width + x];
-                const uint32_t a = c >> 24;
-                auto pm = [a](uint32_t v) { return (v * a + 127) / 255; };
-                row[x] = (a << 24) | (pm((c >> 16) & 0xFF) << 16) | (pm((c >> 8) & 0xFF) << 8) |
-                         pm(c & 0xFF);
-            }
-        }
-        cairo_surface_mark_dirty(s);
-    }
-    cache[id] = s;
-    return s;
-}
-
-void paint_surface(cairo_t* cr, cairo_surface_t* s, double x, double y, double fx, double fy) {
-    if (!s) return;
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    if (fx != 1.0 || fy != 1.0) cairo_scale(cr, fx, fy);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
+// The module's records, read through its exports.
+GaugeHeader* gauge_header(int gauge) { return module_linkage().gauges[gauge]; }
+Element* chain_root(int gauge) {
+    GaugeHeader* h = gauge_header(gauge);
+    return h && h->elements ? h->elements[0] : nullptr;
 }
 
 }  // namespace
@@ -138,6 +90,7 @@ Host::Host() {
     services_.element_list_plot = el_void;
     services_.element_list_kill = el_void;
     services_.play_sound = svc_sound;
+    services_.record_draw = svc_record;
 }
 
 Host::~Host() {
@@ -146,12 +99,12 @@ Host::~Host() {
         for (auto& c : p.canvases) c.reset();
     // Canvas elements must not keep device contexts of a host that is gone.
     for (int g = 0; g < module::GAUGE_COUNT; ++g)
-        for (Element* e = module::chain_root(static_cast<module::GaugeId>(g)); e;
+        for (Element* e = chain_root(g); e;
              e = e->next ? e->next[0] : nullptr) {
             e->dc = nullptr;
             e->canvas_width = e->canvas_height = 0;
         }
-    ImportTable.entries[0].ptr = nullptr;
+    module_imports().entries[0].ptr = nullptr;
     // The display keeps the GPS record's address beyond this host.
     clear_gps_block();
     g_host = nullptr;
@@ -168,11 +121,11 @@ void Host::add_placement(const PlacementSetup& want) {
     p.height = want.height > 0 ? want.height : scaled(info.design_height, scale_);
     p.fx = static_cast<double>(p.width) / info.design_width;
     p.fy = static_cast<double>(p.height) / info.design_height;
-    p.header = *module::header(static_cast<module::GaugeId>(want.gauge));
+    p.header = *gauge_header(want.gauge);
     placements_.push_back(std::move(p));
     Placement& q = placements_.back();
     int index = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(q.gauge)); e;
+    for (Element* e = chain_root(q.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
         q.canvases.emplace_back();
         int w = 0, h = 0;
@@ -374,6 +327,7 @@ std::vector<std::string> Host::published_names() const {
 void Host::on_key_event(uint32_t id, uint32_t value) {
     events_.push_back(Event{clock(), false, id, value, {}});
     apply_key_event(*this, id, value);
+    if (key_hook_) key_hook_(*this, id, value);
 }
 
 void Host::on_sound(const char* file) { events_.push_back(Event{clock(), true, 0, 0, file ? file : ""}); }
@@ -387,10 +341,11 @@ void Host::call(Placement& p, int32_t service) {
 
 void Host::load() {
     if (loaded_) return;
-    if (Linkage.module_id != MODULE_ID) throw std::runtime_error("module id mismatch");
-    for (ImportEntry* e = ImportTable.entries; e->id != 0; ++e)
+    ModuleLinkage& link = module_linkage();
+    if (link.module_id != MODULE_ID) throw std::runtime_error("module id mismatch");
+    for (ImportEntry* e = module_imports().entries; e->id != 0; ++e)
         if (e->id == IMPORT_PANELS) e->ptr = &services_;
-    if (Linkage.module_init) Linkage.module_init();
+    if (link.module_init) link.module_init();
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_INSTALL);
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_INITIALIZE);
     for (auto& p : placements_) call(p, PANEL_SERVICE_CONNECT_TO_WINDOW);
@@ -401,13 +356,13 @@ void Host::unload() {
     if (!loaded_) return;
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_KILL);
     for (auto& p : placements_) call(p, PANEL_SERVICE_DISCONNECT);
-    if (Linkage.module_deinit) Linkage.module_deinit();
+    if (module_linkage().module_deinit) module_linkage().module_deinit();
     loaded_ = false;
 }
 
 void Host::attach_canvases(Placement& p) {
     int index = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
+    for (Element* e = chain_root(p.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
         draw::Canvas* c = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
         e->dc = c ? c->device() : nullptr;
@@ -446,25 +401,19 @@ double Host::icon_value(Element* e) {
 }
 
 void Host::compose(Placement& p) {
-    cairo_surface_t* out = cairo_image_surface_create_for_data(p.picture.data(), CAIRO_FORMAT_ARGB32,
-                                                               p.width, p.height, p.width * 4);
-    cairo_t* cr = cairo_create(out);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    Composer out(p.picture.data(), p.width, p.height);
+    out.fill(0, 0, 0);
     p.drawn = false;
     int index = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
+    for (Element* e = chain_root(p.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
         if (e->image_flags & IMAGE_HIDDEN) continue;
         const double x = e->x * p.fx, y = e->y * p.fy;
         draw::Canvas* canvas = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
         if (canvas) {
             if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = true;
-            cairo_surface_t* s = cairo_image_surface_create_for_data(
-                const_cast<uint8_t*>(canvas->data()), CAIRO_FORMAT_ARGB32, canvas->width(),
-                canvas->height(), canvas->stride());
-            paint_surface(cr, s, std::floor(x), std::floor(y), 1.0, 1.0);
-            cairo_surface_destroy(s);
+            out.raster(canvas->data(), canvas->width(), canvas->height(), canvas->stride(),
+                       std::floor(x), std::floor(y));
             continue;
         }
         uint32_t id = e->resource_id;
@@ -472,13 +421,12 @@ void Host::compose(Placement& p) {
             const int32_t n = std::max(1, e->icon_count);
             const int32_t i = std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1);
             id += static_cast<uint32_t>(i);
-            paint_surface(cr, resource_surface(id), x, y, p.fx, p.fy);
+            out.bitmap(id, x, y, p.fx, p.fy);
         } else if (e->kind == ELEMENT_MOVING) {
             // The strip slides through a window as tall as its frame's opening;
             // the value's range maps onto the strip's travel.
-            cairo_surface_t* s = resource_surface(id);
-            if (!s) continue;
-            const int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+            int sw = 0, sh = 0;
+            if (!bitmap_size(id, sw, sh)) continue;
             constexpr int kWindow = 58;
             const double lo = e->move_min, hi = e->move_max;
             double v = icon_value(e);
@@ -486,18 +434,11 @@ void Host::compose(Placement& p) {
             v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
             const double frac = hi != lo ? (v - lo) / (hi - lo) : 0.0;
             const double shift = frac * (sh - kWindow);
-            cairo_save(cr);
-            cairo_rectangle(cr, x, y, sw * p.fx, kWindow * p.fy);
-            cairo_clip(cr);
-            paint_surface(cr, s, x, y - shift * p.fy, p.fx, p.fy);
-            cairo_restore(cr);
+            out.bitmap_clipped(id, x, y - shift * p.fy, p.fx, p.fy, x, y, sw * p.fx, kWindow * p.fy);
         } else {
-            paint_surface(cr, resource_surface(id), x, y, p.fx, p.fy);
+            out.bitmap(id, x, y, p.fx, p.fy);
         }
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    cairo_surface_destroy(out);
 }
 
 // --- mouse

@@ -95,6 +95,9 @@ public:
     // Runs at the start of every frame, once the clock has advanced by dt and
     // before the gauges update (a scenario timeline writes its values here).
     void set_frame_hook(std::function<void(Host&, double dt)> hook) { frame_hook_ = std::move(hook); }
+    const std::function<void(Host&, double dt)>& frame_hook() const { return frame_hook_; }
+    // Runs after each key event has taken its effect on the simulation.
+    void set_key_hook(std::function<void(Host&, uint32_t id, uint32_t value)> hook) { key_hook_ = std::move(hook); }
     void unload();        // pre-kill and disconnect
     bool loaded() const { return loaded_; }
 
@@ -151,6 +154,7 @@ private:
     bool loaded_ = false;
     PanelServices services_{};
     std::function<void(Host&, double)> frame_hook_;
+    std::function<void(Host&, uint32_t, uint32_t)> key_hook_;
 };
 
 }  // namespace sim

@@ -1,6 +1,5 @@
 #include "sim/output.h"
 
-#include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "host/published.h"
 #include "host/simvars.h"
 #include "module/gauges.h"
+#include "sim/surface.h"
 
 namespace sim {
 namespace {
@@ -59,24 +59,18 @@ std::vector<uint8_t> panel_png(const Host& host) {
     double f = 1.0;
     for (const auto& p : host.placements()) f = std::max(f, std::max(p.fx, p.fy));
     const int W = static_cast<int>(PANEL_WIDTH * f), H = static_cast<int>(PANEL_HEIGHT * f);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* cr = cairo_create(out);
-    cairo_set_source_rgb(cr, 0.16, 0.17, 0.18);
-    cairo_paint(cr);
-    for (const PanelSlot& s : kPanelLayout) {
-        const int i = host.first_placement(s.gauge);
-        if (i < 0) continue;
-        const Placement& p = host.placements()[i];
-        cairo_surface_t* src = cairo_image_surface_create_for_data(
-            const_cast<uint8_t*>(p.picture.data()), CAIRO_FORMAT_ARGB32, p.width, p.height, p.width * 4);
-        cairo_set_source_surface(cr, src, s.x * f, s.y * f);
-        cairo_paint(cr);
-        cairo_surface_destroy(src);
+    std::vector<uint8_t> pixels(static_cast<size_t>(W) * H * 4);
+    {
+        Composer out(pixels.data(), W, H);
+        out.fill(0.16, 0.17, 0.18);
+        for (const PanelSlot& s : kPanelLayout) {
+            const int i = host.first_placement(s.gauge);
+            if (i < 0) continue;
+            const Placement& p = host.placements()[i];
+            out.raster(p.picture.data(), p.width, p.height, p.width * 4, s.x * f, s.y * f);
+        }
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    auto png = draw::encode_png(cairo_image_surface_get_data(out), W, H, cairo_image_surface_get_stride(out));
-    cairo_surface_destroy(out);
+    auto png = draw::encode_png(pixels.data(), W, H, W * 4);
     return png;
 }
 

@@ -220,19 +220,6 @@ std::string position(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars) {
-    for (const auto& [id, v] : vars) {
-        const host::SimVarInfo* info = host::simvar_info(id);
-        if (v.is_text)
-            host.set_text(id, v.text);
-        else if (info && info->form == host::Form::Integer)
-            // Unsigned values above 2^31 keep their bit pattern.
-            host.set_int(id, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
-        else
-            host.set_real(id, v.number);
-    }
-}
-
 }  // namespace
 
 int gauge_by_name(const std::string& name) {
@@ -334,6 +321,19 @@ void apply_published(Host& host, const Scenario& s) {
     // Named values are what the gauges outside the module hold at the start;
     // the module's write-back on window connect does not override them.
     for (const auto& [name, v] : s.named) host.set_named(name, v);
+}
+
+void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars) {
+    for (const auto& [id, v] : vars) {
+        const host::SimVarInfo* info = host::simvar_info(id);
+        if (v.is_text)
+            host.set_text(id, v.text);
+        else if (info && info->form == host::Form::Integer)
+            // Unsigned values above 2^31 keep their bit pattern.
+            host.set_int(id, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
+        else
+            host.set_real(id, v.number);
+    }
 }
 
 void apply_set(Host& host, const Settings& set) {

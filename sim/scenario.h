@@ -81,5 +81,7 @@ void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A script step's settings, validated when the script was read.
 void apply_set(Host& host, const Settings& set);
+// Sim variable values, each in its form.
+void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars);
 
 }  // namespace sim

@@ -281,18 +281,20 @@ struct GdiCase {
 };
 
 // Advances in design units: A B 1366, C 1479 (bold: all 1479), W 1933,
-// "1" 1139, masculine ordinal 748. Horizontal em = width * 2048 / 904, or the
-// vertical em = cell * 2048 / 2288 when the width is 0; each advance is
-// rounded to whole pixels.
+// "1" 1139, masculine ordinal 748. The em is whole: cell * 2048 / 2288 with
+// fractions below about 0.57 rounded down, and the cell is the ascent (1854)
+// plus the descent (434) that em gets, each rounded. Each advance is rounded
+// at the em, then scaled by the width over the natural average width (904,
+// bold 983, at the em, rounded) and rounded up.
 TEST(DrawGdiText, ExtentFromCellHeightAndAverageWidth) {
     const GdiCase cases[] = {
-        {14, 6, 400, "ABC", 9 + 9 + 10, 14},    // em_x 13.593: 9.07, 9.07, 9.82
-        {14, 6, 100, "ABC", 9 + 9 + 10, 14},    // 100 is regular too
-        {14, 6, 700, "ABC", 10 + 10 + 10, 14},  // bold: 9.82 each
-        {14, 0, 400, "ABC", 8 + 8 + 9, 14},     // em 12.53: 8.36, 8.36, 9.05
-        {-20, 0, 400, "W1", 19 + 11, 22},       // em 20: 18.88, 11.12; cell 22.34
-        {34, 14, 400, "1", 18, 34},             // em_x 31.72: 17.64
-        {14, 6, 400, "\xBA", 5, 14},            // the ordinal's own glyph: 4.96
+        {14, 6, 400, "ABC", 10 + 10 + 11, 14},  // em 12 (12.53), natural 5: 8, 8, 9 times 6/5
+        {14, 6, 100, "ABC", 10 + 10 + 11, 14},  // 100 is regular too
+        {14, 6, 700, "ABC", 9 + 9 + 9, 14},     // bold: natural 6, so 9 each unscaled
+        {14, 0, 400, "ABC", 8 + 8 + 9, 14},     // no width: the hinted advances
+        {-20, 0, 400, "W1", 19 + 11, 22},       // em 20: 18.88, 11.12; cell 18 + 4
+        {34, 14, 400, "1", 19, 33},             // em 30, natural 13: 17 times 14/13; cell 27 + 6
+        {14, 6, 400, "\xBA", 5, 14},            // the ordinal's own glyph: 4 times 6/5
         {14, 6, 400, "", 0, 14},
     };
     for (const GdiCase& k : cases) {
@@ -316,7 +318,7 @@ TEST(DrawGdiText, DefaultFontIsASixteenPixelCell) {
     SelectObject(rec.device(), f);
     ASSERT_TRUE(GetTextExtentPoint32A(rec.device(), "A", 1, &zero));
     EXPECT_EQ(none.cy, 16);
-    EXPECT_EQ(none.cx, 10);  // em 14.32: 9.55
+    EXPECT_EQ(none.cx, 9);  // em 14 (14.32): 9.34
     EXPECT_EQ(zero.cy, none.cy);
     EXPECT_EQ(zero.cx, none.cx);
     DeleteObject(f);
@@ -341,7 +343,7 @@ TEST(DrawGdiText, TextOutRecordsTheOpaqueBoxAndFont) {
     EXPECT_EQ(op.text, "ABC");
     EXPECT_EQ(op.x, 10.f);
     EXPECT_EQ(op.y, 20.f);
-    EXPECT_EQ(op.w, 28.f);
+    EXPECT_EQ(op.w, 31.f);
     EXPECT_EQ(op.h, 14.f);
     EXPECT_EQ(op.color, 0x00FF00u);
     EXPECT_EQ(op.bg, 0x020202u);
@@ -382,11 +384,11 @@ TEST(DrawGdiText, HandlesAreCheckedAndDeletedFontsStayUsableWhileSelected) {
     EXPECT_FALSE(DeleteObject(f));
     SIZE s;
     ASSERT_TRUE(GetTextExtentPoint32A(rec.device(), "ABC", 3, &s));
-    EXPECT_EQ(s.cx, 28);
+    EXPECT_EQ(s.cx, 31);
     // A stale handle is refused and leaves the selection alone.
     EXPECT_EQ(SelectObject(rec.device(), f), nullptr);
     ASSERT_TRUE(GetTextExtentPoint32A(rec.device(), "ABC", 3, &s));
-    EXPECT_EQ(s.cx, 28);
+    EXPECT_EQ(s.cx, 31);
     EXPECT_FALSE(GetTextExtentPoint32A(rec.device(), "ABC", 3, nullptr));
     EXPECT_FALSE(TextOutA(rec.device(), 0, 0, "ABC", -1));
 }
@@ -402,17 +404,17 @@ TEST(DrawGdiText, RasterBoxAndGlyphsSitInTheCell) {
     SetBkColor(dc, RGB(2, 2, 2));
     SetTextColor(dc, RGB(0, 255, 0));
     TextOutA(dc, 10, 20, "ABC", 3);
-    // Box (10, 20) to (38, 34) exclusive, in the background colour where no
+    // Box (10, 20) to (41, 34) exclusive, in the background colour where no
     // glyph inks it (its corners and the descent rows).
     EXPECT_EQ(pixel(c, 10, 20), 0xFF020202u);
-    EXPECT_EQ(pixel(c, 37, 33), 0xFF020202u);
+    EXPECT_EQ(pixel(c, 40, 33), 0xFF020202u);
     EXPECT_EQ(pixel(c, 9, 20), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(c, 38, 33), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(c, 41, 33), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(c, 37, 34), 0xFFFFFFFFu);
     DeleteObject(f);
 
-    // A 40-pixel cell gives an em of 35.8: "H" (cap height 1409 units) is
-    // about 24.6 pixels tall and stands on the baseline at 32.4. An em of 40
+    // A 40-pixel cell gives an em of 36 (35.8): "H" (cap height 1409 units)
+    // is about 24.8 pixels tall and stands on the baseline at 33. An em of 40
     // would give 27.5 and a baseline at 36.2. Some green shows partial
     // coverage, so grey anti-aliasing is on although smoothing is off.
     g.Clear(kWhite);

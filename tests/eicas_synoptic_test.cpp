@@ -221,17 +221,21 @@ TEST(EicSynopticHydraulic, EachSystemShowsItsOwnQuantityAndPressure) {
             EXPECT_EQ(bars[1].top, 72);
             EXPECT_EQ(bars[2].height, 45);
         }
+        // The quantities stand on y 96 by their cell: 17 pixels at design
+        // size; the doubled 34-pixel font gets a 33-pixel cell.
+        const double above = s == 1 ? 17 : 33;
         const struct {
             const char* text;
             double x, top;
-        } readouts[] = {{"50%", 79, 96 - 17}, {"100%", 159, 96 - 17}, {"80%", 239, 96 - 17},
-                        {"200", 69, 234},     {"208", 159, 234},      {"139", 249, 234}};
+        } readouts[] = {{"50%", 79, 96 * s - above}, {"100%", 159, 96 * s - above},
+                        {"80%", 239, 96 * s - above}, {"200", 69, 234 * s},
+                        {"208", 159, 234 * s},        {"139", 249, 234 * s}};
         for (const auto& r : readouts) {
             const draw::Op* t = text_of(ops, r.text);
             ASSERT_NE(t, nullptr) << r.text;
             EXPECT_EQ(t->color, kGreen) << r.text;
             EXPECT_EQ(t->x, centred_left(r.x * s, t)) << r.text;
-            EXPECT_EQ(t->y, r.top * s) << r.text;
+            EXPECT_EQ(t->y, r.top) << r.text;
         }
         const auto psi = texts_of(ops, "PSI");
         ASSERT_EQ(psi.size(), 5u);  // three systems, two brake columns

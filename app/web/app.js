@@ -8,6 +8,20 @@
   const stage = document.getElementById('stage');
   const status = document.getElementById('status');
   const muteButton = document.getElementById('mute');
+  const flightgear = document.getElementById('flightgear');
+
+  // The FlightGear link: receiving (packets per second), stale (no packet
+  // for a second: the displays hold their last values) or off.
+  function showFlightgear(state, rate) {
+    const texts = {
+      receiving: `FlightGear receiving, ${rate} packets/s`,
+      stale: 'FlightGear stale, holding the last values',
+      off: 'FlightGear off',
+    };
+    flightgear.textContent = texts[state] || texts.off;
+    flightgear.className = state === 'receiving' ? '' : state === 'stale' ? 'stale' : 'off';
+    stats.flightgear = state;
+  }
 
   // Cursors by the mouse table's cursor number: 5 hand, 1 up arrow, 2 down arrow.
   const arrow = (d) =>
@@ -282,6 +296,9 @@
       if (m.type === 'hello') {
         build(m);
         status.textContent = `live, ${m.rate} frames per second`;
+        showFlightgear(m.flightgear, 0);
+      } else if (m.type === 'flightgear') {
+        showFlightgear(m.state, m.rate);
       } else if (m.type === 'windows') {
         showWindows(m.windows);
       } else if (m.type === 'ack') {

@@ -1,11 +1,13 @@
 // The live cockpit in headless Chromium: the page shows the seven gauges,
 // a page button changes the EICAS page, a held knob repeats, a display
 // click opens its pop-up copy; clicks show within 100 ms and the server
-// stays well under one core.
+// stays well under one core; the bar shows the FlightGear link's state.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { createSocket } from 'node:dgram';
+import { gunzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -14,19 +16,23 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const binary = process.env.COCKPIT_BINARY || path.resolve(here, '../../build/cockpit');
 const browserPath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 
-let server, url, browser, page;
+let server, url, browser, page, flightgearPort;
 const pageErrors = [];
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    server = spawn(binary, ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    // With the FlightGear link on a free port: it changes nothing until a line arrives.
+    server = spawn(binary, ['serve', '--port', '0', '--flightgear', '127.0.0.1:0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error(`no address printed: ${out}`)), 20000);
     server.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) {
+      const fg = out.match(/receiving on 127\.0\.0\.1 port (\d+)/);
+      if (m && fg) {
         clearTimeout(timer);
+        flightgearPort = Number(fg[1]);
         resolve(m[0]);
       }
     });
@@ -204,4 +210,20 @@ test('the server stays well under one core with a page watching', async () => {
   console.log(`server: ${(cpu * 100).toFixed(1)} % of a core at ${fps.toFixed(1)} frames per second`);
   assert.ok(cpu < 0.8, `server CPU ${cpu}`);
   assert.ok(fps > 16, `frame rate ${fps}`);
+});
+
+test('the bar shows the FlightGear link: off, receiving, stale', async () => {
+  const bar = page.locator('#flightgear');
+  assert.equal(await bar.textContent(), 'FlightGear off');
+  const capture = gunzipSync(readFileSync(path.resolve(here, '../flightgear/phnl-08l-approach.csv.gz')));
+  const lines = capture.toString().split('\n').slice(500, 540);
+  const udp = createSocket('udp4');
+  for (const line of lines) {
+    await new Promise((r) => udp.send(`${line}\n`, flightgearPort, '127.0.0.1', r));
+    await page.waitForTimeout(25);
+  }
+  await until('the link receiving', async () => /^FlightGear receiving, \d+ packets\/s$/.test(await bar.textContent()));
+  udp.close();
+  await until('the link stale', async () => (await bar.textContent()).startsWith('FlightGear stale'), 4000);
+  assert.deepEqual(pageErrors, []);
 });

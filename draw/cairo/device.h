@@ -1,44 +1,26 @@
-// Private to draw/: the backend interface behind the opaque Device handle.
-//
-// The front end (Graphics and the GDI calls) does all geometry: it applies
-// the world transform, rejects non-finite or absurd coordinates, culls what
-// lies wholly off the device and lays out text. A backend receives each
-// surviving operation already in device pixels, as the Op it may record,
-// and only has to record and rasterise it.
+// Private to the Cairo backend: the device behind the opaque Device handle.
+// It receives each operation already in device pixels, as the Op it may
+// record, with the glyphs laid out, and only has to record and rasterise it.
 #pragma once
 
 #include <cstdint>
 
+#include "draw/backend.h"
 #include "draw/canvas.h"
 #include "draw/draw.h"
 
 namespace draw {
 
-enum class Kind {
-    Clear,
-    Line,
-    Lines,
-    Polygon,
-    FillPolygon,
-    Rect,
-    FillRect,
-    Ellipse,
-    FillEllipse,
-    Arc,
-    Path,
-    FillPath,
-};
-
-const char* kind_name(Kind k);
-// True for the operations drawn with a pen (they carry width and dash).
-bool kind_strokes(Kind k);
 
 // A font created by CreateFontA, with the quantities derived from it once.
 struct GdiFont {
     int height = 0, width = 0, weight = 0;  // as requested
-    double em = 0;                          // vertical em in pixels
+    double em = 0;                          // vertical em in pixels, whole
     double em_x = 0;                        // horizontal em in pixels
     int cell = 0;                           // cell height in pixels (ascent + descent)
+    int ascent = 0;                         // baseline below the cell top, pixels
+    int natural = 0;                        // the face's average width at this em, pixels
+    int average = 0;                        // the average width asked for (natural if 0)
     bool bold = false;
 };
 

@@ -1,16 +1,18 @@
 // Device-context text: fonts by cell height and average width, Windows-1252
 // strings on opaque boxes, in device pixels whatever the world transform.
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "draw/device.h"
+#include "draw/cairo/device.h"
 #include "draw/draw.h"
-#include "draw/fonts.h"
+#include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
+#include "draw/text.h"
 #include "host/num.h"
 
 namespace draw {
@@ -23,27 +25,51 @@ std::unordered_set<GdiFont*> g_live_fonts;
 
 constexpr int kDefaultCell = 16;
 
+int round_px(double v) { return host::trunc_i32(std::floor(v + 0.5)); }
+
+// The platform's model of a width-scaled font: the em is a whole number of
+// pixels, picked from the requested cell height (fractions below about 0.57
+// round down, as measured), and the cell is the ascent and descent that em
+// really gets, which may differ from the request by a pixel. A requested
+// average width scales the glyphs by its ratio to the face's natural average
+// width at that em, rounded to whole pixels.
 GdiFont make_font(int height, int width, int weight) {
     GdiFont f;
     f.height = height;
     f.width = width;
     f.weight = weight;
-    const double h = height;  // as double: -INT_MIN would overflow an int
-    if (height > 0) {
-        f.cell = height;
-        f.em = h * fonts::kUnitsPerEm / fonts::kCell;
-    } else if (height < 0) {
-        f.em = -h;
-        f.cell = host::trunc_i32(std::round(f.em * fonts::kCell / fonts::kUnitsPerEm));
-    } else {
-        f.cell = kDefaultCell;
-        f.em = kDefaultCell * fonts::kUnitsPerEm / fonts::kCell;
-    }
-    f.em_x = width != 0
-                 ? std::fabs(static_cast<double>(width)) * fonts::kUnitsPerEm / fonts::kAverageWidth
-                 : f.em;
     f.bold = weight >= 550;
+    const double h = height;  // as double: -INT_MIN would overflow an int
+    double em = 0;
+    if (height > 0)
+        em = std::floor(h * fonts::kUnitsPerEm / fonts::kCell + 0.43);
+    else if (height < 0)
+        em = -h;
+    else
+        em = std::floor(kDefaultCell * fonts::kUnitsPerEm / fonts::kCell + 0.43);
+    if (!(em >= 1 && em <= geom::kMaxEm)) {
+        f.em = em;  // refused by usable()
+        return f;
+    }
+    f.em = em;
+    f.ascent = round_px(em * fonts::kAscent / fonts::kUnitsPerEm);
+    f.cell = f.ascent + round_px(em * fonts::kDescent / fonts::kUnitsPerEm);
+    const double avg = f.bold ? fonts::kAverageWidthBold : fonts::kAverageWidth;
+    f.natural = std::max(1, round_px(em * avg / fonts::kUnitsPerEm));
+    const double asked = std::fabs(static_cast<double>(width));
+    f.average = width != 0 && asked <= geom::kMaxEm ? static_cast<int>(asked) : f.natural;
+    f.em_x = width != 0 ? (asked <= geom::kMaxEm ? em * f.average / f.natural : 0) : em;
     return f;
+}
+
+// A glyph's advance as the platform's rasteriser gives it: scaled to the em
+// in 1/64 pixel, rounded to whole pixels (halves up), then scaled by the
+// requested width over the natural one and rounded up.
+double advance_px(const GdiFont& f, double units) {
+    const int64_t a64 = static_cast<int64_t>(std::floor(units * f.em * 64 / fonts::kUnitsPerEm + 0.5));
+    const int64_t hinted = (a64 + 32) >> 6;
+    const int64_t s64 = (hinted * 64 * f.average + f.natural / 2) / f.natural;
+    return static_cast<double>((s64 + 63) >> 6);
 }
 
 bool usable(const GdiFont& f) {
@@ -57,11 +83,11 @@ double layout(const GdiFont& f, const char* text, int length, double x, double b
     const fonts::Face& face = fonts::face(f.bold);
     double pen = 0;
     for (int i = 0; i < length; ++i) {
-        const uint32_t cp = fonts::from_cp1252(static_cast<unsigned char>(text[i]));
+        const uint32_t cp = enc::from_cp1252(static_cast<unsigned char>(text[i]));
         const uint32_t g = face.glyph(cp);
         if (glyphs) glyphs->push_back({g, x + pen, baseline});
         if (cps) *cps += static_cast<char32_t>(cp);
-        pen += std::round(face.advance_of(g) * f.em_x / fonts::kUnitsPerEm);
+        pen += advance_px(f, face.advance_of(g));
     }
     return pen;
 }
@@ -134,14 +160,14 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     std::vector<Glyph> glyphs;
     glyphs.reserve(static_cast<size_t>(length));
     std::u32string cps;
-    const double baseline = top + f.em * fonts::kAscent / fonts::kUnitsPerEm;
+    const double baseline = top + f.ascent;
     const double cx = layout(f, text, length, left, baseline, &glyphs, &cps);
     const double cy = f.cell;
 
     geom::Bounds b;
     b.add(left, top);
     b.add(left + cx, top + cy);
-    if (!geom::on_device(*dc, b, 1.0)) return true;  // wholly off the device
+    if (!geom::on_device(dc->width(), dc->height(), b, 1.0)) return true;  // wholly off the device
 
     Op op;
     op.op = "text";
@@ -149,7 +175,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     op.aa = true;  // device-context text is always anti-aliased
     op.color = geom::colorref_to_rgb(dc->gdi.text);
     op.bg = geom::colorref_to_rgb(dc->gdi.bk);
-    op.text = fonts::to_utf8(cps);
+    op.text = enc::to_utf8(cps);
     op.x = static_cast<float>(left);
     op.y = static_cast<float>(top);
     op.w = static_cast<float>(cx);

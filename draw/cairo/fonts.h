@@ -1,5 +1,5 @@
-// Private to draw/: the two Liberation Sans faces standing in for Arial, their
-// metrics, and the text encodings met at the drawing boundary.
+// Private to the Cairo backend: the two Liberation Sans faces standing in for
+// Arial, and their metrics.
 #pragma once
 
 #include <cairo.h>
@@ -17,9 +17,12 @@ constexpr double kUnitsPerEm = 2048;
 constexpr double kAscent = 1854;       // win ascent: baseline below the cell top
 constexpr double kCell = 2288;         // win ascent + win descent: GDI cell height
 constexpr double kLineSpacing = 2355;  // ascent + descent + line gap
-// Arial's own average character width. Liberation's OS/2 table says 1187,
-// which would make width-scaled GDI fonts a quarter too narrow.
+constexpr double kDescent = 434;       // win descent
+// Arial's own average character widths, regular and bold. Liberation's OS/2
+// table says 1187 and 1248, which would make width-scaled GDI fonts a
+// quarter too narrow.
 constexpr double kAverageWidth = 904;
+constexpr double kAverageWidthBold = 983;
 
 struct Face {
     cairo_font_face_t* cairo = nullptr;
@@ -35,13 +38,5 @@ struct Face {
 const Face& face(bool bold);
 // Font options set explicitly so rendering does not depend on the machine.
 const cairo_font_options_t* options();
-
-// Encodings.
-uint32_t from_cp1252(unsigned char byte);
-void append_utf8(std::string& out, uint32_t cp);
-// wchar_t text to code points; UTF-16 surrogate pairs are joined, anything
-// invalid becomes U+FFFD.
-std::u32string from_wide(const wchar_t* text, int length);
-std::string to_utf8(const std::u32string& cps);
 
 }  // namespace draw::fonts

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "draw/device.h"
-#include "draw/fonts.h"
+#include "draw/cairo/device.h"
+#include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
 
 namespace draw {
@@ -108,6 +108,7 @@ public:
     void set_raster(bool on) { raster_ = on && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
     const std::vector<Op>& ops() const { return ops_; }
     void clear_ops() { ops_.clear(); }
+    void add_op(Op&& op) { ops_.push_back(std::move(op)); }
 
 private:
     void paint(Kind kind, const Op& op) {
@@ -255,6 +256,9 @@ const std::vector<Op>& Canvas::ops() const {
 void Canvas::clear_ops() {
     impl_->dev.clear_ops();
 }
+void Canvas::add_op(Op&& op) {
+    impl_->dev.add_op(std::move(op));
+}
 
 // The recorder is a recording canvas that skips rasterising; layout and
 // measuring happen in the front end, so its ops match a raster canvas's.
@@ -271,5 +275,12 @@ const std::vector<Op>& Recorder::ops() const {
 void Recorder::clear() {
     canvas_->clear_ops();
 }
+
+}  // namespace draw
+
+namespace draw {
+
+// Cairo canvases record their own ops as they draw.
+bool canvas_record(Device*, const char*) { return false; }
 
 }  // namespace draw

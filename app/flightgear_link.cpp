@@ -1,0 +1,301 @@
+#include "app/flightgear_link.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace web {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto kStaleAfter = 1s;       // no packet for this long: the displays hold their last values
+constexpr auto kHoldChange = 1s;       // a panel change stands against FlightGear's older lines this long
+constexpr auto kNoteEvery = 1s;
+constexpr size_t kMaxDatagram = 65536;
+constexpr int kMaxDatagramsPerCall = 256;  // then back to the loop: a flood cannot stall the frames
+
+bool loopback(const sockaddr* sa) {
+    if (sa->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr) >> 24) == 127;
+    if (sa->sa_family == AF_INET6) return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr);
+    return false;
+}
+
+addrinfo* resolve(const Endpoint& e, bool passive, const char* what) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = passive ? AI_PASSIVE : 0;
+    addrinfo* res = nullptr;
+    const std::string service = std::to_string(e.port);
+    if (const int rc = getaddrinfo(e.address.c_str(), service.c_str(), &hints, &res); rc != 0)
+        throw std::runtime_error(std::string(what) + " " + e.address + ": " + gai_strerror(rc));
+    return res;
+}
+
+bool same_host(const sockaddr* a, const sockaddr* b) {
+    if (a->sa_family != b->sa_family) return false;
+    if (a->sa_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr ==
+               reinterpret_cast<const sockaddr_in*>(b)->sin_addr.s_addr;
+    if (a->sa_family == AF_INET6)
+        return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr,
+                           &reinterpret_cast<const sockaddr_in6*>(b)->sin6_addr, sizeof(in6_addr)) == 0;
+    return false;
+}
+
+const char* state_name(FlightgearLink::State s) {
+    switch (s) {
+        case FlightgearLink::State::Receiving:
+            return "receiving";
+        case FlightgearLink::State::Stale:
+            return "stale";
+        default:
+            return "off";
+    }
+}
+
+}  // namespace
+
+Endpoint parse_endpoint(const std::string& text, const Endpoint& fallback) {
+    Endpoint e = fallback;
+    if (text.empty()) return e;
+    std::string port = text;
+    const size_t colon = text.rfind(':');
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            throw std::invalid_argument("expected [ADDR]:PORT, got \"" + text + "\"");
+        e.address = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else if (colon != std::string::npos) {
+        e.address = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (e.address.empty() || e.address.size() > 255)
+            throw std::invalid_argument("expected ADDR:PORT, got \"" + text + "\"");
+    }
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(port) > 65535)
+        throw std::invalid_argument("expected a port from 0 to 65535, got \"" + port + "\"");
+    e.port = std::stoi(port);
+    return e;
+}
+
+FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options) : host_(host), options_(options) {
+    addrinfo* res = resolve(options.listen, true, "--flightgear");
+    std::string error = "no address";
+    for (addrinfo* ai = res; ai && fd_ < 0; ai = ai->ai_next) {
+        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) continue;
+        if (bind(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            error = std::strerror(errno);
+            close(fd);
+            continue;
+        }
+        fd_ = fd;
+    }
+    freeaddrinfo(res);
+    if (fd_ < 0)
+        throw std::runtime_error("--flightgear: cannot listen on " + options.listen.address + " port " +
+                                 std::to_string(options.listen.port) + ": " + error);
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &len);
+    bound_port_ = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                                 : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+
+    res = resolve(options.send, false, "--flightgear-send");
+    for (addrinfo* ai = res; ai && send_fd_ < 0; ai = ai->ai_next) {
+        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) continue;
+        if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            close(fd);
+            continue;
+        }
+        send_fd_ = fd;
+    }
+    freeaddrinfo(res);
+    if (send_fd_ < 0) {
+        close(fd_);
+        throw std::runtime_error("--flightgear-send: cannot send to " + options.send.address + " port " +
+                                 std::to_string(options.send.port));
+    }
+    if (!options.record.empty()) {
+        record_.open(options.record, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!record_) {
+            close(fd_);
+            close(send_fd_);
+            throw std::runtime_error(options.record + ": cannot write the FlightGear record: " + std::strerror(errno));
+        }
+    }
+
+    // FlightGear's values go in after a scenario's timeline, so the flight
+    // wins over the recorded one wherever FlightGear gives a value.
+    timeline_ = host_.frame_hook();
+    host_.set_frame_hook([this](sim::Host& h, double dt) {
+        if (timeline_) timeline_(h, dt);
+        sim::flightgear::apply(h, latest_, held(Clock::now()));
+    });
+    host_.set_key_hook([this](sim::Host&, uint32_t id, uint32_t) { on_key(id); });
+}
+
+FlightgearLink::~FlightgearLink() {
+    host_.set_key_hook(nullptr);
+    host_.set_frame_hook(timeline_);
+    if (fd_ >= 0) close(fd_);
+    if (send_fd_ >= 0) close(send_fd_);
+}
+
+std::string FlightgearLink::describe() const {
+    return "FlightGear link: receiving on " + options_.listen.address + " port " + std::to_string(bound_port_) +
+           " (UDP), sending to " + options_.send.address + " port " + std::to_string(options_.send.port) +
+           (options_.record.empty() ? "" : ", recording to " + options_.record);
+}
+
+// Only FlightGear's machine may fly the cockpit: on a loopback socket that
+// is this machine; otherwise the machine the changes are sent to.
+bool FlightgearLink::accepted(const void* addr) const {
+    const auto* from = static_cast<const sockaddr*>(addr);
+    if (loopback(from)) return true;
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    if (getpeername(send_fd_, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return false;
+    return same_host(from, reinterpret_cast<const sockaddr*>(&peer));
+}
+
+void FlightgearLink::receive() {
+    static char buf[kMaxDatagram];
+    const auto now = Clock::now();
+    for (int i = 0; i < kMaxDatagramsPerCall; ++i) {
+        sockaddr_storage from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = recvfrom(fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) return;  // nothing more (or an error the next datagram clears)
+        if (!accepted(&from)) {
+            ++ignored_;
+            continue;
+        }
+        std::string_view text(buf, static_cast<size_t>(n));
+        // One line per datagram as FlightGear sends them; more are read in turn.
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            on_line(text.substr(0, end), now);
+            if (end == std::string_view::npos) break;
+            text.remove_prefix(end + 1);
+        }
+    }
+}
+
+void FlightgearLink::on_line(std::string_view line, Clock::time_point now) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return;
+    sim::flightgear::Reading r = sim::flightgear::read_line(line);
+    if (!r.parsed) {
+        ++dropped_;
+        last_error_ = r.error;
+        return;
+    }
+    ++packets_;
+    any_packet_ = true;
+    last_packet_ = now;
+    recent_.push_back(now);
+    while (!recent_.empty() && now - recent_.front() > 1s) recent_.pop_front();
+    for (const auto& p : r.problems) {
+        ++bad_values_;
+        ++bad_by_property_[sim::flightgear::columns()[p.column]];
+        last_error_ = sim::flightgear::columns()[p.column] + ": " + p.what;
+    }
+    // A field that could not be used keeps its last good value for the send line too.
+    if (last_fields_.size() != r.fields.size()) last_fields_ = r.fields;
+    std::vector<bool> bad(r.fields.size(), false);
+    for (const auto& p : r.problems) bad[p.column] = true;
+    for (size_t c = 0; c < r.fields.size(); ++c)
+        if (!bad[c]) last_fields_[c] = r.fields[c];
+    const std::set<uint32_t> skip = held(now);
+    for (auto& [var, v] : r.values)
+        if (!skip.count(var)) latest_[var] = v;
+    sim::flightgear::apply(host_, r.values, skip);
+    if (record_) {
+        record_ << line << '\n';
+        record_.flush();
+    }
+}
+
+std::set<uint32_t> FlightgearLink::held(Clock::time_point now) {
+    std::set<uint32_t> out;
+    for (auto it = held_.begin(); it != held_.end();)
+        if (it->second <= now) {
+            it = held_.erase(it);
+        } else {
+            out.insert(it->first);
+            ++it;
+        }
+    return out;
+}
+
+void FlightgearLink::on_key(uint32_t id) {
+    const auto until = Clock::now() + kHoldChange;
+    for (uint32_t var : sim::flightgear::sent_vars_of_key(id)) {
+        changed_.insert(var);
+        held_[var] = until;
+        // The change stands when FlightGear is silent, too.
+        auto& v = latest_[var];
+        v.is_text = false;
+        v.number = host_.real(var);
+    }
+}
+
+void FlightgearLink::flush() {
+    if (changed_.empty()) return;
+    const std::string line = sim::flightgear::send_line(host_, changed_, last_fields_);
+    changed_.clear();
+    if (send(send_fd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(line.size()))
+        ++sent_;
+    else
+        ++send_errors_;  // FlightGear not listening yet: the next change goes out whole again
+}
+
+FlightgearLink::State FlightgearLink::state() const {
+    if (!any_packet_) return State::Off;
+    return Clock::now() - last_packet_ > kStaleAfter ? State::Stale : State::Receiving;
+}
+
+json FlightgearLink::status() const {
+    const auto now = Clock::now();
+    size_t rate = 0;
+    for (const auto& t : recent_) rate += now - t <= 1s ? 1 : 0;
+    json j = {{"state", state_name(state())},
+              {"rate", rate},
+              {"packets", packets_},
+              {"dropped", dropped_},
+              {"bad_values", bad_values_},
+              {"bad_by_property", bad_by_property_},
+              {"ignored", ignored_},
+              {"sent", sent_},
+              {"send_errors", send_errors_},
+              {"listen", options_.listen.address + ":" + std::to_string(bound_port_)},
+              {"send", options_.send.address + ":" + std::to_string(options_.send.port)}};
+    if (!last_error_.empty()) j["last_error"] = last_error_;
+    return j;
+}
+
+std::string FlightgearLink::note_due() {
+    const auto now = Clock::now();
+    const State s = state();
+    if (noted_ && s == noted_state_ && now - noted_at_ < kNoteEvery) return "";
+    noted_ = true;
+    noted_state_ = s;
+    noted_at_ = now;
+    const json st = status();
+    return json{{"type", "flightgear"}, {"state", st["state"]}, {"rate", st["rate"]}}.dump();
+}
+
+}  // namespace web

@@ -1,0 +1,97 @@
+// The live FlightGear link of `cockpit serve`: FlightGear's generic-protocol
+// lines arrive over UDP and feed the sim variables; the panels' changes go
+// back as lines of the input protocol. Runs on the server's one thread: the
+// server polls fd() and calls receive() and flush().
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/flightgear.h"
+#include "sim/host.h"
+
+namespace web {
+
+struct Endpoint {
+    std::string address;
+    int port = 0;
+};
+
+// "[ADDR:]PORT" (ADDR a name or an IPv4 address, or [IPv6]); `fallback`
+// fills what is not given. Throws std::invalid_argument saying why.
+Endpoint parse_endpoint(const std::string& text, const Endpoint& fallback);
+
+struct FlightgearOptions {
+    Endpoint listen{"127.0.0.1", 5500};
+    Endpoint send{"127.0.0.1", 5501};
+    std::string record;  // file for every line received ("" none)
+};
+
+class FlightgearLink {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Binds and installs its hooks into `host`; throws std::runtime_error
+    // when it cannot listen or open the record file.
+    FlightgearLink(sim::Host& host, const FlightgearOptions& options);
+    ~FlightgearLink();
+    FlightgearLink(const FlightgearLink&) = delete;
+    FlightgearLink& operator=(const FlightgearLink&) = delete;
+
+    int fd() const { return fd_; }
+    std::string describe() const;
+    // Reads every datagram waiting.
+    void receive();
+    // Sends the panels' changes, when there are any, as one line.
+    void flush();
+
+    enum class State { Off, Receiving, Stale };
+    State state() const;
+    nlohmann::json status() const;
+    // The page's note of the link state, when it is due (once a second, or
+    // at a change of state); empty otherwise.
+    std::string note_due();
+
+private:
+    void on_line(std::string_view line, Clock::time_point now);
+    void on_key(uint32_t id);
+    // The variables still held against FlightGear's lines at `now`.
+    std::set<uint32_t> held(Clock::time_point now);
+    bool accepted(const void* addr) const;
+
+    sim::Host& host_;
+    std::function<void(sim::Host&, double)> timeline_;  // the frame hook before ours, given back at the end
+    FlightgearOptions options_;
+    int fd_ = -1;
+    int send_fd_ = -1;
+    int bound_port_ = 0;
+    std::ofstream record_;
+    // The newest value of each variable FlightGear gives, written again
+    // before every frame (after a scenario's timeline).
+    std::map<uint32_t, sim::flightgear::Value> latest_;
+    std::vector<std::string> last_fields_;  // the last line's fields, by column
+    // Variables the panels changed: not taken from FlightGear until it has
+    // had time to hear of the change.
+    std::map<uint32_t, Clock::time_point> held_;
+    std::set<uint32_t> changed_;
+    std::deque<Clock::time_point> recent_;  // packets of the last second
+    Clock::time_point last_packet_{};
+    bool any_packet_ = false;
+    uint64_t packets_ = 0, dropped_ = 0, bad_values_ = 0, sent_ = 0, send_errors_ = 0, ignored_ = 0;
+    std::map<std::string, uint64_t> bad_by_property_;
+    std::string last_error_;
+    State noted_state_ = State::Off;
+    Clock::time_point noted_at_{};
+    bool noted_ = false;
+};
+
+}  // namespace web

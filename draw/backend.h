@@ -1,0 +1,67 @@
+// Private to draw/: what the portable front asks of the platform backend.
+//
+// The front (Graphics, the recorder's Op, the text encodings) does all
+// geometry: it applies the world transform, rejects non-finite or absurd
+// coordinates, culls what lies wholly off the device and builds the Op. A
+// backend measures text with the platform's own metrics and receives each
+// surviving operation already in device pixels, to record and rasterise.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/canvas.h"
+#include "draw/draw.h"
+
+namespace draw {
+
+enum class Kind {
+    Clear,
+    Line,
+    Lines,
+    Polygon,
+    FillPolygon,
+    Rect,
+    FillRect,
+    Ellipse,
+    FillEllipse,
+    Arc,
+    Path,
+    FillPath,
+};
+
+const char* kind_name(Kind k);
+// True for the operations drawn with a pen (they carry width and dash).
+bool kind_strokes(Kind k);
+
+// Vector text as drawn: its top-left at (x, y) in world coordinates, under
+// the world matrix m (m11, m12, m21, m22, dx, dy).
+struct VectorText {
+    const wchar_t* text = nullptr;
+    int length = 0;
+    double em = 0;
+    bool bold = false;
+    double x = 0, y = 0;
+    const double* m = nullptr;
+};
+
+namespace backend {
+
+// The platform objects of one graphics context, created with the Graphics
+// and released with it.
+struct Context;
+
+Context* open(Device* dc);  // null when nothing can be drawn on dc
+void close(Context* ctx);
+// Pixel size of the device, for culling.
+void size(const Context* ctx, int& width, int& height);
+void shape(Context* ctx, Kind kind, Op&& op);
+void text(Context* ctx, Op&& op, const VectorText& run);
+// Advance width and line height of vector text, in pixels.
+void measure(const Context* ctx, const wchar_t* text, int length, double em, bool bold,
+             double& width, double& height);
+
+int startup(uintptr_t* token);
+void shutdown(uintptr_t token);
+
+}  // namespace backend
+}  // namespace draw

@@ -1,0 +1,266 @@
+// The Windows backend: shapes and vector text through GDI+ on the device
+// context the host attached. The front hands over device pixels, so shapes
+// are drawn with an identity world transform; only text, whose glyphs must
+// turn with the drawing, takes the world matrix.
+
+#include <cmath>
+#include <utility>
+
+#include "draw/backend.h"
+#include "draw/geometry.h"
+#include "draw/win/platform.h"
+#include "host/services.h"
+
+namespace draw {
+namespace win {
+
+void record(Device* dc, const Op& op) {
+    const PanelServices* s = host::services();
+    if (s && s->record_draw) s->record_draw(dc, op_to_json(op).c_str());
+}
+
+}  // namespace win
+
+namespace backend {
+
+using namespace win;
+
+struct Context {
+    Device* dc = nullptr;
+    GpGraphics* g = nullptr;
+    int width = 0, height = 0;
+    // Created on first use, kept for the context: the family and the format.
+    GpFontFamily* family = nullptr;
+    GpStringFormat* format = nullptr;
+};
+
+namespace {
+
+constexpr int kUnitWorld = 0, kUnitPixel = 2;
+constexpr int kFillModeAlternate = 0;
+// Typographic layout with trailing spaces measured: the ink starts at the
+// layout point and the width is the advance, as on every platform we draw on.
+constexpr int kFormatFlags = 0x4 | 0x800 | 0x2000 | 0x4000;
+
+ARGB opaque(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFF); }
+
+// Families and formats are made once per context and released with it.
+bool text_objects(Context* ctx) {
+    if (!ctx->family && GdipCreateFontFamilyFromName(L"Arial", nullptr, &ctx->family) != 0)
+        ctx->family = nullptr;
+    if (!ctx->format) {
+        GpStringFormat* generic = nullptr;
+        if (GdipStringFormatGetGenericTypographic(&generic) == 0 && generic &&
+            GdipCloneStringFormat(generic, &ctx->format) == 0)
+            GdipSetStringFormatFlags(ctx->format, kFormatFlags);
+        else
+            ctx->format = nullptr;
+    }
+    return ctx->family && ctx->format;
+}
+
+struct FontHandle {
+    GpFont* font = nullptr;
+    FontHandle(const Context* ctx, double em, bool bold) {
+        if (GdipCreateFont(ctx->family, static_cast<float>(em), bold ? 1 : 0, kUnitPixel, &font) != 0)
+            font = nullptr;
+    }
+    ~FontHandle() {
+        if (font) GdipDeleteFont(font);
+    }
+    FontHandle(const FontHandle&) = delete;
+    FontHandle& operator=(const FontHandle&) = delete;
+};
+
+struct Path {
+    GpPath* p = nullptr;
+    Path() {
+        if (GdipCreatePath(kFillModeAlternate, &p) != 0) p = nullptr;
+    }
+    ~Path() {
+        if (p) GdipDeletePath(p);
+    }
+    Path(const Path&) = delete;
+    Path& operator=(const Path&) = delete;
+};
+
+// The box of an ellipse or arc (TL, TR, BR, BL) as the frame of a unit
+// circle. False when the box has collapsed.
+bool unit_frame(const Op& op, GpMatrix** m, double& rx, double& ry) {
+    const PointF &tl = op.p[0], &tr = op.p[1], &br = op.p[2], &bl = op.p[3];
+    const double ux = (tr.X - tl.X) / 2.0, uy = (tr.Y - tl.Y) / 2.0;
+    const double vx = (bl.X - tl.X) / 2.0, vy = (bl.Y - tl.Y) / 2.0;
+    rx = std::hypot(ux, uy);
+    ry = std::hypot(vx, vy);
+    if (!(rx > 1e-6 && ry > 1e-6 && std::fabs(ux * vy - uy * vx) > 1e-9)) return false;
+    return GdipCreateMatrix2(static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(vx),
+                             static_cast<float>(vy), (tl.X + br.X) / 2.0f, (tl.Y + br.Y) / 2.0f,
+                             m) == 0;
+}
+
+// Builds the op's outline in device pixels. False when there is none.
+bool outline(Kind kind, const Op& op, GpPath* path) {
+    switch (kind) {
+        case Kind::Line:
+        case Kind::Lines:
+            return op.p.size() >= 2 &&
+                   GdipAddPathLine2(path, op.p.data(), static_cast<int>(op.p.size())) == 0;
+        case Kind::Polygon:
+        case Kind::FillPolygon:
+        case Kind::Rect:
+        case Kind::FillRect:
+            if (op.p.size() < 2) return false;
+            GdipAddPathLine2(path, op.p.data(), static_cast<int>(op.p.size()));
+            GdipClosePathFigure(path);
+            return true;
+        case Kind::Ellipse:
+        case Kind::FillEllipse:
+        case Kind::Arc: {
+            GpMatrix* m = nullptr;
+            double rx, ry;
+            if (op.p.size() != 4 || !unit_frame(op, &m, rx, ry)) return false;
+            if (kind == Kind::Arc) {
+                // The angles are directions on the ellipse; on the unit circle
+                // they become the parametric angles of the same points.
+                const double t0 = geom::arc_param(op.start, rx, ry);
+                const double t1 = geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
+                constexpr double kDeg = 180.0 / geom::kPi;
+                GdipAddPathArc(path, -1, -1, 2, 2, static_cast<float>(t0 * kDeg),
+                               static_cast<float>((t1 - t0) * kDeg));
+            } else {
+                GdipAddPathEllipse(path, -1, -1, 2, 2);
+            }
+            GdipTransformPath(path, m);
+            GdipDeleteMatrix(m);
+            return true;
+        }
+        case Kind::Path:
+        case Kind::FillPath: {
+            bool any = false;
+            for (const Op::Figure& f : op.figures) {
+                if (f.p.size() < 2) continue;
+                GdipStartPathFigure(path);
+                GdipAddPathLine2(path, f.p.data(), static_cast<int>(f.p.size()));
+                if (f.closed) GdipClosePathFigure(path);
+                any = true;
+            }
+            return any;
+        }
+        case Kind::Clear: return false;
+    }
+    return false;
+}
+
+void paint(Context* ctx, Kind kind, const Op& op) {
+    if (kind == Kind::Clear) {
+        GdipGraphicsClear(ctx->g, opaque(op.color));
+        return;
+    }
+    GdipSetSmoothingMode(ctx->g, op.aa ? SmoothingModeAntiAlias : SmoothingModeNone);
+    Path path;
+    if (!path.p || !outline(kind, op, path.p)) return;
+    if (kind_strokes(kind)) {
+        GpPen* pen = nullptr;
+        if (GdipCreatePen1(opaque(op.color), op.width > 0 ? op.width : 1.0f, kUnitWorld, &pen) != 0)
+            return;
+        if (op.dash == DashStyleDash) GdipSetPenDashStyle(pen, DashStyleDash);
+        GdipDrawPath(ctx->g, pen, path.p);
+        GdipDeletePen(pen);
+    } else {
+        GpBrush* brush = nullptr;
+        if (GdipCreateSolidFill(opaque(op.color), &brush) != 0) return;
+        GdipFillPath(ctx->g, brush, path.p);
+        GdipDeleteBrush(brush);
+    }
+}
+
+}  // namespace
+
+Context* open(Device* dc) {
+    const HDC hdc = hdc_of(dc);
+    BITMAP bm{};
+    HGDIOBJ bitmap = GetCurrentObject(hdc, OBJ_BITMAP);
+    if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) == 0) return nullptr;
+    auto* ctx = new Context;
+    ctx->dc = dc;
+    ctx->width = bm.bmWidth;
+    ctx->height = bm.bmHeight;
+    if (GdipCreateFromHDC(hdc, &ctx->g) != 0 || !ctx->g) {
+        delete ctx;
+        return nullptr;
+    }
+    GdipSetTextRenderingHint(ctx->g, TextRenderingHintAntiAlias);
+    return ctx;
+}
+
+void close(Context* ctx) {
+    if (ctx->format) GdipDeleteStringFormat(ctx->format);
+    if (ctx->family) GdipDeleteFontFamily(ctx->family);
+    GdipDeleteGraphics(ctx->g);
+    delete ctx;
+}
+
+void size(const Context* ctx, int& width, int& height) {
+    width = ctx->width;
+    height = ctx->height;
+}
+
+void shape(Context* ctx, Kind kind, Op&& op) {
+    paint(ctx, kind, op);
+    record(ctx->dc, op);
+}
+
+void text(Context* ctx, Op&& op, const VectorText& run) {
+    if (text_objects(ctx)) {
+        FontHandle font(ctx, run.em, run.bold);
+        GpMatrix* m = nullptr;
+        if (font.font &&
+            GdipCreateMatrix2(static_cast<float>(run.m[0]), static_cast<float>(run.m[1]),
+                              static_cast<float>(run.m[2]), static_cast<float>(run.m[3]),
+                              static_cast<float>(run.m[4]), static_cast<float>(run.m[5]), &m) == 0) {
+            GpBrush* brush = nullptr;
+            if (GdipCreateSolidFill(opaque(op.color), &brush) == 0) {
+                GdipSetSmoothingMode(ctx->g, op.aa ? SmoothingModeAntiAlias : SmoothingModeNone);
+                GdipSetWorldTransform(ctx->g, m);
+                const GpRectF at{static_cast<float>(run.x), static_cast<float>(run.y), 0, 0};
+                GdipDrawString(ctx->g, run.text, run.length, font.font, &at, ctx->format, brush);
+                GdipResetWorldTransform(ctx->g);
+                GdipDeleteBrush(brush);
+            }
+            GdipDeleteMatrix(m);
+        }
+    }
+    record(ctx->dc, op);
+}
+
+void measure(const Context* ctx, const wchar_t* text, int length, double em, bool bold,
+             double& width, double& height) {
+    width = height = 0;
+    auto* c = const_cast<Context*>(ctx);
+    if (!text_objects(c)) return;
+    FontHandle font(ctx, em, bold);
+    if (!font.font) return;
+    const GpRectF layout{0, 0, 0, 0};
+    GpRectF box{};
+    if (GdipMeasureString(c->g, text, length, font.font, &layout, c->format, &box, nullptr,
+                          nullptr) != 0)
+        return;
+    width = box.Width;
+    // One line is as tall as the font's line spacing; asking the font keeps
+    // the fraction that a measured box may have rounded away.
+    float spacing = 0;
+    height = GdipGetFontHeight(font.font, c->g, &spacing) == 0 && spacing > 0 ? spacing : box.Height;
+}
+
+int startup(uintptr_t* token) {
+    const GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+    ULONG_PTR t = 0;
+    const int status = win::GdiplusStartup(&t, &input, nullptr);
+    *token = t;
+    return status;
+}
+
+void shutdown(uintptr_t token) { win::GdiplusShutdown(token); }
+
+}  // namespace backend
+}  // namespace draw
