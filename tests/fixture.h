@@ -31,6 +31,12 @@ struct Cockpit {
         for (int i = 0; i < n; ++i) host.frame(dt);
     }
 
+    // One frame; then the operations of a gauge's canvas at chain index `index`.
+    const std::vector<draw::Op>& frame_ops(module::GaugeId g, int index) {
+        frames(1);
+        return ops(g, index);
+    }
+
     sim::Placement& placement(module::GaugeId g) { return host.placements()[host.first_placement(g)]; }
 
     // Recorded operations of a gauge's canvas at chain index `index`.
