@@ -4,6 +4,7 @@
 #include "host/ids.h"
 #include "module/gauges.h"
 #include "panels/ap_controls.h"
+#include "panels/mcp_controls.h"
 
 namespace {
 
@@ -87,13 +88,18 @@ Element eic_sel_chain[] = {
     stat(5504, 0, 0),   // lit panel
 };
 
+constexpr Element mcp_lamp(const mcp::LightRow& row) {
+    return icon_cb(mcp::LAMP_PICTURE, 2, row.x, row.y, mcp_light_icon);
+}
+
+// The lamps sit at mcp::FIRST_LAMP_PICTURE on, in Light order.
 Element mcp_chain[] = {
     stat(5008, 0, 0),
     stat(5184, 0, 0),
     icon_cb(5205, 2, 158, 57, mcp_nav_source_icon),   // NAV SOURCE pointer
-    icon_cb(5216, 2, 146, 102, mcp_light_icon),       // HPA/IN
-    icon_cb(5216, 2, 37, 154, mcp_light_icon),        // BRG 1
-    icon_cb(5216, 2, 40, 180, mcp_light_icon),        // BRG 2
+    mcp_lamp(mcp::kLights[mcp::HPA_IN]),
+    mcp_lamp(mcp::kLights[mcp::BRG1]),
+    mcp_lamp(mcp::kLights[mcp::BRG2]),
 };
 
 constexpr uint32_t RI = IMAGE_FLAGS_RADIO_ICON;
