@@ -379,41 +379,27 @@ double radio_side_lamp_icon(Element*) {
 MouseRect radio_mouse[] = {
     module::mouse_parent(),
     module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),  // 1/2 side key
-    module::mouse_area(5, 57, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_COM>>),  // left lower line key
-    module::mouse_area(162, 57, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_NAV>>),  // right lower line key
-    module::mouse_area(5, 98, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_XPDR>>),  // beside the transponder
-    module::mouse_area(162, 98, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_ADF>>),                     // beside the ADF
-    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),    // COM transfer
+    module::mouse_area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),  // left lower line key
+    module::mouse_area(162, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_NAV>>),  // right lower line key
+    module::mouse_area(5, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_XPDR>>),  // beside the transponder
+    module::mouse_area(162, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_ADF>>),  // beside the ADF
+    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),  // COM transfer
     module::mouse_area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),  // NAV transfer
     module::mouse_area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),  // ADF transfer
-    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>,
-                       true),  // knob, outer, increase
-    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>,
-                       true),  // knob, outer, decrease
-    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>,
-                       true),  // knob, inner, increase
-    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>,
-                       true),  // knob, inner, decrease
+    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>, true),  // knob, outer, increase
+    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>, true),  // knob, outer, decrease
+    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>, true),  // knob, inner, increase
+    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>, true),  // knob, inner, decrease
     module::mouse_area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),  // knob, top
-    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>,
-                       true),                                                 // knob, bottom
-    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),   // COM 1 button
+    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>, true),  // knob, bottom
+    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),  // COM 1 button
     module::mouse_area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),  // COM 2 button
     module::mouse_area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),  // COM selector knob
-    module::mouse_area(20, 250, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_NAV1_AUDIO>>),  // NAV 1 button
-    module::mouse_area(46, 250, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_NAV2_AUDIO>>),  // NAV 2 button
-    module::mouse_area(126, 221, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_ADF_AUDIO>>),  // ADF 1 button
-    module::mouse_area(125, 250, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_MARKER_AUDIO>>),  // MKR button
-    module::mouse_area(21, 221, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_DME_AUDIO>>),     // DME 1 button
+    module::mouse_area(20, 250, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_NAV1_AUDIO>>),  // NAV 1 button
+    module::mouse_area(46, 250, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_NAV2_AUDIO>>),  // NAV 2 button
+    module::mouse_area(126, 221, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_ADF_AUDIO>>),  // ADF 1 button
+    module::mouse_area(125, 250, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_MARKER_AUDIO>>),  // MKR button
+    module::mouse_area(21, 221, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_DME_AUDIO>>),  // DME 1 button
     module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),  // display area: pop-up
     module::mouse_parent_end(),
     module::mouse_end(),
