@@ -12,6 +12,7 @@
 #include "module/display.h"
 #include "module/frame.h"
 #include "module/gauges.h"
+#include "panels/radio_controls.h"
 #include "module/text.h"
 
 namespace {
@@ -332,6 +333,14 @@ void send_key() {
     host::key_event(Key);
 }
 
+// An audio button: its click, then its key.
+template <radio::Audio A>
+constexpr MouseRect audio_area() {
+    const radio::AudioRow& row = radio::kAudio[A];
+    return module::mouse_area(row.area_x, row.area_y, 18, 18, CURSOR_HAND,
+                              clicked<send_key<radio::kAudio[A].key>>);
+}
+
 int32_t on_display(MousePoint*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_RADIO.popup_window);
     return 0;
@@ -395,11 +404,11 @@ MouseRect radio_mouse[] = {
     module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),  // COM 1 button
     module::mouse_area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),  // COM 2 button
     module::mouse_area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),  // COM selector knob
-    module::mouse_area(20, 250, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_NAV1_AUDIO>>),  // NAV 1 button
-    module::mouse_area(46, 250, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_NAV2_AUDIO>>),  // NAV 2 button
-    module::mouse_area(126, 221, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_ADF_AUDIO>>),  // ADF 1 button
-    module::mouse_area(125, 250, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_MARKER_AUDIO>>),  // MKR button
-    module::mouse_area(21, 221, 18, 18, CURSOR_HAND, clicked<send_key<host::KEY_DME_AUDIO>>),  // DME 1 button
+    audio_area<radio::NAV1>(),  // NAV 1 button
+    audio_area<radio::NAV2>(),  // NAV 2 button
+    audio_area<radio::ADF>(),  // ADF 1 button
+    audio_area<radio::MKR>(),  // MKR button
+    audio_area<radio::DME>(),  // DME 1 button
     module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),  // display area: pop-up
     module::mouse_parent_end(),
     module::mouse_end(),
