@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "module/common.h"
+
 namespace mcp {
 
 enum Light { HPA_IN, BRG1, BRG2, LIGHTS };
@@ -25,11 +27,6 @@ inline constexpr LightRow kLights[LIGHTS] = {
     {BRG2, 40, 180, 36, 181, 21, 21},
 };
 
-constexpr bool rows_in_light_order() {
-    for (int i = 0; i < LIGHTS; ++i)
-        if (kLights[i].light != i) return false;
-    return true;
-}
-static_assert(rows_in_light_order());
+static_assert(module::rows_in_order(kLights, &LightRow::light));
 
 }  // namespace mcp

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/ids.h"
+#include "module/common.h"
 
 namespace radio {
 
@@ -29,11 +30,6 @@ inline constexpr AudioRow kAudio[AUDIO_BUTTONS] = {
     {DME, 24, 224, host::DME_AUDIO, 21, 221, host::KEY_DME_AUDIO},
 };
 
-constexpr bool rows_in_audio_order() {
-    for (int i = 0; i < AUDIO_BUTTONS; ++i)
-        if (kAudio[i].audio != i) return false;
-    return true;
-}
-static_assert(rows_in_audio_order());
+static_assert(module::rows_in_order(kAudio, &AudioRow::audio));
 
 }  // namespace radio
