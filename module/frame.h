@@ -73,6 +73,13 @@ void text_out(draw::Device* dc, int x, int y, const std::string& text, int lengt
 void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
               int length = -1);
 
+// ---- vector text ----------------------------------------------------------------
+
+// The first `n` characters measured in a layout box of 100 x 100 design
+// pixels at the origin, as every display measures its vector texts.
+draw::RectF measure_vector(draw::Graphics& g, const DesignFrame& frame, const wchar_t* text, int n,
+                           const draw::Font& font);
+
 // ---- lines ----------------------------------------------------------------------
 
 // A line between points truncated to whole pixels.

@@ -134,8 +134,7 @@ void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLOR
 }
 
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
-    const draw::RectF layout{0, 0, to_f32(100 * f.sx), to_f32(100 * f.sy)};
-    return f.g.MeasureString(text.data(), static_cast<int>(text.size()), font, layout);
+    return module::measure_vector(f.g, f, text.data(), static_cast<int>(text.size()), font);
 }
 
 void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
