@@ -58,7 +58,7 @@ void rose_labels(Frame& f, int top) {
 void selected_heading_readout(Frame& f, double y) {
     if (f.show_hdg != 1) return;
     const std::string label = "HDG";
-    text(f, TEXT_MAGENTA, px(63 * f.sx), px(y), label);
+    text(f, TEXT_MAGENTA, f.x(63), px(y), label);
     // The readout is a three-character field.
     std::string value = module::format("%03.0f", host::sv_get(host::AP_HEADING_DEG));
     if (value.size() > 3) value.resize(3);

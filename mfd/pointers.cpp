@@ -106,12 +106,12 @@ struct Block {
 
 // Left block: data column ending 20 sx short of the middle.
 Block left_block(Frame& f, const char* reference) {
-    return {0, px(f.W / 2 - text_width(f, reference) - 20 * f.sx), px(31 * f.sy), px(44 * f.sy)};
+    return {0, px(f.W / 2 - text_width(f, reference) - 20 * f.sx), f.y(31), f.y(44)};
 }
 
 // Right block: labels beside the compass centre, data flush right.
 Block right_block(Frame& f, const char* reference) {
-    return {px(f.cx + 20 * f.sx), f.W - text_width(f, reference), px(31 * f.sy), px(44 * f.sy)};
+    return {px(f.cx + 20 * f.sx), f.W - text_width(f, reference), f.y(31), f.y(44)};
 }
 
 void fms_text(Frame& f, const Block& b) {
@@ -133,8 +133,8 @@ void fms_text(Frame& f, const Block& b) {
 // Both ADF selections show the one receiver: label and identifier only.
 void adf_text(Frame& f, int x, const char* label) {
     draw::SetTextColor(f.dc, TEXT_CYAN);
-    text(f, x, px(31 * f.sy), label);
-    text(f, x, px(44 * f.sy),
+    text(f, x, f.y(31), label);
+    text(f, x, f.y(44),
          host::sv_get(host::ADF_SIGNAL) > 0 ? std::string(host::sv_text(host::ADF_IDENT))
                                             : std::string("- - -"));
 }

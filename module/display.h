@@ -48,12 +48,24 @@ void graphics_stop(GraphicsLib& lib);
 // case: window connect starts the graphics library, disconnect stops it.
 void display_service(int32_t service, GraphicsLib& lib);
 
-// One frame's canvas: element, device context, pixel size and scale.
-struct CanvasFrame {
-    Element* element = nullptr;
+// Truncates a scaled design value toward zero to whole pixels.
+int32_t px(double value);
+
+// A canvas's device context, pixel size and scale factors. Design
+// coordinates scale and truncate toward zero to whole pixels: f.x(42), not
+// px(42 * f.sx).
+struct DesignFrame {
     draw::Device* dc = nullptr;
     int W = 0, H = 0;
     double sx = 0, sy = 0;
+
+    int32_t x(double design) const { return px(design * sx); }
+    int32_t y(double design) const { return px(design * sy); }
+};
+
+// One frame's canvas: its element, and its design scale.
+struct CanvasFrame : DesignFrame {
+    Element* element = nullptr;
 };
 
 // Takes the canvas at chain index `index`; false (draw nothing) when there is
@@ -61,8 +73,5 @@ struct CanvasFrame {
 bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out);
 // Marks the canvas as holding a new picture.
 void canvas_end(CanvasFrame& frame);
-
-// Truncates a scaled design value toward zero to whole pixels.
-int32_t px(double value);
 
 }  // namespace module

@@ -141,14 +141,14 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     const int W = f.W, H = f.H;
 
     // Frame: outline, centre divider, two row dividers.
-    const int x0 = px(2 * sx), x1 = px(W - 2 * sx), y0 = px(5 * sy), y1 = px(H - 5 * sy);
+    const int x0 = f.x(2), x1 = px(W - 2 * sx), y0 = f.y(5), y1 = px(H - 5 * sy);
     box(g, green, x0, y0, x1 - x0, y1 - y0);
     line(g, green, px(W / 2.0), y0, px(W / 2.0), y1);
     line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
     line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
 
     draw::SetBkColor(dc, TEXT_BOX_RADIO);
-    const int L = px(8 * sx), R = px(W / 2.0 + 6 * sx);
+    const int L = f.x(8), R = px(W / 2.0 + 6 * sx);
 
     // Upper row: the selected side's COM and NAV, active and standby.
     draw::SelectObject(dc, label_font);
@@ -160,16 +160,16 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
                       nav = frequency(side == 0 ? host::NAV1_ACTIVE : host::NAV2_ACTIVE);
     const std::string com_sb = frequency(side == 0 ? host::COM1_STANDBY : host::COM2_STANDBY),
                       nav_sb = frequency(side == 0 ? host::NAV1_STANDBY : host::NAV2_STANDBY);
-    text(dc, L, px(13 * sy), TEXT_WHITE, com);
-    text(dc, R, px(13 * sy), TEXT_WHITE, nav);
-    const int y_s = px(px(30 * sy) + sx);
+    text(dc, L, f.y(13), TEXT_WHITE, com);
+    text(dc, R, f.y(13), TEXT_WHITE, nav);
+    const int y_s = px(f.y(30) + sx);
     text(dc, L, y_s, TEXT_STANDBY, com_sb);
     text(dc, R, y_s, TEXT_STANDBY, nav_sb);
     if (field == FIELD_COM || field == FIELD_NAV) {
         const draw::SIZE e = extent(dc, field == FIELD_COM ? com_sb : nav_sb);
         const double extra = side == 0 ? 2 * sx : 3 * sx;
-        box(g, yellow, field == FIELD_COM ? px(7 * sx) : px(W / 2.0 + 5 * sx), px(30 * sy), px(e.cx + extra),
-            px(e.cy + sy));
+        box(g, yellow, field == FIELD_COM ? f.x(7) : px(W / 2.0 + 5 * sx), f.y(30),
+            px(e.cx + extra), px(e.cy + sy));
     }
 
     // Middle row: transponder code and active ADF, then the ADF standby.
@@ -182,7 +182,7 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     const int N = px(extent(dc, "M").cx + sx);
     for (int i = 0; i < 4; ++i)
         text(dc, L + i * N, y_d, TEXT_WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
-    if (field == FIELD_XPDR) box(g, yellow, px(7 * sx), y_d, px(L + 3 * N + 5 * sx), px(17 * sy));
+    if (field == FIELD_XPDR) box(g, yellow, f.x(7), y_d, px(L + 3 * N + 5 * sx), f.y(17));
     const double active = active_adf();
     text(dc, R, px(y_d + sx), TEXT_WHITE, module::format("%06.1f", active));
     decode_active_adf(active);
