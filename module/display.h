@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/ids.h"
 #include "host/panel.h"
 
 namespace module {
@@ -28,10 +29,10 @@ struct ViewGate {
     bool vc_tests_main_only; // RADIO: the "vc" rule looks at the main panel only
 };
 
-inline constexpr ViewGate GATE_PFD = {300, "pfd", false};
-inline constexpr ViewGate GATE_MFD = {310, "mfd", false};
-inline constexpr ViewGate GATE_EIC = {320, "eic", false};
-inline constexpr ViewGate GATE_RADIO = {50, "rad", true};
+inline constexpr ViewGate GATE_PFD = {host::WINDOW_PFD, "pfd", false};
+inline constexpr ViewGate GATE_MFD = {host::WINDOW_MFD, "mfd", false};
+inline constexpr ViewGate GATE_EIC = {host::WINDOW_EIC, "eic", false};
+inline constexpr ViewGate GATE_RADIO = {host::WINDOW_RADIO, "rad", true};
 
 // True when this placement must skip its display work.
 bool view_gated(const GaugeHeader* gauge, const ViewGate& gate);
