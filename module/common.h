@@ -69,6 +69,11 @@ constexpr bool rows_in_order(const Row (&rows)[N], Id Row::*id) {
     return true;
 }
 
+// The clock (sim variable 604, as last refreshed) as a 32-bit float press
+// time: not-a-number gives 0, values past the float range its ends (an
+// out-of-range narrowing would be undefined).
+float press_clock();
+
 // 1.0 while press time + hold is above the clock, else 0.0.
 float press_light(float press_time, double clock, double hold = 0.2);
 

@@ -1,5 +1,4 @@
 // AP: the autopilot flight control panel.
-#include <cfloat>
 #include <initializer_list>
 
 #include "host/num.h"
@@ -36,18 +35,10 @@ constexpr int32_t MAX_COURSE_DIRECT = 1080;
 
 Element* root() { return module::chain_root(G_AP); }
 
-// The clock as a 32-bit float press time (out-of-range values would make the
-// narrowing undefined).
-float clock_f32() {
-    const double c = host::sv_val(host::SIM_CLOCK_S);
-    if (!(c == c)) return 0.0f;
-    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
-}
-
 // A button with a press light: its click sound, then its press time.
 void press(Button b, const char* sound) {
     host::play_sound(sound);
-    press_time[b] = clock_f32();
+    press_time[b] = module::press_clock();
 }
 
 // One degree left or right: below 0 becomes 359, 360 or more becomes 0.
@@ -67,7 +58,7 @@ void course_step(int delta) {
 
 void heading_step(int delta) {
     host::key_event(host::KEY_HDG_SELECT, step_degrees(host::sv_get(host::AP_HEADING_DEG), delta));
-    heading_knob_time = clock_f32();
+    heading_knob_time = module::press_clock();
 }
 
 void speed_step_by(int delta) {
@@ -119,7 +110,7 @@ int32_t on_hdg_sync(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     host::key_event(host::KEY_HDG_SELECT,
                     key_value(host::trunc_i32(host::sv_get(host::HEADING_DEG))));
-    heading_knob_time = clock_f32();
+    heading_knob_time = module::press_clock();
     return 0;
 }
 

@@ -1,5 +1,4 @@
 // MCP: the display control panel.
-#include <cfloat>
 #include <initializer_list>
 
 #include "host/services.h"
@@ -38,18 +37,10 @@ const host::Published kPublished[] = {
     {&pfd_baro_press, "pfd_baro_press"},
 };
 
-// The clock as a 32-bit float press time (out-of-range values would make the
-// narrowing undefined).
-float clock_f32() {
-    const double c = host::sv_val(host::SIM_CLOCK_S);
-    if (!(c == c)) return 0.0f;
-    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
-}
-
 // A button with a press light: its firm click, then its press time.
 void press(Light light) {
     host::play_sound(host::SOUND_FIRM);
-    press_time[light] = clock_f32();
+    press_time[light] = module::press_clock();
 }
 
 // Steps 0, 1, 2, 3, 0 (a value past 3 also starts again at 0).
