@@ -75,7 +75,7 @@ void pre_draw(GaugeHeader* gauge) {
     module::CanvasFrame c;
     if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
     {
-        eicas::Frame f(module::DesignFrame{c.dc, c.W, c.H, c.sx, c.sy});
+        eicas::Frame f(c);
         f.g.Clear(eicas::BACKGROUND);
         dispatch(f);
         module::canvas_end(c);

@@ -28,9 +28,8 @@ void smoothing(Frame& f, bool on) {
     f.g.SetSmoothingMode(on ? draw::SmoothingModeAntiAlias : draw::SmoothingModeNone);
 }
 
-void line(Frame& f, const draw::Pen& pen, Px a, Px b) {
-    f.g.DrawLine(pen, fl(a.x), fl(a.y), fl(b.x), fl(b.y));
-}
+// Whole-pixel points: the toolkit's line, which keeps them as they are.
+void line(Frame& f, const draw::Pen& pen, Px a, Px b) { module::line(f.g, pen, a.x, a.y, b.x, b.y); }
 
 void polyline(Frame& f, const draw::Pen& pen, std::span<const Px> pts) {
     std::vector<draw::PointF> out;

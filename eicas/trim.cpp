@@ -75,8 +75,7 @@ void stab_readout(Frame& f, const Dial& d, double line_x, double degrees,
                   draw::GraphicsPath* box_path) {
     const std::wstring text = module::wformat("%.1f", degrees);
     const int n = text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
-    const draw::RectF layout = {0, 0, to_f32(100 * f.sx), to_f32(100 * f.sy)};
-    const double mw = f.g.MeasureString(text.data(), n, f.vector_font, layout).Width;
+    const double mw = module::measure_vector(f.g, f, text.data(), n, f.vector_font).Width;
 
     const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, to_f32(-2 * degrees * f.sy));

@@ -28,7 +28,7 @@ void radar_state(Frame& f) { text(f, TEXT_CYAN, 0, 5, "RADAR OFF"); }
 // Fields placed by template widths, so that they hold still whatever the
 // actual digits.
 void air_data_line(Frame& f) {
-    const int y = px(18 * f.sy);
+    const int y = f.y(18);
     const int wU = text_width(f, "UTC00:00");
     const int wT = text_width(f, "TAS000");
     const int wG = text_width(f, "GS000");
@@ -55,22 +55,21 @@ void air_data_line(Frame& f) {
 void altitude_items(Frame& f) {
     const std::string caption = "ABV / BLW";
     const int x = px(f.W - text_width(f, caption) - 5 * f.sx);
-    text(f, TEXT_WHITE, x, px(87 * f.sy), caption);
-    text(f, x, px(100 * f.sy),
-         module::format("ALT %03.0f", host::sv_get(host::ALTITUDE_FT) * 0.01));
+    text(f, TEXT_WHITE, x, f.y(87), caption);
+    text(f, x, f.y(100), module::format("ALT %03.0f", host::sv_get(host::ALTITUDE_FT) * 0.01));
 }
 
 // The arrow points downwind from its upwind end P1, relative to the heading.
 void wind(Frame& f) {
     const double direction = host::sv_get(host::WIND_FROM_DEG);
     const bool plan = f.format == PLAN;
-    text(f, TEXT_WHITE, px(7 * f.sx), px((plan ? 73 : 93) * f.sy),
+    text(f, TEXT_WHITE, f.x(7), px((plan ? 73 : 93) * f.sy),
          module::format("%03.0f / %.0f", direction, host::sv_get(host::WIND_SPEED_KT)));
 
     const double a = (direction - f.heading) * host::RAD_PER_DEG;
     if (!std::isfinite(a)) return;  // no direction to show
-    const double xa = px(15 * f.sx), ya = px((plan ? 98 : 118) * f.sy);
-    const double L = px(11 * f.sy);
+    const double xa = f.x(15), ya = px((plan ? 98 : 118) * f.sy);
+    const double L = f.y(11);
     const double p2x = xa - L * std::sin(a), p2y = ya + L * std::cos(a);
     line(f.g, f.white1, xa + L * std::sin(a), ya - L * std::cos(a), p2x, p2y);
     const draw::PointF barbs[] = {

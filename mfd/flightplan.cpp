@@ -47,8 +47,9 @@ void plot_flight_plan(Frame& f, int cx, int cy, double rotation, float scale) {
                          static_cast<float>(p.x), static_cast<float>(p.y));
 
         const draw::Pen& pen = end ? f.cyan1 : active ? f.magenta1 : f.white1;
-        f.g.DrawEllipse(pen, static_cast<float>(px(p.x - 5 * f.sx)), static_cast<float>(px(p.y - 5 * f.sy)),
-                        static_cast<float>(px(10 * f.sx)), static_cast<float>(px(10 * f.sy)));
+        f.g.DrawEllipse(pen, static_cast<float>(px(p.x - 5 * f.sx)),
+                        static_cast<float>(px(p.y - 5 * f.sy)), static_cast<float>(f.x(10)),
+                        static_cast<float>(f.y(10)));
         prev = p;
         plotted = true;
     }

@@ -45,11 +45,10 @@ void rose_labels(Frame& f, int top) {
     static const wchar_t* const kLabels[] = {L"N", L"3", L"6", L"E", L"12", L"15",
                                              L"S", L"21", L"24", L"W", L"30", L"33"};
     const module::ScopedTransform transform(f.g);
-    const draw::RectF layout{0, 0, static_cast<float>(100 * f.sx), static_cast<float>(100 * f.sy)};
     for (int i = 0; i < 12; ++i) {
         const int d = i * 30;
         const int n = (d <= 60 || d % 90 == 0) ? 1 : 2;
-        const draw::RectF box = f.g.MeasureString(kLabels[i], n, f.label_font_vector, layout);
+        const draw::RectF box = module::measure_vector(f.g, f, kLabels[i], n, f.label_font_vector);
         turn(f, d - f.heading);
         const PointF origin{static_cast<float>(px(-0.5 * box.Width)), static_cast<float>(top)};
         f.g.DrawString(kLabels[i], n, f.label_font_vector, origin, f.white);
@@ -59,7 +58,7 @@ void rose_labels(Frame& f, int top) {
 void selected_heading_readout(Frame& f, double y) {
     if (f.show_hdg != 1) return;
     const std::string label = "HDG";
-    text(f, TEXT_MAGENTA, px(63 * f.sx), px(y), label);
+    text(f, TEXT_MAGENTA, f.x(63), px(y), label);
     // The readout is a three-character field.
     std::string value = module::format("%03.0f", host::sv_get(host::AP_HEADING_DEG));
     if (value.size() > 3) value.resize(3);

@@ -125,7 +125,7 @@ void pre_draw(GaugeHeader* gauge) {
     draw::Graphics g(c.dc);
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    mfd::Frame f(g, module::DesignFrame{c.dc, c.W, c.H, c.sx, c.sy});
+    mfd::Frame f(g, c);
     g.Clear(0xFF020202);
 
     f.format = host::published_int(screen_mode_var);

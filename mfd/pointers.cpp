@@ -106,12 +106,12 @@ struct Block {
 
 // Left block: data column ending 20 sx short of the middle.
 Block left_block(Frame& f, const char* reference) {
-    return {0, px(f.W / 2 - text_width(f, reference) - 20 * f.sx), px(31 * f.sy), px(44 * f.sy)};
+    return {0, px(f.W / 2 - text_width(f, reference) - 20 * f.sx), f.y(31), f.y(44)};
 }
 
 // Right block: labels beside the compass centre, data flush right.
 Block right_block(Frame& f, const char* reference) {
-    return {px(f.cx + 20 * f.sx), f.W - text_width(f, reference), px(31 * f.sy), px(44 * f.sy)};
+    return {px(f.cx + 20 * f.sx), f.W - text_width(f, reference), f.y(31), f.y(44)};
 }
 
 void fms_text(Frame& f, const Block& b) {
@@ -133,14 +133,22 @@ void fms_text(Frame& f, const Block& b) {
 // Both ADF selections show the one receiver: label and identifier only.
 void adf_text(Frame& f, int x, const char* label) {
     draw::SetTextColor(f.dc, TEXT_CYAN);
-    text(f, x, px(31 * f.sy), label);
-    text(f, x, px(44 * f.sy),
+    text(f, x, f.y(31), label);
+    text(f, x, f.y(44),
          host::sv_get(host::ADF_SIGNAL) > 0 ? std::string(host::sv_text(host::ADF_IDENT))
                                             : std::string("- - -"));
 }
 
 double fms_track(const Frame& f) {
     return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - f.heading;
+}
+
+// An FMS pointer's text block, then its angle; the cross-track error it
+// shows is limited first.
+double fms_pointer_angle(Frame& f, const Block& b) {
+    fms_text(f, b);
+    limit_cross_track(f);
+    return fms_track(f);
 }
 
 // ---- course pointer ------------------------------------------------------------
@@ -185,9 +193,7 @@ void adf1(Frame& f) {
 }
 
 void fms1(Frame& f) {
-    fms_text(f, left_block(f, "DTK 000"));
-    limit_cross_track(f);
-    const double angle = fms_track(f);
+    const double angle = fms_pointer_angle(f, left_block(f, "DTK 000"));
     const module::ScopedTransform transform(f.g);
     turn(f, angle);
     course_dots(f);
@@ -227,9 +233,7 @@ void adf2(Frame& f) {
 }
 
 void fms2(Frame& f) {
-    fms_text(f, right_block(f, "DTK 000"));
-    limit_cross_track(f);
-    const double angle = fms_track(f);
+    const double angle = fms_pointer_angle(f, right_block(f, "DTK 000"));
     const module::ScopedTransform transform(f.g);
     turn(f, angle);
     second_fms_dots(f);

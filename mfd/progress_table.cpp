@@ -64,11 +64,11 @@ void draw_progress_table(Frame& f) {
     if (!r.usable || r.flight_plan == 0) return;
     const int64_t active = r.active;
 
-    int y = px(31 * f.sy);
+    int y = f.y(31);
     row(f, r, TEXT_CYAN, y, active - 1);
     placeholders(f, y);
 
-    y = px(44 * f.sy);
+    y = f.y(44);
     if (row(f, r, TEXT_MAGENTA, y, active)) {
         dist_column(f, y,
                     distance(r.active_distance * host::NM_PER_METRE));  // rounded by the format
@@ -78,7 +78,7 @@ void draw_progress_table(Frame& f) {
         placeholders(f, y);
     }
 
-    y = px(57 * f.sy);
+    y = f.y(57);
     if (row(f, r, TEXT_WHITE, y, active + 1)) {
         dist_column(f, y, distance(serv("serv_dist_next")));
         ete_column(f, y, time_of("serv_ETE_WPTAFTERH", "serv_ETE_WPTAFTERMIN"));
@@ -87,7 +87,7 @@ void draw_progress_table(Frame& f) {
         placeholders(f, y);
     }
 
-    y = px(70 * f.sy);
+    y = f.y(70);
     if (row(f, r, TEXT_WHITE, y, int64_t{r.count} - 1)) {
         dist_column(f, y, distance(serv("serv_dist_total")));
         ete_column(f, y, time_of("serv_ETE_WPTDESTH", "serv_ETE_WPTDESTMIN"));

@@ -4,6 +4,8 @@
 #include "host/ids.h"
 #include "module/gauges.h"
 #include "panels/ap_controls.h"
+#include "panels/mcp_controls.h"
+#include "panels/radio_controls.h"
 
 namespace {
 
@@ -87,16 +89,25 @@ Element eic_sel_chain[] = {
     stat(5504, 0, 0),   // lit panel
 };
 
+constexpr Element mcp_lamp(const mcp::LightRow& row) {
+    return icon_cb(mcp::LAMP_PICTURE, 2, row.x, row.y, mcp_light_icon);
+}
+
+// The lamps sit at mcp::FIRST_LAMP_PICTURE on, in Light order.
 Element mcp_chain[] = {
     stat(5008, 0, 0),
     stat(5184, 0, 0),
     icon_cb(5205, 2, 158, 57, mcp_nav_source_icon),   // NAV SOURCE pointer
-    icon_cb(5216, 2, 146, 102, mcp_light_icon),       // HPA/IN
-    icon_cb(5216, 2, 37, 154, mcp_light_icon),        // BRG 1
-    icon_cb(5216, 2, 40, 180, mcp_light_icon),        // BRG 2
+    mcp_lamp(mcp::kLights[mcp::HPA_IN]),
+    mcp_lamp(mcp::kLights[mcp::BRG1]),
+    mcp_lamp(mcp::kLights[mcp::BRG2]),
 };
 
 constexpr uint32_t RI = IMAGE_FLAGS_RADIO_ICON;
+
+constexpr Element audio_lamp(const radio::AudioRow& row) {
+    return icon_var(radio::AUDIO_LAMP_PICTURE, 2, row.lamp_x, row.lamp_y, row.lamp_var, RI, kFailure);
+}
 Element radio_chain[] = {
     stat(8288, 0, 0),
     stat(8293, 0, 0, IMAGE_FLAGS_BITMAP, F),
@@ -105,12 +116,12 @@ Element radio_chain[] = {
     icon_cb(8309, 2, 104, 214, radio_com2_icon, RI, F),
     icon_var(8320, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, day
     icon_var(8325, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, lit
-    icon_var(8309, 2, 24, 224, host::DME_AUDIO, RI, F),      // DME
-    icon_var(8309, 2, 24, 254, host::NAV1_AUDIO, RI, F),     // NAV 1
-    icon_var(8309, 2, 51, 254, host::NAV2_AUDIO, RI, F),     // NAV 2
-    icon_var(8309, 2, 130, 224, host::ADF_AUDIO, RI, F),     // ADF
+    audio_lamp(radio::kAudio[radio::DME]),
+    audio_lamp(radio::kAudio[radio::NAV1]),
+    audio_lamp(radio::kAudio[radio::NAV2]),
+    audio_lamp(radio::kAudio[radio::ADF]),
     icon_cb(8453, 3, 153, 244, radio_side_lamp_icon, RI, F),
-    icon_var(8309, 2, 129, 254, host::MARKER_AUDIO, RI, F),  // MKR
+    audio_lamp(radio::kAudio[radio::MKR]),
 };
 
 // Button pictures sit on their buttons; the AP DISC bar is the wide one.

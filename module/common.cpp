@@ -1,5 +1,7 @@
 #include "module/common.h"
 
+#include <cfloat>
+
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
@@ -72,6 +74,12 @@ bool switch_appearance(Element* root) {
         element_hide(root, 1);
     }
     return lit;
+}
+
+float press_clock() {
+    const double c = host::sv_val(host::SIM_CLOCK_S);
+    if (!(c == c)) return 0.0f;
+    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
 }
 
 float press_light(float press_time, double clock, double hold) {

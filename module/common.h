@@ -2,6 +2,7 @@
 // appearance switch, press lights and the module-wide time-of-day cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/panel.h"
@@ -58,6 +59,20 @@ constexpr MouseRect mouse_area(int32_t x, int32_t y, int32_t w, int32_t h, Curso
 constexpr MouseRect mouse_parent() { return mouse_record(MOUSE_PARENT); }
 constexpr MouseRect mouse_parent_end() { return mouse_record(MOUSE_PARENT_END); }
 constexpr MouseRect mouse_end() { return mouse_record(MOUSE_END); }
+
+// True when row i of a table of controls declares control i, so that the
+// control's enum value indexes its row.
+template <class Row, size_t N, class Id>
+constexpr bool rows_in_order(const Row (&rows)[N], Id Row::*id) {
+    for (size_t i = 0; i < N; ++i)
+        if (static_cast<size_t>(rows[i].*id) != i) return false;
+    return true;
+}
+
+// The clock (sim variable 604, as last refreshed) as a 32-bit float press
+// time: not-a-number gives 0, values past the float range its ends (an
+// out-of-range narrowing would be undefined).
+float press_clock();
 
 // 1.0 while press time + hold is above the clock, else 0.0.
 float press_light(float press_time, double clock, double hold = 0.2);

@@ -19,7 +19,7 @@ bool begins(const char* param, const char* prefix, size_t n) {
 bool view_gated(const GaugeHeader* gauge, const ViewGate& gate) {
     const char* p = gauge ? gauge->parameters : nullptr;
     if (!p) return false;
-    const bool main = host::window_visible(0);
+    const bool main = host::window_visible(host::WINDOW_MAIN_PANEL);
     const bool popup = host::window_visible(gate.popup_window);
     if (begins(p, "vc", 2) && (main || (!gate.vc_tests_main_only && popup))) return true;
     if (begins(p, gate.own, 3) && !popup) return true;

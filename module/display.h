@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/ids.h"
 #include "host/panel.h"
 
 namespace module {
@@ -28,10 +29,10 @@ struct ViewGate {
     bool vc_tests_main_only; // RADIO: the "vc" rule looks at the main panel only
 };
 
-inline constexpr ViewGate GATE_PFD = {300, "pfd", false};
-inline constexpr ViewGate GATE_MFD = {310, "mfd", false};
-inline constexpr ViewGate GATE_EIC = {320, "eic", false};
-inline constexpr ViewGate GATE_RADIO = {50, "rad", true};
+inline constexpr ViewGate GATE_PFD = {host::WINDOW_PFD, "pfd", false};
+inline constexpr ViewGate GATE_MFD = {host::WINDOW_MFD, "mfd", false};
+inline constexpr ViewGate GATE_EIC = {host::WINDOW_EIC, "eic", false};
+inline constexpr ViewGate GATE_RADIO = {host::WINDOW_RADIO, "rad", true};
 
 // True when this placement must skip its display work.
 bool view_gated(const GaugeHeader* gauge, const ViewGate& gate);
@@ -48,12 +49,24 @@ void graphics_stop(GraphicsLib& lib);
 // case: window connect starts the graphics library, disconnect stops it.
 void display_service(int32_t service, GraphicsLib& lib);
 
-// One frame's canvas: element, device context, pixel size and scale.
-struct CanvasFrame {
-    Element* element = nullptr;
+// Truncates a scaled design value toward zero to whole pixels.
+int32_t px(double value);
+
+// A canvas's device context, pixel size and scale factors. Design
+// coordinates scale and truncate toward zero to whole pixels: f.x(42), not
+// px(42 * f.sx).
+struct DesignFrame {
     draw::Device* dc = nullptr;
     int W = 0, H = 0;
     double sx = 0, sy = 0;
+
+    int32_t x(double design) const { return px(design * sx); }
+    int32_t y(double design) const { return px(design * sy); }
+};
+
+// One frame's canvas: its element, and its design scale.
+struct CanvasFrame : DesignFrame {
+    Element* element = nullptr;
 };
 
 // Takes the canvas at chain index `index`; false (draw nothing) when there is
@@ -61,8 +74,5 @@ struct CanvasFrame {
 bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out);
 // Marks the canvas as holding a new picture.
 void canvas_end(CanvasFrame& frame);
-
-// Truncates a scaled design value toward zero to whole pixels.
-int32_t px(double value);
 
 }  // namespace module

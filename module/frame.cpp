@@ -36,6 +36,12 @@ void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COL
     text_out(dc, x, y, text, length);
 }
 
+draw::RectF measure_vector(draw::Graphics& g, const DesignFrame& frame, const wchar_t* text, int n,
+                           const draw::Font& font) {
+    const draw::RectF layout{0, 0, host::to_f32(100 * frame.sx), host::to_f32(100 * frame.sy)};
+    return g.MeasureString(text, n, font, layout);
+}
+
 void line(draw::Graphics& g, const draw::Pen& pen, double x1, double y1, double x2, double y2) {
     g.DrawLine(pen, static_cast<float>(px(x1)), static_cast<float>(px(y1)),
                static_cast<float>(px(x2)), static_cast<float>(px(y2)));

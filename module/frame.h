@@ -32,20 +32,6 @@ inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
 inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
 inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
 
-// ---- design scale -------------------------------------------------------------
-
-// A canvas's device context, pixel size and scale factors. Design
-// coordinates scale and truncate toward zero to whole pixels: f.x(42), not
-// px(42 * f.sx).
-struct DesignFrame {
-    draw::Device* dc = nullptr;
-    int W = 0, H = 0;
-    double sx = 0, sy = 0;
-
-    int32_t x(double design) const { return px(design * sx); }
-    int32_t y(double design) const { return px(design * sy); }
-};
-
 // ---- GDI fonts ------------------------------------------------------------------
 
 // Arial by cell height and average width in design pixels (height scaled by
@@ -72,6 +58,13 @@ draw::SIZE text_extent(draw::Device* dc, const std::string& text, int length = -
 void text_out(draw::Device* dc, int x, int y, const std::string& text, int length = -1);
 void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
               int length = -1);
+
+// ---- vector text ----------------------------------------------------------------
+
+// The first `n` characters measured in a layout box of 100 x 100 design
+// pixels at the origin, as every display measures its vector texts.
+draw::RectF measure_vector(draw::Graphics& g, const DesignFrame& frame, const wchar_t* text, int n,
+                           const draw::Font& font);
 
 // ---- lines ----------------------------------------------------------------------
 

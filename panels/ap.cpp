@@ -1,5 +1,4 @@
 // AP: the autopilot flight control panel.
-#include <cfloat>
 #include <initializer_list>
 
 #include "host/num.h"
@@ -36,18 +35,10 @@ constexpr int32_t MAX_COURSE_DIRECT = 1080;
 
 Element* root() { return module::chain_root(G_AP); }
 
-// The clock as a 32-bit float press time (out-of-range values would make the
-// narrowing undefined).
-float clock_f32() {
-    const double c = host::sv_val(host::SIM_CLOCK_S);
-    if (!(c == c)) return 0.0f;
-    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
-}
-
 // A button with a press light: its click sound, then its press time.
 void press(Button b, const char* sound) {
     host::play_sound(sound);
-    press_time[b] = clock_f32();
+    press_time[b] = module::press_clock();
 }
 
 // One degree left or right: below 0 becomes 359, 360 or more becomes 0.
@@ -67,7 +58,7 @@ void course_step(int delta) {
 
 void heading_step(int delta) {
     host::key_event(host::KEY_HDG_SELECT, step_degrees(host::sv_get(host::AP_HEADING_DEG), delta));
-    heading_knob_time = clock_f32();
+    heading_knob_time = module::press_clock();
 }
 
 void speed_step_by(int delta) {
@@ -93,13 +84,10 @@ void altitude_step_by(int delta) {
 
 // --- mouse areas, in table order
 
-int32_t on_crs_left(MousePoint*, uint32_t) {
-    course_step(-1);
-    return 0;
-}
-
-int32_t on_crs_right(MousePoint*, uint32_t) {
-    course_step(+1);
+// The knobs' sides: one step of `Delta` each click, repeated while held.
+template <void (*Step)(int), int Delta>
+int32_t knob(MousePoint*, uint32_t) {
+    Step(Delta);
     return 0;
 }
 
@@ -117,42 +105,12 @@ int32_t on_crs_direct(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_speed_left(MousePoint*, uint32_t) {
-    speed_step_by(-1);
-    return 0;
-}
-
-int32_t on_speed_right(MousePoint*, uint32_t) {
-    speed_step_by(+1);
-    return 0;
-}
-
-int32_t on_hdg_left(MousePoint*, uint32_t) {
-    heading_step(-1);
-    return 0;
-}
-
-int32_t on_hdg_right(MousePoint*, uint32_t) {
-    heading_step(+1);
-    return 0;
-}
-
 // Heading sync: the selected heading to the aircraft's heading.
 int32_t on_hdg_sync(MousePoint*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     host::key_event(host::KEY_HDG_SELECT,
                     key_value(host::trunc_i32(host::sv_get(host::HEADING_DEG))));
-    heading_knob_time = clock_f32();
-    return 0;
-}
-
-int32_t on_alt_left(MousePoint*, uint32_t) {
-    altitude_step_by(-100);
-    return 0;
-}
-
-int32_t on_alt_right(MousePoint*, uint32_t) {
-    altitude_step_by(+100);
+    heading_knob_time = module::press_clock();
     return 0;
 }
 
@@ -273,22 +231,22 @@ double ap_wheel_moving(Element*) {
 MouseRect ap_mouse[] = {
     module::mouse_parent(),
     button_area<FD>(),
-    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, on_crs_left, true),
-    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, on_crs_right, true),
+    module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, knob<course_step, -1>, true),
+    module::mouse_area(58, 20, 10, 19, CURSOR_UPARROW, knob<course_step, +1>, true),
     module::mouse_area(48, 20, 10, 19, CURSOR_HAND, on_crs_direct),
     button_area<SPEED>(),
     button_area<MACH>(),
-    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, on_speed_left, true),
-    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, on_speed_right, true),
+    module::mouse_area(223, 51, 16, 32, CURSOR_DOWNARROW, knob<speed_step_by, -1>, true),
+    module::mouse_area(240, 51, 16, 32, CURSOR_UPARROW, knob<speed_step_by, +1>, true),
     button_area<HDG>(),
-    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, on_hdg_left, true),
-    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, on_hdg_right, true),
+    module::mouse_area(327, 58, 10, 19, CURSOR_DOWNARROW, knob<heading_step, -1>, true),
+    module::mouse_area(347, 58, 10, 19, CURSOR_UPARROW, knob<heading_step, +1>, true),
     module::mouse_area(337, 58, 10, 19, CURSOR_HAND, on_hdg_sync),
     button_area<BC>(),
     button_area<APPR>(),
     button_area<ALT>(),
-    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, on_alt_left, true),
-    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, on_alt_right, true),
+    module::mouse_area(427, 50, 17, 34, CURSOR_DOWNARROW, knob<altitude_step_by, -100>, true),
+    module::mouse_area(445, 50, 17, 34, CURSOR_UPARROW, knob<altitude_step_by, +100>, true),
     button_area<YD>(),
     module::mouse_area(475, 15, 19, 32, CURSOR_DOWNARROW, on_wheel_down, true),
     module::mouse_area(475, 48, 19, 32, CURSOR_UPARROW, on_wheel_up, true),

@@ -7,6 +7,7 @@
 
 #include "host/ids.h"
 #include "host/services.h"
+#include "module/common.h"
 
 namespace ap {
 
@@ -47,12 +48,7 @@ inline constexpr ButtonRow kButtons[BUTTONS] = {
     {AP_DISC, 11, 89, 51, 88, 50, 65, 28, true, host::SOUND_MUFFLED, host::KEY_AP_OFF},
 };
 
-constexpr bool rows_in_button_order() {
-    for (int i = 0; i < BUTTONS; ++i)
-        if (kButtons[i].button != i) return false;
-    return true;
-}
-static_assert(rows_in_button_order());
+static_assert(module::rows_in_order(kButtons, &ButtonRow::button));
 
 // The button whose lit picture sits at each lit slot.
 struct LitOrder {

@@ -1,17 +1,17 @@
 // MCP: the display control panel.
-#include <cfloat>
 #include <initializer_list>
 
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/gauges.h"
+#include "panels/mcp_controls.h"
 
 namespace {
 
 using module::G_MCP;
 
-enum Light { HPA_IN, BRG1, BRG2, LIGHTS };
+using namespace mcp;  // the lit buttons' rows
 
 uint32_t mcp_show_vor1_needle = 0;
 uint32_t mcp_show_vor2_needle = 3;
@@ -37,18 +37,10 @@ const host::Published kPublished[] = {
     {&pfd_baro_press, "pfd_baro_press"},
 };
 
-// The clock as a 32-bit float press time (out-of-range values would make the
-// narrowing undefined).
-float clock_f32() {
-    const double c = host::sv_val(host::SIM_CLOCK_S);
-    if (!(c == c)) return 0.0f;
-    return static_cast<float>(c < -FLT_MAX ? -FLT_MAX : c > FLT_MAX ? FLT_MAX : c);
-}
-
 // A button with a press light: its firm click, then its press time.
 void press(Light light) {
     host::play_sound(host::SOUND_FIRM);
-    press_time[light] = clock_f32();
+    press_time[light] = module::press_clock();
 }
 
 // Steps 0, 1, 2, 3, 0 (a value past 3 also starts again at 0).
@@ -66,6 +58,12 @@ int range_index(uint32_t range) {
 }
 
 // --- mouse areas, in table order
+
+template <Light L>
+constexpr MouseRect light_area(MouseCallback cb) {
+    const LightRow& row = kLights[L];
+    return module::mouse_area(row.area_x, row.area_y, row.area_w, row.area_h, CURSOR_HAND, cb);
+}
 
 int32_t on_dh_left(MousePoint*, uint32_t) {
     const int64_t v = static_cast<int64_t>(pfd_dh) - 10;
@@ -183,7 +181,8 @@ void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
 
 double mcp_light_icon(Element* element) {
     const int i = module::chain_index(root(), element);
-    return (i >= 3 && i <= 5) ? press_lit[i - 3] : 0.0;
+    const int light = i - FIRST_LAMP_PICTURE;
+    return (light >= 0 && light < LIGHTS) ? press_lit[light] : 0.0;
 }
 
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
@@ -197,13 +196,13 @@ MouseRect mcp_mouse[] = {
     module::mouse_parent(),
     module::mouse_area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
     module::mouse_area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
-    module::mouse_area(144, 102, 21, 21, CURSOR_HAND, on_hpa_in),
+    light_area<HPA_IN>(on_hpa_in),
     module::mouse_area(145, 129, 16, 36, CURSOR_DOWNARROW, on_baro_left),
     module::mouse_area(179, 129, 16, 36, CURSOR_UPARROW, on_baro_right),
     module::mouse_area(162, 129, 16, 36, CURSOR_HAND, on_baro_push),
     module::mouse_area(144, 47, 30, 32, CURSOR_HAND, on_nav_source),
-    module::mouse_area(36, 155, 21, 21, CURSOR_HAND, on_brg1),
-    module::mouse_area(36, 181, 21, 21, CURSOR_HAND, on_brg2),
+    light_area<BRG1>(on_brg1),
+    light_area<BRG2>(on_brg2),
     module::mouse_area(96, 76, 16, 7, CURSOR_HAND, on_format),
     module::mouse_area(96, 83, 7, 12, CURSOR_DOWNARROW, on_range_smaller, true),
     module::mouse_area(104, 83, 7, 12, CURSOR_UPARROW, on_range_larger, true),

@@ -12,6 +12,7 @@
 #include "module/display.h"
 #include "module/frame.h"
 #include "module/gauges.h"
+#include "panels/radio_controls.h"
 #include "module/text.h"
 
 namespace {
@@ -140,14 +141,14 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     const int W = f.W, H = f.H;
 
     // Frame: outline, centre divider, two row dividers.
-    const int x0 = px(2 * sx), x1 = px(W - 2 * sx), y0 = px(5 * sy), y1 = px(H - 5 * sy);
+    const int x0 = f.x(2), x1 = px(W - 2 * sx), y0 = f.y(5), y1 = px(H - 5 * sy);
     box(g, green, x0, y0, x1 - x0, y1 - y0);
     line(g, green, px(W / 2.0), y0, px(W / 2.0), y1);
     line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
     line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
 
     draw::SetBkColor(dc, TEXT_BOX_RADIO);
-    const int L = px(8 * sx), R = px(W / 2.0 + 6 * sx);
+    const int L = f.x(8), R = px(W / 2.0 + 6 * sx);
 
     // Upper row: the selected side's COM and NAV, active and standby.
     draw::SelectObject(dc, label_font);
@@ -159,16 +160,16 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
                       nav = frequency(side == 0 ? host::NAV1_ACTIVE : host::NAV2_ACTIVE);
     const std::string com_sb = frequency(side == 0 ? host::COM1_STANDBY : host::COM2_STANDBY),
                       nav_sb = frequency(side == 0 ? host::NAV1_STANDBY : host::NAV2_STANDBY);
-    text(dc, L, px(13 * sy), TEXT_WHITE, com);
-    text(dc, R, px(13 * sy), TEXT_WHITE, nav);
-    const int y_s = px(px(30 * sy) + sx);
+    text(dc, L, f.y(13), TEXT_WHITE, com);
+    text(dc, R, f.y(13), TEXT_WHITE, nav);
+    const int y_s = px(f.y(30) + sx);
     text(dc, L, y_s, TEXT_STANDBY, com_sb);
     text(dc, R, y_s, TEXT_STANDBY, nav_sb);
     if (field == FIELD_COM || field == FIELD_NAV) {
         const draw::SIZE e = extent(dc, field == FIELD_COM ? com_sb : nav_sb);
         const double extra = side == 0 ? 2 * sx : 3 * sx;
-        box(g, yellow, field == FIELD_COM ? px(7 * sx) : px(W / 2.0 + 5 * sx), px(30 * sy), px(e.cx + extra),
-            px(e.cy + sy));
+        box(g, yellow, field == FIELD_COM ? f.x(7) : px(W / 2.0 + 5 * sx), f.y(30),
+            px(e.cx + extra), px(e.cy + sy));
     }
 
     // Middle row: transponder code and active ADF, then the ADF standby.
@@ -181,7 +182,7 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     const int N = px(extent(dc, "M").cx + sx);
     for (int i = 0; i < 4; ++i)
         text(dc, L + i * N, y_d, TEXT_WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
-    if (field == FIELD_XPDR) box(g, yellow, px(7 * sx), y_d, px(L + 3 * N + 5 * sx), px(17 * sy));
+    if (field == FIELD_XPDR) box(g, yellow, f.x(7), y_d, px(L + 3 * N + 5 * sx), f.y(17));
     const double active = active_adf();
     text(dc, R, px(y_d + sx), TEXT_WHITE, module::format("%06.1f", active));
     decode_active_adf(active);
@@ -332,6 +333,14 @@ void send_key() {
     host::key_event(Key);
 }
 
+// An audio button: its click, then its key.
+template <radio::Audio A>
+constexpr MouseRect audio_area() {
+    const radio::AudioRow& row = radio::kAudio[A];
+    return module::mouse_area(row.area_x, row.area_y, 18, 18, CURSOR_HAND,
+                              clicked<send_key<radio::kAudio[A].key>>);
+}
+
 int32_t on_display(MousePoint*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_RADIO.popup_window);
     return 0;
@@ -379,41 +388,27 @@ double radio_side_lamp_icon(Element*) {
 MouseRect radio_mouse[] = {
     module::mouse_parent(),
     module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),  // 1/2 side key
-    module::mouse_area(5, 57, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_COM>>),  // left lower line key
-    module::mouse_area(162, 57, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_NAV>>),  // right lower line key
-    module::mouse_area(5, 98, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_XPDR>>),  // beside the transponder
-    module::mouse_area(162, 98, 20, 11, CURSOR_HAND,
-                       clicked<select_field<FIELD_ADF>>),                     // beside the ADF
-    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),    // COM transfer
+    module::mouse_area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),  // left lower line key
+    module::mouse_area(162, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_NAV>>),  // right lower line key
+    module::mouse_area(5, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_XPDR>>),  // beside the transponder
+    module::mouse_area(162, 98, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_ADF>>),  // beside the ADF
+    module::mouse_area(5, 41, 20, 11, CURSOR_HAND, clicked<com_transfer>),  // COM transfer
     module::mouse_area(162, 41, 20, 11, CURSOR_HAND, clicked<nav_transfer>),  // NAV transfer
     module::mouse_area(162, 84, 20, 11, CURSOR_HAND, clicked<adf_transfer>),  // ADF transfer
-    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>,
-                       true),  // knob, outer, increase
-    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>,
-                       true),  // knob, outer, decrease
-    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>,
-                       true),  // knob, inner, increase
-    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>,
-                       true),  // knob, inner, decrease
+    module::mouse_area(164, 169, 7, 15, CURSOR_UPARROW, clicked<outer_up>, true),  // knob, outer, increase
+    module::mouse_area(143, 169, 7, 15, CURSOR_DOWNARROW, clicked<outer_down>, true),  // knob, outer, decrease
+    module::mouse_area(157, 169, 7, 15, CURSOR_UPARROW, clicked<inner_up>, true),  // knob, inner, increase
+    module::mouse_area(150, 169, 7, 15, CURSOR_DOWNARROW, clicked<inner_down>, true),  // knob, inner, decrease
     module::mouse_area(151, 162, 14, 7, CURSOR_UPARROW, clicked<tenths_up>, true),  // knob, top
-    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>,
-                       true),                                                 // knob, bottom
-    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),   // COM 1 button
+    module::mouse_area(151, 184, 14, 7, CURSOR_DOWNARROW, clicked<tenths_down>, true),  // knob, bottom
+    module::mouse_area(72, 211, 18, 18, CURSOR_HAND, clicked<com1_button>),  // COM 1 button
     module::mouse_area(100, 211, 18, 18, CURSOR_HAND, clicked<com2_button>),  // COM 2 button
     module::mouse_area(81, 245, 27, 27, CURSOR_HAND, clicked<com_selector>),  // COM selector knob
-    module::mouse_area(20, 250, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_NAV1_AUDIO>>),  // NAV 1 button
-    module::mouse_area(46, 250, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_NAV2_AUDIO>>),  // NAV 2 button
-    module::mouse_area(126, 221, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_ADF_AUDIO>>),  // ADF 1 button
-    module::mouse_area(125, 250, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_MARKER_AUDIO>>),  // MKR button
-    module::mouse_area(21, 221, 18, 18, CURSOR_HAND,
-                       clicked<send_key<host::KEY_DME_AUDIO>>),     // DME 1 button
+    audio_area<radio::NAV1>(),  // NAV 1 button
+    audio_area<radio::NAV2>(),  // NAV 2 button
+    audio_area<radio::ADF>(),  // ADF 1 button
+    audio_area<radio::MKR>(),  // MKR button
+    audio_area<radio::DME>(),  // DME 1 button
     module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),  // display area: pop-up
     module::mouse_parent_end(),
     module::mouse_end(),

@@ -106,7 +106,7 @@ void draw_altitude_readout(Frame& f) {
     {
         // Only a 30-pixel window around the centre line shows the drum.
         SmoothingOff off(f.g);
-        const int x = px(f.W - 65 * f.sx), w = px(30 * f.sx);
+        const int x = px(f.W - 65 * f.sx), w = f.x(30);
         f.g.FillRectangle(f.near_black, x, 0, w, px(f.yc - 15 * f.sy));
         f.g.FillRectangle(f.near_black, x, px(f.yc + 15 * f.sy), w, px(f.H - f.yc - 15 * f.sy));
     }

@@ -19,18 +19,18 @@ using module::line_unsnapped;
 
 // The flight-management vertical-speed target with its arrow.
 void draw_vnav_block(Frame& f, int x0) {
-    text_out(f, x0, px(13 * f.sy), "FMS1", TEXT_GREEN);
+    text_out(f, x0, f.y(13), "FMS1", TEXT_GREEN);
     const float v =
         to_f32(host::sv_get(host::VERTICAL_SPEED_FPS) * 0.06);  // thousands of feet per minute
     const std::string vs = module::format("VS %0.1f", std::fabs(static_cast<double>(v)));
-    text_out(f, x0, px(26 * f.sy), vs, TEXT_GREEN);
+    text_out(f, x0, f.y(26), vs, TEXT_GREEN);
     const draw::SIZE size = text_extent(f, vs);
     const double xa = 69 * f.sx + size.cx;
-    const int shaft_x = px(xa), shaft_top = px(27 * f.sy), shaft_bottom = px(23 * f.sy + size.cy);
+    const int shaft_x = px(xa), shaft_top = f.y(27), shaft_bottom = px(23 * f.sy + size.cy);
     if (v >= 0.1 || v <= -0.1) line_unsnapped(f.g, f.green1, shaft_x, shaft_top, shaft_x, shaft_bottom);
     if (v >= 0.1) {
-        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa - 2 * f.sx), px(30 * f.sy));
-        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa + 2 * f.sx), px(30 * f.sy));
+        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa - 2 * f.sx), f.y(30));
+        line_unsnapped(f.g, f.green1, shaft_x, shaft_top, px(xa + 2 * f.sx), f.y(30));
     }
     if (v <= -0.1) {
         const int tip = px(size.cy + 23 * f.sy), barb = px(size.cy + 20 * f.sy);
@@ -38,7 +38,7 @@ void draw_vnav_block(Frame& f, int x0) {
         line_unsnapped(f.g, f.green1, shaft_x, tip, px(xa + 2 * f.sx), barb);
     }
     const int sep = px(xa + 7 * f.sx);
-    line_unsnapped(f.g, f.white1, sep, px(14 * f.sy), sep, px(38 * f.sy));
+    line_unsnapped(f.g, f.white1, sep, f.y(14), sep, f.y(38));
 }
 
 // Each column starts after the widest text of the one before it, whether or
@@ -53,7 +53,7 @@ void draw_mode_row(Frame& f, int x0) {
     if (on(host::AP_MACH_HOLD)) text_out(f, x0, 0, "MACH", TEXT_GREEN);
     if (on(host::AP_HDG_HOLD)) text_out(f, x1, 0, "HDG", TEXT_GREEN);
     if (on(host::AP_NAV_HOLD)) text_out(f, x2, 0, gps ? "LNAV" : "LOC", TEXT_GREEN);
-    if (on(host::YAW_DAMPER)) text_out(f, x2, px(15 * f.sy), "YD", TEXT_GREEN);
+    if (on(host::YAW_DAMPER)) text_out(f, x2, f.y(15), "YD", TEXT_GREEN);
     if (on(host::AP_ALT_HOLD)) text_out(f, x3, 0, "ALT", TEXT_GREEN);
     const bool back_course = on(host::AP_BC_HOLD);
     if (back_course) text_out(f, x4, 0, "BC", TEXT_GREEN);
@@ -64,10 +64,10 @@ void draw_labels(Frame& f) {
     if (on(host::AP_ENGAGED)) {
         draw_text(f, L"AP", f.small, 64 * f.sx, 40 * f.sy, f.green);
         // A small arrow pointing left at the label.
-        const int y = px(48 * f.sy), barb_x = px(93 * f.sx);
-        line_unsnapped(f.g, f.green1, px(90 * f.sx), y, px(100 * f.sx), y);
-        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(45 * f.sy));
-        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, px(51 * f.sy));
+        const int y = f.y(48), barb_x = f.x(93);
+        line_unsnapped(f.g, f.green1, f.x(90), y, f.x(100), y);
+        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, f.y(45));
+        line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, f.y(51));
     }
     if (on(host::FD_ON)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
 }
@@ -75,7 +75,7 @@ void draw_labels(Frame& f) {
 }  // namespace
 
 void draw_annunciations(Frame& f) {
-    const int x0 = px(64 * f.sx);
+    const int x0 = f.x(64);
     if (on(host::AP_ENGAGED) && on(host::GPS_DRIVES_NAV) && vnav_selected() != 0)
         draw_vnav_block(f, x0);
     draw_mode_row(f, x0);

@@ -74,7 +74,7 @@ void draw_sphere(Frame& f) {
 }
 
 void draw_attitude_symbol(Frame& f) {
-    const int wing_w = px(10 * f.sx), wing_h = px(5 * f.sy);
+    const int wing_w = f.x(10), wing_h = f.y(5);
     const int wing_y = px(f.yc - 2 * f.sy);
     for (int wing_x : {px(f.xc - 57 * f.sx), px(f.xc + 47 * f.sx)}) {
         f.g.FillRectangle(f.near_black, wing_x, wing_y, wing_w, wing_h);
@@ -113,12 +113,11 @@ void draw_bank_pointer(Frame& f) {
     const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
     f.g.RotateTransform(to_f32(host::sv_get(host::BANK_DEG)));
-    const PointF pointer[] = {pt(0, -52 * f.sy), pt(px(6 * f.sx), -41 * f.sy),
-                              pt(-6 * f.sx, -41 * f.sy)};
+    const PointF pointer[] = {pt(0, -52 * f.sy), pt(f.x(6), -41 * f.sy), pt(-6 * f.sx, -41 * f.sy)};
     f.g.DrawPolygon(f.white2, pointer, 3);
     // The slip rectangle slides sideways below the pointer.
     f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(host::SLIP_SKID) - 6 * f.sx),
-                      to_f32(-38 * f.sy), px(11 * f.sx), px(4 * f.sy));
+                      to_f32(-38 * f.sy), f.x(11), f.y(4));
 }
 
 namespace {
@@ -166,7 +165,7 @@ void draw_bank_scale(Frame& f) {
 }
 
 void draw_deviation_scales(Frame& f) {
-    const int dot_w = px(6 * f.sx), dot_h = px(6 * f.sy);
+    const int dot_w = f.x(6), dot_h = f.y(6);
 
     // Localizer, along the bottom; its diamond is drawn even without a signal.
     const int loc_top = px(f.H - 30 * f.sy);

@@ -20,7 +20,7 @@ using module::px;
 void block_line(LowerFrame& f, int y, const std::string& text, draw::COLORREF color,
                 int length = -1) {
     if (text.empty()) return;
-    text_out(f, px(3 * f.sx), y, text, color, length);
+    text_out(f, f.x(3), y, text, color, length);
 }
 
 // A receiver's distance line: 8 characters ("%-5.1f NM") within 0 to 999.
@@ -106,9 +106,7 @@ struct VsGeometry {
     int xv, yv, Rv;
 };
 
-VsGeometry vs_geometry(const LowerFrame& f) {
-    return {px(f.W - 5 * f.sx), px(70 * f.sy), px(45 * f.sx)};
-}
+VsGeometry vs_geometry(const LowerFrame& f) { return {px(f.W - 5 * f.sx), f.y(70), f.x(45)}; }
 
 // A radial tick from radius r1 to r2 at `degrees` clockwise from straight up.
 void vs_tick(LowerFrame& f, const VsGeometry& v, const draw::Pen& pen, double degrees, double r1,
@@ -145,7 +143,7 @@ void vs_bug(LowerFrame& f, const VsGeometry& v) {
     f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
     f.g.RotateTransform(vs_angle(-host::sv_get(host::AP_VS_FPM)));
     // Straddles the arc at 9 o'clock before the rotation.
-    f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), px(10 * f.sx), px(8 * f.sy));
+    f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), f.x(10), f.y(8));
 }
 
 // Cut toward zero to a multiple of 10, unsigned, right-aligned to the
@@ -178,7 +176,7 @@ void vs_needle(LowerFrame& f, const VsGeometry& v) {
 }  // namespace
 
 void draw_source_block(LowerFrame& f) {
-    const int y[4] = {px(9 * f.sy), px(22 * f.sy), px(35 * f.sy), px(48 * f.sy)};
+    const int y[4] = {f.y(9), f.y(22), f.y(35), f.y(48)};
     if (host::sv_get(host::GPS_DRIVES_NAV) == 0)
         radio_block(f, y);
     else

@@ -51,16 +51,15 @@ void pre_update(GaugeHeader* gauge) {
 // Layer 3: the tapes' near-black backgrounds, on whole pixels.
 void draw_tape_backgrounds(Frame& f) {
     SmoothingOff off(f.g);
-    f.g.FillRectangle(f.near_black, 0, px(20 * f.sy), px(64 * f.sx), px(177 * f.sy));
-    f.g.FillRectangle(f.near_black, px(f.W - 64 * f.sx), px(20 * f.sy), px(75 * f.sx),
-                      px(177 * f.sy));
+    f.g.FillRectangle(f.near_black, 0, f.y(20), f.x(64), f.y(177));
+    f.g.FillRectangle(f.near_black, px(f.W - 64 * f.sx), f.y(20), f.x(75), f.y(177));
 }
 
 // Layer 11: the bands that hide the tapes above y = 40 and below H - 20.
 void draw_masking_bands(Frame& f) {
     SmoothingOff off(f.g);
-    f.g.FillRectangle(f.near_black, 0, 0, px(f.W + f.sx), px(40 * f.sy));
-    f.g.FillRectangle(f.near_black, 0, px(f.H - 20 * f.sy), px(f.W + f.sx), px(22 * f.sy));
+    f.g.FillRectangle(f.near_black, 0, 0, px(f.W + f.sx), f.y(40));
+    f.g.FillRectangle(f.near_black, 0, px(f.H - 20 * f.sy), px(f.W + f.sx), f.y(22));
 }
 
 void draw_upper_canvas() {
@@ -108,7 +107,7 @@ int32_t vnav_selected() { return host::published_int(ap_activ_vnav_var); }
 // ---- frame context ---------------------------------------------------------------
 
 Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design)
-    : module::DesignFrame{canvas.dc, canvas.W, canvas.H, canvas.sx, canvas.sy},
+    : module::DesignFrame(canvas),
       g(graphics),
       xc(px(137 * canvas.sx)),
       yc(px(yc_design * canvas.sy)),
@@ -134,8 +133,7 @@ void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLOR
 }
 
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
-    const draw::RectF layout{0, 0, to_f32(100 * f.sx), to_f32(100 * f.sy)};
-    return f.g.MeasureString(text.data(), static_cast<int>(text.size()), font, layout);
+    return module::measure_vector(f.g, f, text.data(), static_cast<int>(text.size()), font);
 }
 
 void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,

@@ -63,7 +63,7 @@ void draw_selected_altitude(Frame& f) {
 int draw_heading(Frame& f) {
     const std::string text = module::format("%03.0f", host::sv_get(host::HEADING_READOUT_DEG));
     const draw::SIZE size = text_extent(f, text, 3);
-    text_out(f, px(137 * f.sx) - size.cx / 2, f.H - size.cy, text, TEXT_WHITE, 3);
+    text_out(f, f.x(137) - size.cx / 2, f.H - size.cy, text, TEXT_WHITE, 3);
     return size.cx;
 }
 
@@ -74,7 +74,7 @@ void draw_radio_height(Frame& f, int heading_width) {
     const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
     const std::string text = module::format("%.0f FT", static_cast<double>(shown));
     const draw::SIZE size = text_extent(f, text);
-    text_out(f, px(px(137 * f.sx) + heading_width + 15 * f.sx), f.H - size.cy, text, TEXT_GREEN);
+    text_out(f, px(f.x(137) + heading_width + 15 * f.sx), f.H - size.cy, text, TEXT_GREEN);
 }
 
 }  // namespace

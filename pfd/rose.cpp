@@ -59,7 +59,7 @@ void draw_fixed_marks(LowerFrame& f) {
         const module::ScopedTransform transform(f.g);
         turn(f, a);
         const int y = px(-f.R - 6 * f.sy);
-        const PointF mark[] = {pt(0, -f.R), pt(px(4 * f.sx), y), pt(px(-4 * f.sx), y)};
+        const PointF mark[] = {pt(0, -f.R), pt(f.x(4), y), pt(px(-4 * f.sx), y)};
         f.g.DrawPolygon(f.white1, mark, 3);
     }
 }
@@ -194,12 +194,11 @@ void draw_marker(LowerFrame& f) {
     const MarkerLetter& m = kMarkers[marker - 1];
     draw::SelectObject(f.dc, f.marker_font.handle);
     const int cx = text_extent(f, m.text).cx;
-    text_out(f, px(67 * f.sx), px(2 * f.sy), m.text, m.color);
+    text_out(f, f.x(67), f.y(2), m.text, m.color);
     {
         // Both sides of the box follow the letter's width.
         SmoothingOff off(f.g);
-        f.g.DrawRectangle(f.white2, px(65 * f.sx), px(2 * f.sy), px(cx + 5 * f.sx),
-                          px(cx + 8 * f.sy));
+        f.g.DrawRectangle(f.white2, f.x(65), f.y(2), px(cx + 5 * f.sx), px(cx + 8 * f.sy));
     }
     draw::SelectObject(f.dc, f.text_font.handle);
 }

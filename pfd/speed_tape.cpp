@@ -34,7 +34,7 @@ float v1 = 0, vr = 0, v2 = 0;
 void draw_scale(Frame& f, double ias) {
     const module::ScopedTransform transform(f.g);
     f.g.TranslateTransform(0, to_f32(1.7 * f.sy * ias));
-    const int x42 = px(42 * f.sx), x36 = px(36 * f.sx), x39 = px(39 * f.sx);
+    const int x42 = f.x(42), x36 = f.x(36), x39 = f.x(39);
     // From the zero-knot point up to the top of the tape background.
     f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * ias));
     for (int n = 0; n <= 500; n += 20) {
@@ -53,7 +53,7 @@ void draw_scale(Frame& f, double ias) {
 // end sits 0.8 pixels per knot from the centre line.
 void draw_barber_pole(Frame& f, double ias) {
     const float over_vmo_kt = to_f32(ias - host::sv_get(host::VMO_KT_X128) * host::KT_PER_VMO_RAW);
-    const int x39 = px(39 * f.sx), x43 = px(43 * f.sx);
+    const int x39 = f.x(39), x43 = f.x(43);
     for (int x = 0; x >= -888; x -= 8) {
         const double y = (0.8 * over_vmo_kt + x) * f.sy + f.yc;
         if (20 * f.sy <= y && y <= 180 * f.sy) f.g.DrawLine(f.red4, x39, px(y), x43, px(y));
@@ -67,8 +67,8 @@ void draw_trend_vector(Frame& f) {
     const double ye = f.yc - T * f.sy;
     f.g.DrawLine(f.green1, px(x58), f.yc, to_f32(x58), px(ye));
     const double barb = T > 0 ? ye + 4 * f.sy : ye - 4 * f.sy;
-    f.g.DrawLine(f.green1, px(55 * f.sx), px(barb), to_f32(x58), px(ye));
-    f.g.DrawLine(f.green1, to_f32(x58), px(ye), px(61 * f.sx), px(barb));
+    f.g.DrawLine(f.green1, f.x(55), px(barb), to_f32(x58), px(ye));
+    f.g.DrawLine(f.green1, to_f32(x58), px(ye), f.x(61), px(barb));
 }
 
 // The tables' arithmetic is 32-bit unsigned; the caller guarantees both
@@ -100,11 +100,11 @@ void draw_takeoff_speeds(Frame& f) {
     const int32_t total = host::trunc_i32(host::named_get("serv_ac_peso_total"));
     const int32_t maximum = host::trunc_i32(host::named_get("serv_ac_peso_max"));
     if (total <= 40000 || maximum <= 40000) return;
-    const int top = px(124 * f.sy);
+    const int top = f.y(124);
     {
         // Covers the tape below the list.
         SmoothingOff off(f.g);
-        f.g.FillRectangle(f.near_black, 0, top, px(43 * f.sx), px(f.H - top + f.sy));
+        f.g.FillRectangle(f.near_black, 0, top, f.x(43), px(f.H - top + f.sy));
     }
     compute_takeoff_speeds(static_cast<uint32_t>(total) - 40000u, static_cast<uint32_t>(maximum) - 40000u);
     struct Row {
@@ -153,10 +153,10 @@ void draw_speed_tape(Frame& f) {
 }
 
 void draw_speed_index(Frame& f) {
-    const PointF index[] = {pt(px(43 * f.sx), f.yc), pt(px(53 * f.sx), px(f.yc - 4 * f.sy)),
+    const PointF index[] = {pt(f.x(43), f.yc), pt(f.x(53), px(f.yc - 4 * f.sy)),
                             pt(53 * f.sx, px(f.yc + 4 * f.sy))};
     f.g.DrawPolygon(f.white2, index, 3);
-    f.g.DrawLine(f.white2, to_f32(53 * f.sx), f.yc, px(61 * f.sx), f.yc);
+    f.g.DrawLine(f.white2, to_f32(53 * f.sx), f.yc, f.x(61), f.yc);
 
     // A notched bracket opening toward the tape; the masking bands hide it
     // beyond the tape's ends.

@@ -72,8 +72,7 @@ TEST(EicFlightControls, AileronArrowsAndSurfaceLinesMoveOppositeEachSide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aileron);
         test::Cockpit cp(page(6, {{"784", c.aileron}}));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         const draw::Op* left = shape_at(ops, "polygon", kWhite, 44, 40 + c.arrow_shift);
         const draw::Op* right = shape_at(ops, "polygon", kWhite, 274, 40 - c.arrow_shift);
         ASSERT_TRUE(left && right);
@@ -107,8 +106,7 @@ TEST(EicFlightControls, SlatFlapValueOnBothSides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handle);
         test::Cockpit cp(page(6, {{"328", c.handle}, {"907", c.angle}}));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         const draw::Op* left = text_at(ops, c.text, 'l', 109, 84);
         const draw::Op* right = text_at(ops, c.text, 'r', 209, 84);
         ASSERT_TRUE(left && right);
@@ -136,8 +134,7 @@ TEST(EicFlightControls, ElevatorRudderAndTrims) {
                                   {"785", c.aileron_trim},
                                   {"783", c.stab_degrees / kDeg},
                                   {"787", c.rudder_trim_degrees / kDeg}}));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         const double e = 57 * c.elevator;
         EXPECT_NE(shape_at(ops, "polygon", kWhite, 82, 145 + e), nullptr);
         EXPECT_NE(shape_at(ops, "polygon", kWhite, 236, 145 + e), nullptr);
@@ -173,8 +170,7 @@ TEST(EicFlightControls, FixedPictureAtOneAndTwoTimes) {
     for (int s : {1, 2}) {
         SCOPED_TRACE(s);
         test::Cockpit cp(page(6), s);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         struct Placed {
             const char* text;
             char align;
@@ -245,8 +241,7 @@ TEST(EicDoors, PassengerDoorColourByItsSensor) {
         SCOPED_TRACE(door);
         test::Cockpit cp(page(8));
         cp.set(host::ENTRY_DOOR_OPEN, door);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         const uint32_t colour = door == 0.0 ? kGreen : kYellow;
         const draw::Op* label = text_at(ops, passenger.label, passenger.align, passenger.x, passenger.y);
         ASSERT_NE(label, nullptr);
@@ -267,8 +262,7 @@ TEST(EicDoors, FuselageAndOneEngineFigureDrawnTwice) {
     for (int s : {1, 2}) {
         SCOPED_TRACE(s);
         test::Cockpit cp(page(8), s);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         std::vector<const draw::Op*> paths;
         for (const auto& op : ops)
             if (op.op == "path") paths.push_back(&op);

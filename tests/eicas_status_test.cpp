@@ -60,8 +60,7 @@ TEST(EicStatusTrim, BarPointerAndReadoutFollowTheTrimsAtAnySize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.stab));
         test::Cockpit cp(status({{"785", c.aileron}, {"783", c.stab}, {"787", c.rudder}}), c.scale);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         const double s = c.scale;
         // The bar reaches r - 5 each side of the aileron dial centre.
         const double a = c.bar_angle * kPi / 180;
@@ -103,8 +102,7 @@ TEST(EicStatusTrim, DialScalesTicksAndDots) {
     for (double s : {1.0, 2.0}) {
         SCOPED_TRACE(s);
         test::Cockpit cp(status(json::object()), s);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         std::vector<const draw::Op*> white_arcs, dots;
         for (const auto& op : ops) {
             if (op.op == "arc" && op.color == kWhite) white_arcs.push_back(&op);
@@ -138,8 +136,7 @@ TEST(EicStatusTrim, DialScalesTicksAndDots) {
 
 TEST(EicStatusPage, LabelsAndCabinColumn) {
     test::Cockpit cp(status({{"981", 8000}, {"983", -5.01}, {"984", 7.84}}));
-    cp.frames(1);
-    const auto& ops = cp.ops(G_EIC, 1);
+    const auto& ops = cp.frame_ops(G_EIC, 1);
     struct Placed {
         const char* text;
         int x;
@@ -210,8 +207,7 @@ TEST(EicStatusBrakes, ColourBandsBoxesAndParkingBrake) {
         cp.set(host::BRAKE_LEFT, c.left);
         cp.set(host::BRAKE_RIGHT, c.right);
         cp.set(host::PARKING_BRAKE, c.parking);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         EXPECT_NE(text_op(ops, "BRAKE TEMP"), nullptr);
         std::vector<const draw::Op*> values;
         for (const auto& op : ops)
@@ -258,8 +254,7 @@ TEST(EicStatusDials, ReadoutsAndPlainPointers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.var) + " = " + std::to_string(c.value));
         test::Cockpit cp(status({{c.var, c.value}}));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         const draw::Op* t = nullptr;
         for (const auto& op : ops)
             if (op.op == "text" && op.text == c.readout && op.x + op.w == c.right) t = &op;
@@ -281,8 +276,7 @@ TEST(EicStatusDials, ReadoutsAndPlainPointers) {
         for (const auto& op : ops) EXPECT_NE(op.op, "lines");
     }
     test::Cockpit cp(status(json::object()));
-    cp.frames(1);
-    const auto& ops = cp.ops(G_EIC, 1);
+    const auto& ops = cp.frame_ops(G_EIC, 1);
     const draw::Op* apu = text_op(ops, "APU RPM%");
     const draw::Op* egt = text_op(ops, "EGT");
     ASSERT_TRUE(apu && egt);
@@ -329,8 +323,7 @@ TEST(EicStatusMemo, LinesStackInOrderAndSkipWhatDoesNotApply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::Cockpit cp(status(c.simvars));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_EIC, 1);
+        const auto& ops = cp.frame_ops(G_EIC, 1);
         std::vector<const draw::Op*> memo;
         const draw::Op* door = nullptr;
         for (const draw::Op* t : test::texts(ops)) {

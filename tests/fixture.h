@@ -11,6 +11,7 @@
 
 #include "draw/canvas.h"
 #include "host/simvars.h"
+#include "module/common.h"
 #include "module/gauges.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
@@ -31,6 +32,12 @@ struct Cockpit {
         for (int i = 0; i < n; ++i) host.frame(dt);
     }
 
+    // One frame; then the operations of a gauge's canvas at chain index `index`.
+    const std::vector<draw::Op>& frame_ops(module::GaugeId g, int index) {
+        frames(1);
+        return ops(g, index);
+    }
+
     sim::Placement& placement(module::GaugeId g) { return host.placements()[host.first_placement(g)]; }
 
     // Recorded operations of a gauge's canvas at chain index `index`.
@@ -38,11 +45,7 @@ struct Cockpit {
         return placement(g).canvases.at(index)->ops();
     }
 
-    Element* element(module::GaugeId g, int index) {
-        Element* e = module::chain_root(g);
-        for (int i = 0; i < index && e; ++i) e = e->next ? e->next[0] : nullptr;
-        return e;
-    }
+    Element* element(module::GaugeId g, int index) { return module::element_at(module::chain_root(g), index); }
 
     bool hidden(module::GaugeId g, int index) { return (element(g, index)->image_flags & IMAGE_HIDDEN) != 0; }
 

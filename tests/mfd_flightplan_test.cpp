@@ -176,8 +176,7 @@ TEST(MfdGps, WithoutAGpsSectionNoRecordEvenWhereTheDisplayKeptTheAddress) {
     // block now states nothing and has no array.
     test::Cockpit cp(scene(2, json()));
     EXPECT_FALSE(cp.host.published_exists(sim::GPS_RECORD_NAME));
-    cp.frames(1);
-    const Ops& ops = cp.ops(G_MFD, 1);
+    const Ops& ops = cp.frame_ops(G_MFD, 1);
     EXPECT_TRUE(symbols(ops, 1).empty());
     EXPECT_EQ(test::find_text(ops, "----NM"), nullptr);
     EXPECT_NE(test::find_text(ops, "RADAR OFF"), nullptr);  // the rest of the format is there
@@ -336,8 +335,7 @@ TEST(MfdPlan, WaypointTenMilesNorthAtRange20WithItsLabelOffset) {
     for (double s : {1.0, 2.0}) {
         SCOPED_TRACE(testing::Message() << s << "x");
         test::Cockpit cp(scene(3, gps(0, 0, {wpt("NORTH", kTenNm * kNorth, 0)})), s);
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         // trunc(18520 x 0.0041 x 0.725 x sy): 55 at 1x, 110 at 2x.
         const float px = 137 * s, py = 180 * s - (s == 1 ? 55 : 110);
         auto sym = symbols(ops, s);
@@ -362,8 +360,7 @@ TEST(MfdPlan, MapFormatTurnsWithTheRecordsHeading) {
     // waypoint due east is straight above the centre, one due north to the left.
     const json g = gps(0, 0, {wpt("EAST", 0, kTenNm * kEastAtEquator), wpt("NRTH", kTenNm * kNorth, 0)}, 0, 90);
     test::Cockpit cp(scene(2, g));
-    cp.frames(1);
-    const Ops& ops = cp.ops(G_MFD, 1);
+    const Ops& ops = cp.frame_ops(G_MFD, 1);
     const draw::Op* east = test::find_text(ops, "EAST");
     const draw::Op* north = test::find_text(ops, "NRTH");
     ASSERT_NE(east, nullptr);
@@ -399,8 +396,7 @@ TEST(MfdPlan, ColoursOfEndsActiveWaypointAndActiveLeg) {
         std::vector<json> wps;
         for (int i = 0; i < c.count; ++i) wps.push_back(wpt(names[i], (i + 1) * 3000 * kNorth, i * 2000 * kEastAtEquator));
         test::Cockpit cp(scene(3, gps(0, 0, wps, c.active)));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         auto sym = symbols(ops, 1);
         ASSERT_EQ(sym.size(), size_t(c.count));
         auto lg = legs(ops, sym);
@@ -439,8 +435,7 @@ TEST(MfdPlan, WaypointsOfTheWrongRecordSizeAreSkipped) {
         unsigned char* rec = sim::gps_waypoints() + c.bad * 64;
         const uint32_t size = 63;
         std::memcpy(rec, &size, 4);
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         auto sym = symbols(ops, 1);
         ASSERT_EQ(sym.size(), c.shown.size());
         for (const char* n : {"W0", "W1", "W2"})
@@ -486,8 +481,7 @@ TEST(MfdPlan, DamagedRecordInTheStandInDrawsTheRestOfTheFormat) {
         const std::vector<json> wps = {wpt("W0", 0.01, 0), wpt("W1", 0.02, 0), wpt("W2", 0.03, 0)};
         test::Cockpit cp(scene(c.mode, gps(0, 0, wps, 1)));
         c.damage();
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         if (c.symbols >= 0) {
             EXPECT_EQ(symbols(ops, 1).size(), size_t(c.symbols));
         }
@@ -511,8 +505,7 @@ TEST(MfdTable, RowsTruncateServValuesAndRoundTheRecordsDistance) {
     for (double s : {1.0, 2.0}) {
         SCOPED_TRACE(testing::Message() << s << "x");
         test::Cockpit cp(scene(2, g, named), s);
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         using Row = std::vector<std::string>;
         EXPECT_EQ(row_texts(ops, 31 * s), (Row{"PREV", "----NM", "--:--", "--:--"}));
         EXPECT_EQ(row_texts(ops, 44 * s), (Row{"ACTV", "1NM", "01:07", "14:05"}));
@@ -582,8 +575,7 @@ TEST(MfdTable, RowsWithoutTheirWaypointShowPlaceholders) {
         std::vector<json> wps;
         for (int i = 0; i < c.count; ++i) wps.push_back(wpt(("W" + std::to_string(i)).c_str(), 0.01 * (i + 1), 0));
         test::Cockpit cp(scene(2, gps(0, 0, wps, c.active), {{"serv_dist_next", 3}, {"serv_dist_total", 9}}));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         const float ys[] = {31, 44, 57, 70};
         for (int r = 0; r < 4; ++r) EXPECT_EQ(row_texts(ops, ys[r]), c.rows[r]) << "row " << r + 1;
     }
@@ -595,8 +587,7 @@ TEST(MfdTable, OnlyWithTheFlightPlanFlag) {
         json g = gps(0, 0, {wpt("A", 0.01, 0), wpt("B", 0.02, 0)}, 1);
         g["flight_plan"] = flag;
         test::Cockpit cp(scene(2, g));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         EXPECT_EQ(test::find_text(ops, "----NM") != nullptr, flag);
         EXPECT_EQ(symbols(ops, 1).size(), 2u);  // the plot does not depend on it
     }
@@ -608,8 +599,7 @@ TEST(MfdTable, IdentifierWithoutItsZeroByteShowsOnlyTheRecordsBytes) {
     // follows the first one directly.
     std::memcpy(sim::gps_waypoints() + 56, "ABCDEFGH", 8);
     std::memcpy(sim::gps_waypoints() + 64 + 56, "IJKLMNOP", 8);
-    cp.frames(1);
-    const Ops& ops = cp.ops(G_MFD, 1);
+    const Ops& ops = cp.frame_ops(G_MFD, 1);
     EXPECT_EQ(row_texts(ops, 31)[0], "ABCDEFGH");
     EXPECT_EQ(row_texts(ops, 44)[0], "IJKLMNOP");
     // The plot's labels too, in their own font.

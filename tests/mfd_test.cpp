@@ -106,8 +106,7 @@ TEST(MfdCompass, HeadingReadoutIsThreeDigitsInABoxNotchedOnTheRose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.scale << "x");
         test::Cockpit cp(scene({{"81", 5}}, {{"mcp_screen_mode", c.mode}}), c.scale);
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         const draw::Op* hdg = test::find_text(ops, "005");
         ASSERT_NE(hdg, nullptr);
         EXPECT_EQ(hdg->kind, "gdi");
@@ -132,8 +131,7 @@ TEST(MfdCompass, EachFormatDrawsItsOwnFrameAtEveryScale) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode);
             test::Cockpit cp(scene({{"81", 90}, {"74", 35000}}, {{"mcp_screen_mode", mode}}), s);
-            cp.frames(1);
-            const Ops& ops = cp.ops(G_MFD, 1);
+            const Ops& ops = cp.frame_ops(G_MFD, 1);
             ASSERT_FALSE(ops.empty());
             EXPECT_EQ(ops.front().op, "clear");
             auto compass_arcs = pick(ops, [&](const draw::Op& op) {
@@ -189,8 +187,7 @@ TEST(MfdCompass, RangeLabelsAtTheArcEndAndTheHalfRangeRing) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " range " << c.range);
             test::Cockpit cp(scene(json::object(), {{"mcp_screen_mode", mode}, {"mcp_map_escala", c.range}}));
-            cp.frames(1);
-            const Ops& ops = cp.ops(G_MFD, 1);
+            const Ops& ops = cp.frame_ops(G_MFD, 1);
             const draw::Op* outer = test::find_text(ops, c.outer);
             const draw::Op* inner = test::find_text(ops, c.inner);
             ASSERT_NE(outer, nullptr);
@@ -260,8 +257,7 @@ TEST(MfdPointers, VorCourseTurnsWithCourseMinusHeading) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "course " << c.course << " heading " << c.heading);
         test::Cockpit cp(scene({{"45", c.course}, {"81", c.heading}}, {{"mcp_show_vor1_needle", 0}}));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         EXPECT_NE(find_line(ops, kGreen, c.x1, c.y1, c.x2, c.y2), nullptr);
         // No reception: dashes, but the course and the pointer stay.
         EXPECT_NE(test::find_text(ops, "VOR 1"), nullptr);
@@ -287,8 +283,7 @@ TEST(MfdPointers, Vor1DeviationBarByFormatAndScale) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.scale << "x signal " << c.signal);
         test::Cockpit cp(scene({{"40", 127}, {"49", c.signal}}, {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 0}}),
                          c.scale);
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         const float cx = 137 * c.scale, cy = (c.mode == 0 ? 190 : 280) * c.scale;
         EXPECT_EQ(find_line(ops, kGreen, cx + c.dx, cy - c.half, cx + c.dx, cy + c.half) != nullptr, c.drawn);
         // Four white dots either side of the pointer.
@@ -339,8 +334,7 @@ TEST(MfdPointers, CrossTrackErrorLimitedToFiveNauticalMiles) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " xtk " << c.metres / nm);
         test::Cockpit cp(scene({{"837", c.metres}, {"838", 0}, {"835", 18520}, {"839", "ROSGO"}},
                                {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 2}, {"mcp_show_vor2_needle", 2}}));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         const float cy = c.mode == 0 ? 190 : 280, half = c.mode == 0 ? 23 : 38;
         EXPECT_NE(find_line(ops, kMagenta, 137 + c.course_bar, cy - half, 137 + c.course_bar, cy + half), nullptr);
         for (float b : c.second_bars)
@@ -388,8 +382,7 @@ TEST(MfdPointers, SecondPointerBearingReducedOnceAbove360) {
         SCOPED_TRACE(c.shown);
         test::Cockpit cp(scene({{"81", c.heading}, {"59", c.relative}, {"58", 1}, {"56", "OKR"}},
                                {{"mcp_show_vor2_needle", 0}}));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         const draw::Op* brg = test::find_text(ops, c.shown);
         ASSERT_NE(brg, nullptr);
         EXPECT_EQ(brg->x, 274 - width15("000.0 NM"));
@@ -414,8 +407,7 @@ TEST(MfdPointers, AdfNeedleFollowsTheBearingAndParksWithoutSignal) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signal << " bearing " << c.bearing);
         test::Cockpit cp(scene({{"20", c.signal}, {"39", c.bearing}, {"19", "NDB"}},
                                {{"mcp_show_vor1_needle", c.source}, {"mcp_show_vor2_needle", c.source}}));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         auto heads = pick(ops, [](const draw::Op& op) { return op.op == "path" && op.color == kCyan; });
         ASSERT_EQ(heads.size(), 2u);  // solid and hollow needle
         for (const auto* h : heads) {
@@ -435,8 +427,7 @@ TEST(MfdPointers, NoPointersInMapAndPlanOrWithSelectionThree) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " source " << source);
             test::Cockpit cp(scene({{"49", 1}, {"58", 1}},
                                    {{"mcp_screen_mode", mode}, {"mcp_show_vor1_needle", source}, {"mcp_show_vor2_needle", source}}));
-            cp.frames(1);
-            const Ops& ops = cp.ops(G_MFD, 1);
+            const Ops& ops = cp.frame_ops(G_MFD, 1);
             const bool drawn = mode == 0 && source == 0;
             EXPECT_EQ(test::find_text(ops, "VOR 1") != nullptr, drawn);
             EXPECT_EQ(test::find_text(ops, "VOR 2") != nullptr, drawn);
@@ -451,8 +442,7 @@ TEST(MfdPointers, NoPointersInMapAndPlanOrWithSelectionThree) {
 TEST(MfdAirData, FieldsPlacedByTheirTemplates) {
     // Mach 0.5, TAT -45 C, GS 250 kt, UTC 09:05, SAT -50 C.
     test::Cockpit cp(scene({{"64", 10240}, {"350", -45.0 / 256}, {"832", 128.6}, {"6", 9}, {"7", 5}, {"341", -50}}));
-    cp.frames(1);
-    const Ops& ops = cp.ops(G_MFD, 1);
+    const Ops& ops = cp.frame_ops(G_MFD, 1);
     const int wU = width15("UTC00:00"), wT = width15("TAS000"), wG = width15("GS000"), wA = width15("TAT-00C");
     const int xg = 137 - wG / 2, d = xg + wG, xt = 274 - wA;
     struct Item {
@@ -490,8 +480,7 @@ TEST(MfdAirData, FieldsPlacedByTheirTemplates) {
 
 TEST(MfdAirData, TemperatureBelowAbsoluteZeroGivesNoSpeedNotNan) {
     test::Cockpit cp(scene({{"64", 10240}, {"350", -300.0 / 256}}));
-    cp.frames(1);
-    const Ops& ops = cp.ops(G_MFD, 1);
+    const Ops& ops = cp.frame_ops(G_MFD, 1);
     const draw::Op* tas = test::find_text(ops, "TAS");
     ASSERT_NE(tas, nullptr);
     auto after = pick(ops, [&](const draw::Op& op) { return op.op == "text" && op.x == tas->x + tas->w && op.y == 18; });
@@ -502,8 +491,7 @@ TEST(MfdAirData, TemperatureBelowAbsoluteZeroGivesNoSpeedNotNan) {
 
 TEST(MfdAirData, AltitudeItemsRightAlignedInTheMapFormat) {
     test::Cockpit cp(scene({{"74", 5000}}, {{"mcp_screen_mode", 2}}), 2);
-    cp.frames(1);
-    const Ops& ops = cp.ops(G_MFD, 1);
+    const Ops& ops = cp.frame_ops(G_MFD, 1);
     const draw::Op* caption = test::find_text(ops, "ABV / BLW");
     const draw::Op* alt = test::find_text(ops, "ALT 050");
     ASSERT_NE(caption, nullptr);
@@ -523,8 +511,7 @@ TEST(MfdWind, TextAndArrowRelativeToTheHeading) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " wind from " << c.from << " heading " << c.heading);
         test::Cockpit cp(scene({{"344", c.from}, {"343", 30}, {"81", c.heading}}, {{"mcp_screen_mode", c.mode}}));
-        cp.frames(1);
-        const Ops& ops = cp.ops(G_MFD, 1);
+        const Ops& ops = cp.frame_ops(G_MFD, 1);
         const std::string s = c.from == 0 ? "000 / 30" : "270 / 30";
         const draw::Op* t = test::find_text(ops, s);
         ASSERT_NE(t, nullptr);

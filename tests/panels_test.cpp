@@ -746,8 +746,7 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << c.side << " field " << c.field);
         radio_select(cp, c.side, c.field);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_RADIO, 2);
+        const auto& ops = cp.frame_ops(G_RADIO, 2);
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops[0].op, "clear");
         EXPECT_EQ(ops[0].color, 0x030303u);
@@ -831,8 +830,7 @@ TEST(RadioDisplay, SideTwoBoxIsOneSxWider) {
 TEST(RadioDisplay, PowerOffShowsOnlyTheBackground) {
     for (int power_off : {1, 2, -1}) {
         test::Cockpit cp(R"({"simvars": {"23": 9029, "279": )" + std::to_string(power_off) + "}}");
-        cp.frames(1);
-        const auto& ops = cp.ops(G_RADIO, 2);
+        const auto& ops = cp.frame_ops(G_RADIO, 2);
         ASSERT_EQ(ops.size(), 1u) << power_off;
         EXPECT_EQ(ops[0].op, "clear");
         EXPECT_EQ(ops[0].color, 0x030303u);

@@ -441,8 +441,7 @@ TEST(PfdLowerVerticalSpeed, NeedleAndReadoutFollowTheClimbRate) {
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(""));
         cp.set(host::VERTICAL_SPEED_FPS, c.fpm / 60);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 2);
+        const auto& ops = cp.frame_ops(G_PFD, 2);
         const auto needle = select(ops, "line", WHITE, 3);
         ASSERT_FALSE(needle.empty());
         const draw::Op* n = needle.back();

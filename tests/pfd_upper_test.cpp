@@ -47,8 +47,7 @@ int index_of(const std::vector<draw::Op>& ops, const draw::Op* op) { return stat
 
 TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
     test::Cockpit cp(scenario(R"("792": 1, "103": 1)"));
-    cp.frames(1);
-    const auto& ops = cp.ops(G_PFD, 1);
+    const auto& ops = cp.frame_ops(G_PFD, 1);
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops[0].op, "clear");
     EXPECT_EQ(ops[0].color, NEAR_BLACK);
@@ -108,8 +107,7 @@ TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
 
 TEST(PfdFrame, TwiceTheDesignSizeScalesPositionsNotPens) {
     test::Cockpit cp(scenario(""), 2.0);
-    cp.frames(1);
-    const auto& ops = cp.ops(G_PFD, 1);
+    const auto& ops = cp.frame_ops(G_PFD, 1);
     const auto horizon = select(ops, "line", WHITE, 2);
     ASSERT_FALSE(horizon.empty());
     EXPECT_EQ(horizon[0]->p[0].X, 274 - 104);
@@ -180,8 +178,7 @@ TEST(PfdAttitude, LadderWindowMovesWithTwiceThePitch) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(R"("78": )" + std::to_string(c.pitch)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         const float horizon = 109 - static_cast<float>(2.8 * c.pitch);  // 28 pixels up at +10
         const auto marks = ladder(ops, horizon);
         ASSERT_EQ(marks.size(), c.marks.size()) << c.pitch;
@@ -209,8 +206,7 @@ TEST(PfdAttitude, LadderWindowMovesWithTwiceThePitch) {
 
 TEST(PfdAttitude, BankTurnsSphereAndPointerButNotTheScale) {
     test::Cockpit cp(scenario(R"("80": 90, "69": 100)"));
-    cp.frames(1);
-    const auto& ops = cp.ops(G_PFD, 1);
+    const auto& ops = cp.frame_ops(G_PFD, 1);
     const auto white2_lines = select(ops, "line", WHITE, 2);
     ASSERT_FALSE(white2_lines.empty());
     const auto* horizon = white2_lines[0];  // a quarter turn clockwise: vertical
@@ -246,8 +242,7 @@ TEST(PfdAttitude, FlightDirectorAndGlideSlopeDiamondNeedTheirFlags) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(c.simvars));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         bool bars = false;  // the command bars are the magenta 1 triangles
         for (const auto* p : select(ops, "polygon", MAGENTA, 1)) bars |= p->p.size() == 3;
         EXPECT_EQ(bars, c.fd) << c.simvars;
@@ -266,8 +261,7 @@ TEST(PfdAttitude, FlightDirectorAndGlideSlopeDiamondNeedTheirFlags) {
 TEST(PfdSpeedTape, ScaleCentresTheSpeedOnTheIndex) {
     for (double speed : {0.0, 260.0}) {
         test::Cockpit cp(scenario(R"("61": )" + std::to_string(speed)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         const draw::Op* label = test::find_text(ops, std::to_string(static_cast<int>(speed)));
         ASSERT_NE(label, nullptr);
         EXPECT_NEAR(label->y + label->h / 2, 109, 1.0) << speed;
@@ -391,8 +385,7 @@ TEST(PfdSpeedTape, TakeoffSpeedsFromWeightFlapsAndAltitude) {
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(R"("60": 1, "74": )" + std::to_string(c.altitude) + R"(, "907": )" +
                                   std::to_string(c.flaps)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         const auto rows = takeoff_rows(ops);
         ASSERT_EQ(rows.size(), 4u);
         const std::vector<std::pair<std::string, std::string>> expected = {
@@ -437,8 +430,7 @@ TEST(PfdSpeedTape, NoTakeoffSpeedsForWeightsTheFormulaCannotTake) {
         test::Cockpit cp(scenario(R"("60": 1, "907": 8)"));
         cp.host.set_named("serv_ac_peso_total", total);
         cp.host.set_named("serv_ac_peso_max", maximum);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         EXPECT_TRUE(takeoff_rows(ops).empty()) << total << " / " << maximum;
         EXPECT_FALSE(takeoff_cover(ops)) << total << " / " << maximum;
     }
@@ -478,8 +470,7 @@ TEST(PfdAltitudeTape, DrumRollsTheThousandsAndTenThousands) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(R"("74": )" + std::to_string(c.altitude)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         auto check = [&](float x, const std::vector<std::pair<std::string, int>>& expected) {
             auto got = drum(ops, x);
             std::sort(got.begin(), got.end(), [](const DrumDigit& a, const DrumDigit& b) { return a.offset < b.offset; });
@@ -555,8 +546,7 @@ TEST(PfdAltitudeTape, GroundMarkerWithinTheLowerTape) {
     for (const auto& c : cases) {
         const double metres = (c.height_ft + 12) / 3.28083;
         test::Cockpit cp(scenario(R"("614": )" + std::to_string(metres) + R"(, "60": )" + std::to_string(c.on_ground)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         const auto outline = select(ops, "path", TAN, 1);
         const auto hatch = select(ops, "line", TAN, 1);
         if (c.top == 0) {
@@ -607,8 +597,7 @@ TEST(PfdReadouts, MachFromPoint45AndSelectedSpeedOrMach) {
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(R"("64": )" + std::to_string(c.mach_raw) + R"(, "116": 250, "118": 0.74, "117": )" +
                                   std::to_string(c.mach_hold)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         bool any_mach = false;
         for (const auto* t : test::texts(ops)) any_mach |= t->text[0] == 'M' && t->kind == "gdi" && t->text != "MACH";
         if (!c.mach) {
@@ -654,8 +643,7 @@ TEST(PfdReadouts, DecisionHeightSelectedAltitudeAndHeading) {
     test::Cockpit cp(scenario(R"("109": 5000, "84": 5.4)"));
     cp.frames(1);  // the display panel's first draw sets its decision height once
     cp.host.set_published("pfd_dh", 250);
-    cp.frames(1);
-    const auto& ops = cp.ops(G_PFD, 1);
+    const auto& ops = cp.frame_ops(G_PFD, 1);
     const draw::Op* dh = gdi_text(ops, "250 DH");
     const draw::Op* alt = gdi_text(ops, "5000");
     const draw::Op* hdg = gdi_text(ops, "005");
@@ -678,8 +666,7 @@ TEST(PfdReadouts, RadioHeightInStepsOfTenBelow2500Feet) {
     for (const auto& c : cases) {
         // On the ground the marker moves to the centre line; the readout does not.
         test::Cockpit cp(scenario(R"("60": 1, "84": 90, "614": )" + std::to_string(c.feet / 3.28083)));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         bool any = false;
         for (const auto* t : test::texts(ops)) any |= t->text.size() > 3 && t->text.substr(t->text.size() - 3) == " FT";
         if (!c.text) {
@@ -703,8 +690,7 @@ TEST(PfdAnnunciations, ModeRowColumnsAreFixedAtEachScale) {
         // Every column's widest text is on show, so the row measures itself.
         test::Cockpit cp(scenario(R"("117": 1, "115": 1, "106": 1, "105": 1, "848": 1, "114": 1, "108": 1, "112": 1)"),
                          scale);
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         const draw::Op* spd = gdi_text(ops, "SPD");
         const draw::Op* mach = gdi_text(ops, "MACH");
         const draw::Op* hdg = gdi_text(ops, "HDG");
@@ -745,8 +731,7 @@ TEST(PfdAnnunciations, ModeTextsByTheirVariables) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(c.simvars));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         for (const auto& s : c.shown) EXPECT_NE(gdi_text(ops, s), nullptr) << c.simvars << " " << s;
         for (const auto& s : c.absent) EXPECT_EQ(gdi_text(ops, s), nullptr) << c.simvars << " " << s;
     }
@@ -767,8 +752,7 @@ TEST(PfdAnnunciations, VnavBlockAndAutopilotLabels) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(c.simvars, R"("ap_activ_vnav": 1)", R"("fmcVRX640_vnav_active": 1)"));
-        cp.frames(1);
-        const auto& ops = cp.ops(G_PFD, 1);
+        const auto& ops = cp.frame_ops(G_PFD, 1);
         EXPECT_EQ(test::find_text(ops, "AP") != nullptr, c.ap) << c.simvars;
         EXPECT_EQ(test::find_text(ops, "FD1") != nullptr, c.fd) << c.simvars;
         const draw::Op* fms = gdi_text(ops, "FMS1");

@@ -4,7 +4,7 @@
 # choice, night lighting, panel power off and hectopascal baro units, at
 # scales 1, 1.6 and 2, into OUTDIR.
 #   tests/snapshot.sh OUTDIR [COCKPIT]
-# Compare two recordings with `diff -r OLD NEW` (byte identity).
+# Compare two recordings with `diff -r OLD NEW` (byte identity). Needs jq.
 set -euo pipefail
 out=${1:?usage: tests/snapshot.sh OUTDIR [COCKPIT]}
 cockpit=${2:-build/cockpit}
@@ -72,4 +72,5 @@ variant cruise_popups cruise '.windows = {"0": true, "50": true, "300": true, "3
                      {"gauge": "EIC", "param": "eic", "width": 509, "height": 606},
                      {"gauge": "RADIO", "param": "rad"}]'
 variant panel_script_night panel_script '.simvars["10"] = 1'
-wait
+# A render that failed fails the recording.
+for pid in $(jobs -p); do wait "$pid"; done
