@@ -13,7 +13,7 @@ E2E_PACKAGES = chromium
 # The live FlightGear test: Debian's FlightGear, run headless under Xvfb.
 FLIGHTGEAR_PACKAGES = flightgear xvfb xauth python3
 
-.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test clean
+.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test bench clean fuzz-deps fuzz soak stress
 
 all: build
 
@@ -68,14 +68,58 @@ asan: deps
 e2e: build e2e-deps
 	cd tests/e2e && COCKPIT_BINARY="$(abspath $(BUILD))/cockpit" npm test
 
+# Google Benchmark; the medians go into the README's performance section.
+bench: deps
+	$(call install_missing,libbenchmark-dev)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target cockpit_bench
+	./$(BUILD)/cockpit_bench --readme=README.md
+
 # Stops itself within 10 minutes whatever happens (the install before it
 # is not timed: an interrupted dpkg would leave the machine broken).
 flightgear-test: build
 	$(call install_missing,$(FLIGHTGEAR_PACKAGES))
 	BUILD=$(BUILD) timeout -k 10 600 python3 tests/flightgear/live_test.py --deadline 570
 
+# Robustness. `make fuzz` builds the libFuzzer targets of tests/fuzz with
+# clang under the address and undefined-behaviour sanitizers and runs each
+# from its seed corpus for FUZZ_SECONDS (a finding fails it; the input is
+# kept as $(FUZZ_BUILD)/<target>-crash-...). `make soak` runs SOAK_FRAMES
+# frames of the approach with clicks and checks resident memory;
+# `make stress` runs the server against slow, pipelining and non-reading
+# clients beside a page for STRESS_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = gauge_frame gps_record click wire scenario
+FUZZ_PACKAGES = clang libclang-rt-14-dev
+SOAK_FRAMES ?= 5000
+STRESS_SECONDS ?= 20
+
+fuzz-deps:
+	$(call install_missing,$(PACKAGES) $(FUZZ_PACKAGES))
+
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOCKPIT_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  work=$(FUZZ_BUILD)/corpus-$$t; mkdir -p $$work; \
+	  seeds=tests/fuzz/corpus/$$t; [ $$t = scenario ] && seeds="$$seeds scenarios"; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    ./$(FUZZ_BUILD)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$t- $$work $$seeds > $(FUZZ_BUILD)/$$t.log 2>&1 \
+	    || { tail -60 $(FUZZ_BUILD)/$$t.log; echo "fuzz: $$t FAILED"; exit 1; }; \
+	  grep -E "stat::number_of_executed_units|cov:" $(FUZZ_BUILD)/$$t.log | tail -2; \
+	done
+
+soak: build
+	./$(BUILD)/cockpit_soak $(SOAK_FRAMES)
+
+stress: build
+	./$(BUILD)/cockpit_stress $(STRESS_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 # The Windows build and its test under Wine: see windows.mk.
 include windows.mk

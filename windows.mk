@@ -22,7 +22,7 @@ WIN_EXE_LIBS = -lz -lgdi32 -luser32
 
 win_obj = $(patsubst %.cpp,$(WIN_BUILD)/$(1)/obj/%.o,$(2))
 
-.PHONY: windows windows-deps
+.PHONY: windows windows-deps windows-binaries
 
 windows-deps:
 	$(call install_missing,$(WIN_PACKAGES))
@@ -59,7 +59,10 @@ $(WIN_BUILD)/$(1)/cockpit.exe: $(call win_obj,$(1),$(WIN_EXE_SOURCES))
 endef
 $(foreach a,$(WIN_ARCHES),$(eval $(call win_arch,$(a))))
 
-windows: windows-deps build $(foreach a,$(WIN_ARCHES),$(WIN_BUILD)/$(a)/gauges.dll $(WIN_BUILD)/$(a)/cockpit.exe)
+windows: windows-deps build
+	$(MAKE) --no-print-directory -j $(JOBS) windows-binaries
+
+windows-binaries: $(foreach a,$(WIN_ARCHES),$(WIN_BUILD)/$(a)/gauges.dll $(WIN_BUILD)/$(a)/cockpit.exe)
 
 # Both builds under Wine against the Linux build.
 WIN_TEST_PACKAGES = wine wine32:i386 wine64 python3-fonttools fonts-liberation2

@@ -8,8 +8,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -27,6 +29,7 @@
 #include "module/gauges.h"
 #include "sim/flightgear.h"
 #include "sim/host.h"
+#include "sim/limits.h"
 #include "sim/output.h"
 #include "sim/scenario.h"
 
@@ -56,11 +59,11 @@ void make_dirs(const std::string& dir) {
         path = dir.substr(0, pos);
         if (path.empty()) continue;
         if (make_dir(path) != 0 && errno != EEXIST)
-            throw std::runtime_error(path + ": cannot create directory: " + std::strerror(errno));
+            throw sim::OutputError(path + ": cannot create the output folder: " + std::strerror(errno));
     }
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw std::runtime_error(dir + ": not a directory");
+        throw sim::OutputError(dir + ": not a folder, cannot write the output there");
 }
 
 std::string placement_file(const sim::Host& host, int index, const char* suffix) {
@@ -70,27 +73,52 @@ std::string placement_file(const sim::Host& host, int index, const char* suffix)
     return name + suffix;
 }
 
-void write_pictures(const sim::Host& host, const std::string& dir, const std::set<int>& gauges, bool ops,
+// Every picture is made before any is written: one that cannot be made
+// leaves no file behind.
+void write_pictures(sim::Host& host, const std::string& dir, const std::set<int>& gauges, bool ops,
                     std::vector<std::string>& written) {
+    host.compose_all();  // the frames left them until now
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back(dir + "/cockpit.png", sim::panel_png(host));
     for (size_t i = 0; i < host.placements().size(); ++i) {
         const sim::Placement& p = host.placements()[i];
         if (!gauges.empty() && !gauges.count(p.gauge)) continue;
-        const std::string png = dir + "/" + placement_file(host, static_cast<int>(i), ".png");
-        sim::write_file(png, sim::placement_png(p));
-        written.push_back(png);
+        files.emplace_back(dir + "/" + placement_file(host, static_cast<int>(i), ".png"), sim::placement_png(p));
         if (ops) {
-            const std::string js = dir + "/" + placement_file(host, static_cast<int>(i), ".ops.json");
-            sim::write_file(js, sim::ops_json(host, static_cast<int>(i)).dump(1) + "\n");
-            written.push_back(js);
+            const std::string js = sim::ops_json(host, static_cast<int>(i)).dump(1) + "\n";
+            files.emplace_back(dir + "/" + placement_file(host, static_cast<int>(i), ".ops.json"),
+                               std::vector<uint8_t>(js.begin(), js.end()));
         }
     }
-    const std::string panel = dir + "/cockpit.png";
-    sim::write_file(panel, sim::panel_png(host));
-    written.push_back(panel);
+    // The panel last, as before: it lists after the gauges.
+    std::rotate(files.begin(), files.begin() + 1, files.end());
+    for (const auto& [path, bytes] : files) {
+        sim::write_file(path, bytes);
+        written.push_back(path);
+    }
 }
+
+// Long runs say how far they are, on standard error, every few seconds.
+class Progress {
+public:
+    explicit Progress(int64_t total) : total_(total), last_(std::chrono::steady_clock::now()) {}
+    void advance(int64_t frames) {
+        done_ += frames;
+        if (total_ < sim::limits::kProgressFrames) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::seconds(5)) return;
+        last_ = now;
+        std::cerr << "cockpit: frame " << done_ << " of " << total_ << "\n";
+    }
+
+private:
+    int64_t total_, done_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
 
 void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
     host.set_recording(ops);
+    host.set_compose_on_demand(true);
     sim::start(host, s, scale);
 }
 
@@ -102,8 +130,9 @@ void check_scale(double scale) {
 int render(const std::string& file, const std::string& out, const std::vector<std::string>& names,
            double scale, int frames, bool ops) {
     check_scale(scale);
-    if (frames < 1 || frames > 100000)
-        throw UsageError("--frames: expected 1 to 100000 frames, got " + std::to_string(frames));
+    if (frames < 1 || frames > sim::limits::kMaxStepFrames)
+        throw UsageError("--frames: expected 1 to " + std::to_string(sim::limits::kMaxStepFrames) + " frames, got " +
+                         std::to_string(frames));
     std::set<int> gauges;
     for (const auto& n : names) {
         const int g = sim::gauge_by_name(n);
@@ -111,10 +140,15 @@ int render(const std::string& file, const std::string& out, const std::vector<st
         gauges.insert(g);
     }
     const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+    sim::check_budget(s, scale, frames);
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
-    for (int i = 0; i < frames; ++i) host.frame(kFrameTime);
+    Progress progress(frames);
+    for (int i = 0; i < frames; ++i) {
+        host.frame(kFrameTime);
+        progress.advance(1);
+    }
     std::vector<std::string> written;
     write_pictures(host, out, gauges, ops, written);
     for (const auto& w : written) std::cout << w << "\n";
@@ -124,23 +158,14 @@ int render(const std::string& file, const std::string& out, const std::vector<st
 int run(const std::string& file, const std::string& out, double scale, bool ops) {
     check_scale(scale);
     const sim::Scenario s = sim::load_scenario(file);
+    const int64_t total = sim::run_frames(s);
+    sim::check_budget(s, scale, total);
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
-    for (const sim::Step& step : s.steps) {
-        switch (step.kind) {
-            case sim::Step::Frames:
-                for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
-                break;
-            case sim::Step::Click:
-                host.click(host.first_placement(sim::gauge_by_name(step.gauge)), step.x, step.y, step.hold,
-                           kFrameTime);
-                break;
-            case sim::Step::Set:
-                sim::apply_set(host, step.set);
-                break;
-        }
-    }
+    Progress progress(total);
+    for (const sim::Step& step : s.steps)
+        sim::run_step(host, step, kFrameTime, [&](int64_t frames) { progress.advance(frames); });
     std::vector<std::string> written;
     const std::string events = out + "/events.json";
     sim::write_file(events, sim::events_json(host).dump(1) + "\n");
@@ -184,11 +209,7 @@ std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& 
 }
 
 int import_flightgear(const std::string& capture, const std::string& out) {
-    std::ifstream in(capture, std::ios::binary);
-    if (!in) throw UsageError(capture + ": cannot read: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    sim::write_file(out, sim::flightgear::import_capture(text.str(), capture));
+    sim::write_file(out, sim::flightgear::import_capture(sim::read_input_file(capture), capture));
     std::cout << out << "\n";
     return 0;
 }
@@ -278,6 +299,9 @@ int main(int argc, char** argv) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const UsageError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    } catch (const sim::OutputError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const std::exception& e) {

@@ -25,8 +25,10 @@
 #include "app/web_assets.h"
 #include "app/web_http.h"
 #include "app/web_png.h"
+#include "app/web_png_worker.h"
 #include "host/num.h"
 #include "module/gauges.h"
+#include "sim/limits.h"
 #include "sim/output.h"
 
 namespace web {
@@ -35,16 +37,19 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kMaxConnections = 64;
+using sim::limits::kMaxConnections;
+using sim::limits::kMaxUnsent;
+using sim::limits::kRequestHeadTime;
+using sim::limits::kRequestsPerTurn;
 constexpr size_t kMaxPages = 16;             // live page connections
 constexpr size_t kReadChunk = 16384;
 constexpr size_t kMaxInput = 64 * 1024;      // unparsed bytes held for one connection
 constexpr size_t kLowWater = 256 * 1024;     // a page gets new pictures only below this much unsent output
-constexpr size_t kMaxHttpPending = 1 << 20;  // a connection's unsent answers before it is no longer read
 constexpr int kPageSendBuffer = 256 * 1024;  // kernel send buffer of a page connection
 constexpr size_t kMaxNotes = 32;             // unsent text messages per page
 constexpr size_t kMaxMessage = 512;          // a page message
-constexpr auto kIdle = std::chrono::seconds(30);     // a plain HTTP connection without a request
+constexpr int kPageMessagesPerTurn = 64;     // page messages handled per connection per loop turn
+constexpr auto kIdle = sim::limits::kIdle;           // a plain HTTP connection without a request
 constexpr auto kStalled = std::chrono::seconds(30);  // unsent output and no progress
 constexpr auto kHoldAlive = std::chrono::milliseconds(1000);
 constexpr auto kLinger = std::chrono::seconds(2);
@@ -98,6 +103,8 @@ struct Conn {
     std::string in, out;
     size_t out_off = 0;
     Clock::time_point last_input, last_write;
+    Clock::time_point head_since;  // when the request head now in `in` began
+    bool backlog = false;          // complete requests wait for the next loop turn
     // Live page: the picture version last sent per placement, pending text
     // messages, and whether the window state is due.
     std::vector<uint64_t> sent;
@@ -107,6 +114,18 @@ struct Conn {
     Hold hold;
 
     size_t pending() const { return out.size() - out_off; }
+    // Plain connections are read only while their answers go out and their
+    // input stays within bounds: a client that never reads stalls itself.
+    bool readable() const {
+        if (lingering) return true;
+        if (closing) return false;
+        return in.size() + kReadChunk <= kMaxInput && (page || pending() < kMaxUnsent);
+    }
+    // Input left over from an earlier turn that can be worked on now.
+    bool has_work() const { return backlog && pending() < kMaxUnsent; }
+    // When its current request head began, or when it went quiet: the
+    // smaller, the slower the client.
+    Clock::time_point progress() const { return in.empty() ? last_input : head_since; }
 };
 
 class Server {
@@ -120,8 +139,11 @@ private:
     void tick();
     void publish_events();
     void publish_pictures();
+    void collect_pictures();
     void note_all(const std::string& frame);
     void accept_all();
+    bool make_room();
+    void expire(Conn& c, Clock::time_point now);
     void read_from(Conn& c);
     void handle_http(Conn& c);
     void handle_page(Conn& c);
@@ -144,20 +166,23 @@ private:
     Clock::duration period_{};
     uint64_t frames_ = 0;
     uint64_t repeat_frames_ = 2;
-    // Per placement: the picture last encoded, its version and its message.
-    std::vector<std::vector<uint8_t>> last_;
+    // Per placement: the picture version handed to the encoder, and the
+    // version and message of the picture last encoded.
+    std::vector<uint64_t> submitted_;
     std::vector<uint64_t> version_;
     std::vector<std::string> message_;
     std::map<uint32_t, bool> windows_;
+    std::string state_body_;  // /state of the current frame, made once however often it is asked
     std::unique_ptr<FlightgearLink> flightgear_;
+    PngWorker png_{serve_placements().size()};
 };
 
 Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
     sim::Scenario s = scenario;
     s.placements = serve_placements();
     sim::start(host_, s, 1.0);
+    host_.set_compose_on_demand(true);
     const size_t n = host_.placements().size();
-    last_.resize(n);
     version_.assign(n, 0);
     message_.resize(n);
     windows_ = host_.windows();
@@ -228,18 +253,22 @@ int Server::run() {
     std::vector<pollfd> fds;
     while (!g_stop) {
         fds.clear();
-        fds.push_back({listen_fd_, static_cast<short>(conns_.size() < kMaxConnections ? POLLIN : 0), 0});
+        // Always listening: when full, a new client makes room (make_room).
+        fds.push_back({listen_fd_, POLLIN, 0});
+        bool backlog = false;
         for (auto& c : conns_) {
             short ev = 0;
-            const bool readable = c->lingering || (!c->closing && (c->page || c->pending() < kMaxHttpPending));
-            if (readable) ev |= POLLIN;
+            if (c->readable()) ev |= POLLIN;
             if (c->pending()) ev |= POLLOUT;
             fds.push_back({c->fd, ev, 0});
+            backlog = backlog || c->has_work();
         }
         const size_t polled = fds.size() - 1;
+        fds.push_back({png_.fd(), POLLIN, 0});
         if (flightgear_) fds.push_back({flightgear_->fd(), POLLIN, 0});
         const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now()).count();
-        const int timeout = wait <= 0 ? 0 : static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
+        const int timeout =
+            backlog || wait <= 0 ? 0 : static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
         const int rc = poll(fds.data(), fds.size(), timeout);
         if (rc < 0) {
             if (errno == EINTR) continue;
@@ -251,9 +280,11 @@ int Server::run() {
             Conn& c = *conns_[i];
             const short re = fds[i + 1].revents;
             if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c);
+            else if (c.has_work() && !c.dead) c.page ? handle_page(c) : handle_http(c);
             if ((re & POLLOUT) && !c.dead) flush(c);
         }
         if (fds[0].revents & POLLIN) accept_all();
+        collect_pictures();
         publish_events();
         if (Clock::now() >= next) {
             tick();
@@ -268,14 +299,13 @@ int Server::run() {
             if (c->dead) continue;
             fill(*c);
             flush(*c);
-            if (!c->page && !c->pending() && now - c->last_input > kIdle) c->dead = true;
-            if (c->pending() && now - c->last_write > kStalled) c->dead = true;
-            if (c->lingering && now - c->last_write > kLinger) c->dead = true;
+            expire(*c, now);
         }
         for (auto& c : conns_)
             if (c->dead && c->fd >= 0) {
                 close(c->fd);
                 c->fd = -1;
+                if (c->page) state_body_.clear();  // its page count changed
             }
         conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](const auto& c) { return c->dead; }),
                      conns_.end());
@@ -288,6 +318,7 @@ int Server::run() {
 
 void Server::tick() {
     const auto now = Clock::now();
+    state_body_.clear();
     // Held areas fire before the frame, so the frame shows their effect.
     for (auto& c : conns_) {
         Hold& h = c->hold;
@@ -309,29 +340,43 @@ void Server::tick() {
         if (const std::string n = flightgear_->note_due(); !n.empty()) note_all(ws_frame(WS_TEXT, n));
 }
 
+// Only placements on the page are composed: each pop-up copy while its
+// window is open, every other one always; and only while a page watches.
 void Server::publish_pictures() {
     auto& ps = host_.placements();
     const bool watched = std::any_of(conns_.begin(), conns_.end(), [](const auto& c) { return c->page; });
     if (!watched) {
-        // Nobody to send to: skip the encoding; the next page gets every
-        // picture afresh.
-        for (auto& last : last_) last.clear();
-        for (auto& m : message_) m.clear();
+        // Nobody to send to: the next page gets every picture afresh.
+        if (!submitted_.empty()) {
+            submitted_.clear();
+            png_.forget();
+            for (auto& m : message_) m.clear();
+        }
         return;
     }
+    submitted_.resize(ps.size(), 0);
     for (size_t i = 0; i < ps.size(); ++i) {
-        const sim::Placement& p = ps[i];
-        if (p.picture == last_[i]) continue;
-        last_[i] = p.picture;
-        const std::string png = encode_png_rgb(p.picture.data(), p.width, p.height, p.width * 4);
+        const Popup* pop = popup_of(ps[i].gauge);
+        if (pop && ps[i].param == pop->param && !host_.window(pop->window)) continue;
+        const std::vector<uint8_t>& picture = host_.picture(static_cast<int>(i));
+        const uint64_t v = host_.picture_version(static_cast<int>(i)) + 1;  // 0: nothing sent yet
+        if (submitted_[i] == v) continue;
+        submitted_[i] = v;
+        png_.submit(i, frames_, picture, ps[i].width, ps[i].height);
+    }
+}
+
+// Pictures the encoder finished become the placements' newest messages.
+void Server::collect_pictures() {
+    for (PngWorker::Done& d : png_.take()) {
         // Picture message: kind 1, placement, frame number (little-endian), PNG.
         std::string payload(6, '\0');
         payload[0] = 1;
-        payload[1] = static_cast<char>(i);
-        for (int b = 0; b < 4; ++b) payload[2 + b] = static_cast<char>((frames_ >> (8 * b)) & 0xFF);
-        payload += png;
-        message_[i] = ws_frame(WS_BINARY, payload);
-        ++version_[i];
+        payload[1] = static_cast<char>(d.slot);
+        for (int b = 0; b < 4; ++b) payload[2 + b] = static_cast<char>((d.frame >> (8 * b)) & 0xFF);
+        payload += d.png;
+        message_[d.slot] = ws_frame(WS_BINARY, payload);
+        ++version_[d.slot];
     }
 }
 
@@ -417,11 +462,44 @@ std::string Server::hello() const {
 
 // --- connections
 
+void Server::expire(Conn& c, Clock::time_point now) {
+    if (c.dead) return;
+    // (Complete requests held back for a client that does not read its answers are no slow head.)
+    if (!c.page && !c.closing && !c.backlog && !c.in.empty() && now - c.head_since > kRequestHeadTime) {
+        // However it trickles in, a request head has a few seconds to arrive whole.
+        c.out += response(408, "text/plain; charset=utf-8", "request head not complete in time\n", false, false);
+        c.in.clear();
+        c.closing = true;
+        c.backlog = false;
+        flush(c);
+    }
+    if (!c.page && !c.pending() && c.in.empty() && now - c.last_input > kIdle) c.dead = true;
+    if (c.pending() && now - c.last_write > kStalled) c.dead = true;
+    if (c.lingering && now - c.last_write > kLinger) c.dead = true;
+}
+
+// Full: the plain connection that has been slowest to send its request
+// (or longest quiet) goes, so a slow or idle crowd cannot shut anyone out.
+// Page connections are never dropped for room.
+bool Server::make_room() {
+    size_t live = 0;
+    Conn* slowest = nullptr;
+    for (auto& c : conns_) {
+        if (c->dead) continue;
+        ++live;
+        if (!c->page && (!slowest || c->progress() < slowest->progress())) slowest = c.get();
+    }
+    if (live < kMaxConnections) return true;
+    if (!slowest) return false;
+    slowest->dead = true;
+    return true;
+}
+
 void Server::accept_all() {
     for (;;) {
         const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;  // EAGAIN, or an aborted connection: nothing to do
-        if (conns_.size() >= kMaxConnections) {
+        if (!make_room()) {
             close(fd);
             continue;
         }
@@ -444,6 +522,7 @@ void Server::read_from(Conn& c) {
     if (n < 0) return;
     if (c.closing) return;  // the answer is final: what still arrives is dropped
     c.last_input = Clock::now();
+    if (c.in.empty()) c.head_since = c.last_input;
     c.in.append(buf, static_cast<size_t>(n));
     if (c.page)
         handle_page(c);
@@ -453,7 +532,14 @@ void Server::read_from(Conn& c) {
 }
 
 void Server::handle_http(Conn& c) {
-    while (!c.closing && !c.page && !c.in.empty()) {
+    // A few answers per connection per loop turn, and none while its earlier
+    // answers wait unsent: pipelining costs the frame loop nothing.
+    c.backlog = false;
+    for (int answered = 0; !c.closing && !c.page && !c.in.empty(); ++answered) {
+        if (answered >= kRequestsPerTurn || c.pending() >= kMaxUnsent) {
+            c.backlog = true;
+            return;
+        }
         const ParseResult r = parse_request(c.in);
         if (r.status == ParseResult::Incomplete) return;
         if (r.status == ParseResult::Error) {
@@ -463,6 +549,7 @@ void Server::handle_http(Conn& c) {
             return;
         }
         c.in.erase(0, r.consumed);
+        c.head_since = Clock::now();  // the next request's head starts now
         answer(c, r.request);
         if (!r.request.keep_alive) c.closing = true;
     }
@@ -486,6 +573,7 @@ void Server::answer(Conn& c, const Request& q) {
         if (!version || *version != "13")
             return plain(426, "expected WebSocket version 13", "Sec-WebSocket-Version: 13\r\n");
         const std::string* key = q.header("sec-websocket-key");
+        if (q.count("sec-websocket-key") > 1) return plain(400, "more than one Sec-WebSocket-Key");
         if (!key || !ws_key_valid(*key)) return plain(400, "malformed Sec-WebSocket-Key");
         // Browsers send Origin: only this server's own page may drive the cockpit.
         if (const std::string* origin = q.header("origin"); origin && (!host || *origin != "http://" + *host))
@@ -496,6 +584,7 @@ void Server::answer(Conn& c, const Request& q) {
         c.out += "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                  "Sec-WebSocket-Accept: " + ws_accept(*key) + "\r\n\r\n";
         c.page = true;
+        state_body_.clear();
         // A modest kernel buffer: a slow page then skips stale pictures here
         // instead of receiving them seconds late from a deep queue.
         const int sndbuf = kPageSendBuffer;
@@ -506,8 +595,8 @@ void Server::answer(Conn& c, const Request& q) {
         return;
     }
     if (q.path == "/state") {
-        c.out += response(200, "application/json", state().dump() + "\n", head, q.keep_alive,
-                          "Cache-Control: no-store\r\n");
+        if (state_body_.empty()) state_body_ = state().dump() + "\n";
+        c.out += response(200, "application/json", state_body_, head, q.keep_alive, "Cache-Control: no-store\r\n");
         return;
     }
     if (const Asset* a = find_asset(q.path)) {
@@ -522,7 +611,12 @@ void Server::answer(Conn& c, const Request& q) {
 }
 
 void Server::handle_page(Conn& c) {
-    while (!c.closing && !c.in.empty()) {
+    c.backlog = false;
+    for (int handled = 0; !c.closing && !c.in.empty(); ++handled) {
+        if (handled >= kPageMessagesPerTurn) {
+            c.backlog = true;
+            return;
+        }
         WsParse f = parse_ws_frame(c.in, kMaxMessage);
         if (f.status == WsParse::Incomplete) return;
         if (f.status == WsParse::Error) {
@@ -566,6 +660,7 @@ void Server::on_message(Conn& c, const std::string& text) {
     switch (m.kind) {
         case ClientMessage::Down: {
             c.hold.active = false;
+            state_body_.clear();
             const sim::MouseHit h = host_.hit(m.placement, m.x, m.y);
             host_.click(m.placement, m.x, m.y);
             // Pictures of later frames show the press: the page can time it.
@@ -722,21 +817,31 @@ bool parse_client_message(std::string_view text, const sim::Host& host, ClientMe
     return true;
 }
 
+namespace {
+
+// A TCP port as a Host header states it: 1 to 65535.
+bool valid_port(std::string_view port) {
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const int n = std::stoi(std::string(port));
+    return n >= 1 && n <= 65535;
+}
+
+}  // namespace
+
 bool loopback_host(std::string_view h) {
     std::string_view name = h;
     if (!name.empty() && name.front() == '[') {
         const size_t close = name.find(']');
         if (close == std::string_view::npos) return false;
         const std::string_view rest = name.substr(close + 1);
-        if (!rest.empty() && rest.front() != ':') return false;
+        if (!rest.empty() && (rest.front() != ':' || !valid_port(rest.substr(1)))) return false;
         name = name.substr(1, close - 1);
         return name == "::1";
     }
     const size_t colon = name.find(':');
     if (colon != std::string_view::npos) {
-        const std::string_view port = name.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
-            return false;
+        if (!valid_port(name.substr(colon + 1))) return false;
         name = name.substr(0, colon);
     }
     if (name == "localhost") return true;

@@ -1,7 +1,8 @@
 // `cockpit serve`: runs the frame loop live and serves the whole cockpit as
 // one web page that a person flies with the mouse. One thread: the frame
 // loop and every socket share a poll() loop, so the module is only ever
-// called from here, and no socket can hold up a frame.
+// called from here, and no socket can hold up a frame; only the PNG
+// encoding of the pictures runs on a worker thread.
 #pragma once
 
 #include <optional>

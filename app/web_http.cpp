@@ -38,6 +38,10 @@ uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
 }  // namespace
 
+size_t Request::count(std::string_view name) const {
+    return static_cast<size_t>(std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return h.first == name; }));
+}
+
 const std::string* Request::header(std::string_view name) const {
     for (const auto& [k, v] : headers)
         if (k == name) return &v;
@@ -58,8 +62,22 @@ bool Request::has_token(std::string_view name, std::string_view token) const {
     return false;
 }
 
+namespace {
+
+// Whether some line of `text` ends in a bare LF: such a head never ends in
+// CR LF CR LF and would otherwise wait for the idle close.
+bool bare_lf(std::string_view text) {
+    for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        if (i == 0 || text[i - 1] != '\r') return true;
+    return false;
+}
+
+}  // namespace
+
 ParseResult parse_request(std::string_view buf, const Limits& limits) {
     const size_t end = buf.substr(0, limits.max_head + 4).find("\r\n\r\n");
+    if (bare_lf(buf.substr(0, end == std::string_view::npos ? limits.max_head + 4 : end + 4)))
+        return error(400, "lines must end in CR LF");
     if (end == std::string_view::npos) {
         const size_t eol = buf.find("\r\n");
         const size_t line = eol == std::string_view::npos ? buf.size() : eol;

@@ -20,6 +20,8 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     bool keep_alive = true;
 
+    // How many times a header is given.
+    size_t count(std::string_view lower_name) const;
     // The value of a header, or null when absent.
     const std::string* header(std::string_view lower_name) const;
     // Whether a comma-separated header holds `token` (case-insensitive).

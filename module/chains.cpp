@@ -63,7 +63,7 @@ constexpr Element moving(uint32_t res, int32_t x, int32_t y, uint32_t var, doubl
     return e;
 }
 
-const FailureRecord* const F = kFailure;
+constexpr const FailureRecord* F = kFailure;
 
 Element eic_chain[] = {
     stat(5392, 0, 0),                              // near-black background

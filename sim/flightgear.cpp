@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/ids.h"
 #include "host/num.h"
 #include "host/simvars.h"
 #include "sim/host.h"
@@ -18,6 +19,7 @@ namespace sim::flightgear {
 namespace {
 
 using C = Conv;
+using namespace host;  // the sim variables by name
 
 constexpr double FT_TO_M = 0.3048;
 constexpr double KT_TO_MPS = 1852.0 / 3600.0;
@@ -31,103 +33,103 @@ constexpr double CDI = 127;        // full-scale needle units
 // values (the c172p has no N1 or N2: the scenario's engines stay).
 const Row kTable[] = {
     // Air data and attitude
-    {"/instrumentation/airspeed-indicator/indicated-speed-kt", 61, C::Linear, 1, 0, -50, 1000},
-    {"/velocities/mach", 64, C::Linear, 20480, 0, -1, 10},
-    {"/instrumentation/altimeter/indicated-altitude-ft", 74, C::Linear, 1, 0, -3000, 100000},
-    {"/instrumentation/altimeter/setting-inhg", 76, C::Linear, 1, 0, 25, 35},
-    {"/instrumentation/altimeter/setting-inhg", 75, C::Linear, HPA_PER_INHG, 0, 25, 35},
+    {"/instrumentation/airspeed-indicator/indicated-speed-kt", IAS_KT, C::Linear, 1, 0, -50, 1000},
+    {"/velocities/mach", MACH_X20480, C::Linear, 20480, 0, -1, 10},
+    {"/instrumentation/altimeter/indicated-altitude-ft", ALTITUDE_FT, C::Linear, 1, 0, -3000, 100000},
+    {"/instrumentation/altimeter/setting-inhg", BARO_INHG, C::Linear, 1, 0, 25, 35},
+    {"/instrumentation/altimeter/setting-inhg", BARO_HPA, C::Linear, HPA_PER_INHG, 0, 25, 35},
     // FlightGear's pitch is positive nose up, its roll positive right wing
     // down; the host's pitch is positive nose down and its bank turns the
     // picture clockwise, positive left wing down.
-    {"/orientation/pitch-deg", 78, C::Linear, -1, 0, -90, 90},
-    {"/orientation/roll-deg", 80, C::Linear, -1, 0, -180, 180},
-    {"/orientation/heading-magnetic-deg", 81, C::Linear, 1, 0, -360, 360},
-    {"/orientation/heading-magnetic-deg", 84, C::Linear, 1, 0, -360, 360},
-    {"/velocities/vertical-speed-fps", 556, C::Linear, 1, 0, -2000, 2000},
-    {"/position/altitude-agl-ft", 614, C::Linear, FT_TO_M, 0, -1000, 100000},
-    {"/velocities/groundspeed-kt", 832, C::Linear, KT_TO_MPS, 0, -50, 2000},
-    {"/gear/gear[0]/wow", 60, C::Flag},
+    {"/orientation/pitch-deg", PITCH_DEG, C::Linear, -1, 0, -90, 90},
+    {"/orientation/roll-deg", BANK_DEG, C::Linear, -1, 0, -180, 180},
+    {"/orientation/heading-magnetic-deg", HEADING_DEG, C::Linear, 1, 0, -360, 360},
+    {"/orientation/heading-magnetic-deg", HEADING_READOUT_DEG, C::Linear, 1, 0, -360, 360},
+    {"/velocities/vertical-speed-fps", VERTICAL_SPEED_FPS, C::Linear, 1, 0, -2000, 2000},
+    {"/position/altitude-agl-ft", HEIGHT_AGL_M, C::Linear, FT_TO_M, 0, -1000, 100000},
+    {"/velocities/groundspeed-kt", GROUND_SPEED_MS, C::Linear, KT_TO_MPS, 0, -50, 2000},
+    {"/gear/gear[0]/wow", ON_GROUND, C::Flag},
     // Outside air
-    {"/environment/temperature-degc", 341, C::Linear, 1, 0, -100, 70},
-    {"/fdm/jsbsim/propulsion/tat-c", 350, C::Linear, 1.0 / 256, 0, -100, 150},
-    {"/environment/wind-speed-kt", 343, C::Linear, 1, 0, 0, 400},
-    {"/environment/wind-from-heading-deg", 344, C::Linear, 1, 0, -360, 360},
-    {"/sim/time/utc/hour", 6, C::Linear, 1, 0, 0, 23},
-    {"/sim/time/utc/minute", 7, C::Linear, 1, 0, 0, 59},
+    {"/environment/temperature-degc", SAT_C, C::Linear, 1, 0, -100, 70},
+    {"/fdm/jsbsim/propulsion/tat-c", TAT_C_X256, C::Linear, 1.0 / 256, 0, -100, 150},
+    {"/environment/wind-speed-kt", WIND_SPEED_KT, C::Linear, 1, 0, 0, 400},
+    {"/environment/wind-from-heading-deg", WIND_FROM_DEG, C::Linear, 1, 0, -360, 360},
+    {"/sim/time/utc/hour", UTC_HOURS, C::Linear, 1, 0, 0, 23},
+    {"/sim/time/utc/minute", UTC_MINUTES, C::Linear, 1, 0, 0, 59},
     // NAV 1: the localizer and glide slope of the approach. FlightGear's
     // glide-slope needle is positive up (below the path); the PFD's pointer
     // moves down with a positive value.
-    {"/instrumentation/nav[0]/frequencies/selected-mhz", 24, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/nav[0]/frequencies/standby-mhz", 872, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/nav[0]/radials/selected-deg", 45, C::Linear, 1, 0, -360, 360},
-    {"/instrumentation/nav[0]/heading-needle-deflection-norm", 40, C::Linear, CDI, 0, -1, 1},
-    {"/instrumentation/nav[0]/gs-needle-deflection-norm", 41, C::Linear, -CDI, 0, -1, 1},
-    {"/instrumentation/nav[0]/gs-in-range", 44, C::Flag},
-    {"/instrumentation/nav[0]/in-range", 49, C::Flag},
-    {"/instrumentation/nav[0]/to-flag", 853, C::ToFrom},
-    {"/instrumentation/nav[0]/nav-id", 47, C::Text},
-    {"/instrumentation/dme/indicated-distance-nm", 31, C::Linear, 1, 0, 0, 500},
+    {"/instrumentation/nav[0]/frequencies/selected-mhz", NAV1_ACTIVE, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/nav[0]/frequencies/standby-mhz", NAV1_STANDBY, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/nav[0]/radials/selected-deg", NAV1_COURSE_DEG, C::Linear, 1, 0, -360, 360},
+    {"/instrumentation/nav[0]/heading-needle-deflection-norm", NAV1_COURSE_DEVIATION, C::Linear, CDI, 0, -1, 1},
+    {"/instrumentation/nav[0]/gs-needle-deflection-norm", NAV1_GLIDE_SLOPE_DEVIATION, C::Linear, -CDI, 0, -1, 1},
+    {"/instrumentation/nav[0]/gs-in-range", GLIDE_SLOPE_FLAG, C::Flag},
+    {"/instrumentation/nav[0]/in-range", NAV1_SIGNAL, C::Flag},
+    {"/instrumentation/nav[0]/to-flag", NAV1_TO_FROM, C::ToFrom},
+    {"/instrumentation/nav[0]/nav-id", NAV1_IDENT, C::Text},
+    {"/instrumentation/dme/indicated-distance-nm", NAV1_DME_NM, C::Linear, 1, 0, 0, 500},
     // NAV 2
-    {"/instrumentation/nav[1]/frequencies/selected-mhz", 27, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/nav[1]/frequencies/standby-mhz", 873, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/nav[1]/in-range", 58, C::Flag},
-    {"/instrumentation/nav[1]/nav-id", 56, C::Text},
+    {"/instrumentation/nav[1]/frequencies/selected-mhz", NAV2_ACTIVE, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/nav[1]/frequencies/standby-mhz", NAV2_STANDBY, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/nav[1]/in-range", NAV2_SIGNAL, C::Flag},
+    {"/instrumentation/nav[1]/nav-id", NAV2_IDENT, C::Text},
     // ADF
-    {"/instrumentation/adf/frequencies/selected-khz", 16, C::AdfLow, 1, 0, 100, 1799.9},
-    {"/instrumentation/adf/frequencies/selected-khz", 18, C::AdfHigh, 1, 0, 100, 1799.9},
-    {"/instrumentation/adf/indicated-bearing-deg", 39, C::Linear, 1, 0, -360, 360},
-    {"/instrumentation/adf/in-range", 20, C::Flag},
-    {"/instrumentation/adf/ident", 19, C::Text},
+    {"/instrumentation/adf/frequencies/selected-khz", ADF_ACTIVE_HUNDREDS_TENS_UNITS, C::AdfLow, 1, 0, 100, 1799.9},
+    {"/instrumentation/adf/frequencies/selected-khz", ADF_ACTIVE_THOUSANDS_TENTHS, C::AdfHigh, 1, 0, 100, 1799.9},
+    {"/instrumentation/adf/indicated-bearing-deg", ADF_BEARING_DEG, C::Linear, 1, 0, -360, 360},
+    {"/instrumentation/adf/in-range", ADF_SIGNAL, C::Flag},
+    {"/instrumentation/adf/ident", ADF_IDENT, C::Text},
     // COM and transponder
-    {"/instrumentation/comm[0]/frequencies/selected-mhz", 23, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/comm[0]/frequencies/standby-mhz", 617, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/comm[1]/frequencies/selected-mhz", 870, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/comm[1]/frequencies/standby-mhz", 871, C::Bcd, 1, 0, 100, 199.995},
-    {"/instrumentation/transponder/id-code", 38, C::Squawk},
-    {"/instrumentation/marker-beacon/outer", 354, C::MarkerIs, 1},
-    {"/instrumentation/marker-beacon/middle", 354, C::MarkerIs, 2},
-    {"/instrumentation/marker-beacon/inner", 354, C::MarkerIs, 3},
+    {"/instrumentation/comm[0]/frequencies/selected-mhz", COM1_ACTIVE, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/comm[0]/frequencies/standby-mhz", COM1_STANDBY, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/comm[1]/frequencies/selected-mhz", COM2_ACTIVE, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/comm[1]/frequencies/standby-mhz", COM2_STANDBY, C::Bcd, 1, 0, 100, 199.995},
+    {"/instrumentation/transponder/id-code", TRANSPONDER_CODE, C::Squawk},
+    {"/instrumentation/marker-beacon/outer", MARKER_BEACON, C::MarkerIs, 1},
+    {"/instrumentation/marker-beacon/middle", MARKER_BEACON, C::MarkerIs, 2},
+    {"/instrumentation/marker-beacon/inner", MARKER_BEACON, C::MarkerIs, 3},
     // Autopilot settings and locks. The generic autopilot has no engage
     // switch of its own: any lateral or vertical lock is the autopilot on.
-    {"/autopilot/settings/heading-bug-deg", 107, C::Linear, 1, 0, -360, 360},
-    {"/autopilot/settings/target-altitude-ft", 109, C::Linear, 1, 0, -2000, 100000},
-    {"/autopilot/settings/target-speed-kt", 116, C::Linear, 1, 0, 0, 1000},
-    {"/autopilot/settings/vertical-speed-fpm", 120, C::Linear, 1, 0, -20000, 20000},
-    {"/autopilot/locks/heading", 106, C::LockIs, 1, 0, 0, 0, "dg-heading-hold"},
-    {"/autopilot/locks/heading", 105, C::LockIs, 1, 0, 0, 0, "nav1-hold"},
-    {"/autopilot/locks/heading", 103, C::LockAny},
-    {"/autopilot/locks/altitude", 108, C::LockIs, 1, 0, 0, 0, "altitude-hold"},
-    {"/autopilot/locks/altitude", 112, C::LockIs, 1, 0, 0, 0, "gs1-hold"},
-    {"/autopilot/locks/altitude", 103, C::LockAny},
-    {"/autopilot/locks/speed", 115, C::LockAny},
+    {"/autopilot/settings/heading-bug-deg", AP_HEADING_DEG, C::Linear, 1, 0, -360, 360},
+    {"/autopilot/settings/target-altitude-ft", AP_ALTITUDE_FT, C::Linear, 1, 0, -2000, 100000},
+    {"/autopilot/settings/target-speed-kt", AP_SPEED_KT, C::Linear, 1, 0, 0, 1000},
+    {"/autopilot/settings/vertical-speed-fpm", AP_VS_FPM, C::Linear, 1, 0, -20000, 20000},
+    {"/autopilot/locks/heading", AP_HDG_HOLD, C::LockIs, 1, 0, 0, 0, "dg-heading-hold"},
+    {"/autopilot/locks/heading", AP_NAV_HOLD, C::LockIs, 1, 0, 0, 0, "nav1-hold"},
+    {"/autopilot/locks/heading", AP_ENGAGED, C::LockAny},
+    {"/autopilot/locks/altitude", AP_ALT_HOLD, C::LockIs, 1, 0, 0, 0, "altitude-hold"},
+    {"/autopilot/locks/altitude", AP_APPR_HOLD, C::LockIs, 1, 0, 0, 0, "gs1-hold"},
+    {"/autopilot/locks/altitude", AP_ENGAGED, C::LockAny},
+    {"/autopilot/locks/speed", AP_SPEED_HOLD, C::LockAny},
     // Gear, flaps, brakes
-    {"/gear/gear[0]/position-norm", 332, C::Linear, 16383, 0, 0, 1},
-    {"/gear/gear[1]/position-norm", 333, C::Linear, 16383, 0, 0, 1},
-    {"/gear/gear[2]/position-norm", 334, C::Linear, 16383, 0, 0, 1},
-    {"/controls/flight/flaps", 328, C::Linear, 16383, 0, 0, 1},
-    {"/controls/gear/brake-parking", 323, C::Linear, 1, 0, 0, 1},
+    {"/gear/gear[0]/position-norm", GEAR_CENTRE, C::Linear, 16383, 0, 0, 1},
+    {"/gear/gear[1]/position-norm", GEAR_LEFT, C::Linear, 16383, 0, 0, 1},
+    {"/gear/gear[2]/position-norm", GEAR_RIGHT, C::Linear, 16383, 0, 0, 1},
+    {"/controls/flight/flaps", FLAP_HANDLE, C::Linear, 16383, 0, 0, 1},
+    {"/controls/gear/brake-parking", PARKING_BRAKE, C::Linear, 1, 0, 0, 1},
     // Engines: temperatures from Fahrenheit to Rankine, pressures from psi
     // to pounds per square foot.
-    {"/engines/engine[0]/n1", 624, C::Linear, 1, 0, 0, 150},
-    {"/engines/engine[0]/n2", 625, C::Linear, 1, 0, 0, 150},
-    {"/engines/engine[1]/n1", 643, C::Linear, 1, 0, 0, 150},
-    {"/engines/engine[1]/n2", 644, C::Linear, 1, 0, 0, 150},
-    {"/engines/engine[0]/oil-temperature-degf", 416, C::Linear, 1, F_TO_R, -100, 600},
-    {"/engines/engine[0]/oil-pressure-psi", 418, C::Linear, PSI_TO_PSF, 0, 0, 500},
-    {"/engines/engine[0]/egt-degf", 567, C::Linear, 1, F_TO_R, -100, 3000},
-    {"/engines/engine[1]/oil-temperature-degf", 455, C::Linear, 1, F_TO_R, -100, 600},
-    {"/engines/engine[1]/oil-pressure-psi", 457, C::Linear, PSI_TO_PSF, 0, 0, 500},
-    {"/engines/engine[1]/egt-degf", 577, C::Linear, 1, F_TO_R, -100, 3000},
+    {"/engines/engine[0]/n1", ENG1_N1, C::Linear, 1, 0, 0, 150},
+    {"/engines/engine[0]/n2", ENG1_N2, C::Linear, 1, 0, 0, 150},
+    {"/engines/engine[1]/n1", ENG2_N1, C::Linear, 1, 0, 0, 150},
+    {"/engines/engine[1]/n2", ENG2_N2, C::Linear, 1, 0, 0, 150},
+    {"/engines/engine[0]/oil-temperature-degf", ENG1_OIL_TEMP_R, C::Linear, 1, F_TO_R, -100, 600},
+    {"/engines/engine[0]/oil-pressure-psi", ENG1_OIL_PRESS_PSF, C::Linear, PSI_TO_PSF, 0, 0, 500},
+    {"/engines/engine[0]/egt-degf", ENG1_EGT_R, C::Linear, 1, F_TO_R, -100, 3000},
+    {"/engines/engine[1]/oil-temperature-degf", ENG2_OIL_TEMP_R, C::Linear, 1, F_TO_R, -100, 600},
+    {"/engines/engine[1]/oil-pressure-psi", ENG2_OIL_PRESS_PSF, C::Linear, PSI_TO_PSF, 0, 0, 500},
+    {"/engines/engine[1]/egt-degf", ENG2_EGT_R, C::Linear, 1, F_TO_R, -100, 3000},
     // Fuel, left and right tanks
-    {"/consumables/fuel/total-fuel-lbs", 791, C::Linear, 1, 0, 0, 200000},
-    {"/consumables/fuel/tank[0]/level-gal_us", 304, C::Linear, 1, 0, 0, 20000},
-    {"/consumables/fuel/tank[1]/level-gal_us", 303, C::Linear, 1, 0, 0, 20000},
+    {"/consumables/fuel/total-fuel-lbs", FUEL_TOTAL_LB, C::Linear, 1, 0, 0, 200000},
+    {"/consumables/fuel/tank[0]/level-gal_us", FUEL_LEFT_GAL, C::Linear, 1, 0, 0, 20000},
+    {"/consumables/fuel/tank[1]/level-gal_us", FUEL_RIGHT_GAL, C::Linear, 1, 0, 0, 20000},
     // Lights
-    {"/controls/lighting/nav-lights", 619, C::Flag},
-    {"/controls/lighting/beacon", 368, C::Flag},
-    {"/controls/lighting/strobe", 11, C::Flag},
-    {"/controls/lighting/taxi-light", 369, C::Flag},
-    {"/controls/lighting/landing-lights", 14, C::Flag},
+    {"/controls/lighting/nav-lights", NAV_LIGHTS, C::Flag},
+    {"/controls/lighting/beacon", BEACON_LIGHTS, C::Flag},
+    {"/controls/lighting/strobe", STROBE_LIGHTS, C::Flag},
+    {"/controls/lighting/taxi-light", TAXI_LIGHTS, C::Flag},
+    {"/controls/lighting/landing-lights", LANDING_LIGHTS, C::Flag},
 };
 
 // What the panels change, in the order of cockpit-in.xml.
@@ -159,8 +161,8 @@ struct LockModes {
     uint32_t vars[4];
 };
 const LockModes kLockModes[] = {
-    {"/autopilot/locks/heading", {103, 105, 106, 112}},
-    {"/autopilot/locks/altitude", {103, 108, 112, 0}},
+    {"/autopilot/locks/heading", {AP_ENGAGED, AP_NAV_HOLD, AP_HDG_HOLD, AP_APPR_HOLD}},
+    {"/autopilot/locks/altitude", {AP_ENGAGED, AP_ALT_HOLD, AP_APPR_HOLD, 0}},
 };
 
 constexpr size_t kMaxLine = 8192;
@@ -313,8 +315,8 @@ std::string bcd_mhz(int32_t raw) {
 }
 
 std::string adf_khz(const Host& host) {
-    const uint32_t a = static_cast<uint32_t>(host.integer(16));
-    const uint32_t b = static_cast<uint32_t>(host.integer(18));
+    const uint32_t a = static_cast<uint32_t>(host.integer(ADF_ACTIVE_HUNDREDS_TENS_UNITS));
+    const uint32_t b = static_cast<uint32_t>(host.integer(ADF_ACTIVE_THOUSANDS_TENTHS));
     const double khz = ((b >> 8) & 15u) * 1000 + ((a >> 8) & 15u) * 100 + ((a >> 4) & 15u) * 10 + (a & 15u) +
                        (b & 15u) / 10.0;
     return fixed(khz, 1);
@@ -334,24 +336,25 @@ bool on(const Host& host, uint32_t var) { return host.real(var) != 0.0; }
 // engages the wing leveller and the vertical-speed hold.
 std::string mode_lock(const Host& host, bool ap_changed, const std::string& last, const char* mode_a, bool a,
                       const char* mode_b, bool b, const char* basic) {
-    if (ap_changed && !on(host, 103)) return "";
+    if (ap_changed && !on(host, AP_ENGAGED)) return "";
     if (a) return mode_a;
     if (b) return mode_b;
-    if (last == mode_a || last == mode_b) return on(host, 103) ? basic : "";
+    if (last == mode_a || last == mode_b) return on(host, AP_ENGAGED) ? basic : "";
     if (!last.empty()) return last;
     return ap_changed ? basic : "";
 }
 
 std::string encode(const Host& host, const std::string& node, const std::set<uint32_t>& changed,
                    const std::string& last) {
-    const bool ap_changed = changed.count(103) != 0;
+    const bool ap_changed = changed.count(AP_ENGAGED) != 0;
     if (node == "/autopilot/locks/heading")
-        return mode_lock(host, ap_changed, last, "nav1-hold", on(host, 112) || on(host, 105), "dg-heading-hold",
-                         on(host, 106), "wing-leveler");
+        return mode_lock(host, ap_changed, last, "nav1-hold", on(host, AP_APPR_HOLD) || on(host, AP_NAV_HOLD),
+                         "dg-heading-hold", on(host, AP_HDG_HOLD), "wing-leveler");
     if (node == "/autopilot/locks/altitude")
-        return mode_lock(host, ap_changed, last, "gs1-hold", on(host, 112), "altitude-hold", on(host, 108),
-                         "vertical-speed-hold");
-    if (node == "/autopilot/locks/speed") return on(host, 115) ? (last.empty() ? "speed-with-throttle" : last) : "";
+        return mode_lock(host, ap_changed, last, "gs1-hold", on(host, AP_APPR_HOLD), "altitude-hold",
+                         on(host, AP_ALT_HOLD), "vertical-speed-hold");
+    if (node == "/autopilot/locks/speed")
+        return on(host, AP_SPEED_HOLD) ? (last.empty() ? "speed-with-throttle" : last) : "";
     if (node == "/instrumentation/adf/frequencies/selected-khz") return adf_khz(host);
     for (const Row& r : kTable) {
         if (node != r.node) continue;
@@ -427,11 +430,11 @@ std::vector<uint32_t> sent_vars_of_key(uint32_t key) {
         case KeyEffect::AdfTens:
         case KeyEffect::AdfUnits:
         case KeyEffect::AdfTenths:
-            vars = {16, 18};
+            vars = {ADF_ACTIVE_HUNDREDS_TENS_UNITS, ADF_ACTIVE_THOUSANDS_TENTHS};
             break;
         case KeyEffect::Baro:
         case KeyEffect::BaroStandard:
-            vars = {75, 76};
+            vars = {BARO_HPA, BARO_INHG};
             break;
         default:
             if (k->var) vars.push_back(k->var);
@@ -521,7 +524,8 @@ std::string import_capture(std::string_view text, const std::string& file) {
         json vars = json::object();
         for (const auto& [id, v] : pending[i].items()) {
             const bool changes_here = i == 0 || !pending[i - 1].contains(id) || pending[i - 1][id] != v;
-            const bool changes_next = i + 1 < pending.size() && (!pending[i + 1].contains(id) || pending[i + 1][id] != v);
+            const bool changes_next =
+                i + 1 < pending.size() && (!pending[i + 1].contains(id) || pending[i + 1][id] != v);
             if (changes_here || changes_next || i + 1 == pending.size()) vars[id] = v;
         }
         if (vars.empty()) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -72,6 +73,8 @@ Host::Host() {
     if (g_host) throw std::logic_error("only one simulator host may run at a time");
     g_host = this;
     windows_[0] = true;
+    // COCKPIT_PLAIN=1 switches the savings off, to compare against.
+    if (const char* v = std::getenv("COCKPIT_PLAIN"); v && *v && *v != '0') lean_ = false;
     services_.is_panel_window_visible_ident = svc_window_visible;
     services_.trigger_key_event = svc_key_event;
     services_.register_var_by_name = svc_register;
@@ -103,6 +106,7 @@ Host::~Host() {
              e = e->next ? e->next[0] : nullptr) {
             e->dc = nullptr;
             e->canvas_width = e->canvas_height = 0;
+            e->image_flags &= ~IMAGE_ON_SCREEN;
         }
     module_imports().entries[0].ptr = nullptr;
     // The display keeps the GPS record's address beyond this host.
@@ -129,7 +133,9 @@ void Host::add_placement(const PlacementSetup& want) {
          e = e->next ? e->next[0] : nullptr, ++index) {
         q.canvases.emplace_back();
         int w = 0, h = 0;
-        if (e->image_flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
+        // The host's own bits may be left set by an earlier host in this process.
+        const uint32_t flags = e->image_flags & ~(IMAGE_ON_SCREEN | IMAGE_HIDDEN);
+        if (flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
             q.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, q.fx), scaled(h, q.fy), recording_);
     }
     q.picture.assign(static_cast<size_t>(q.width) * q.height * 4, 0);
@@ -383,7 +389,8 @@ void Host::frame(double dt) {
         for (auto& c : p.canvases)
             if (c && c->recording()) c->clear_ops();
         call(p, PANEL_SERVICE_PRE_DRAW);
-        compose(p);
+        read_layers(p);
+        if (!lean_ || !on_demand_) compose(p);
     }
 }
 
@@ -400,45 +407,72 @@ double Host::icon_value(Element* e) {
     return real(e->source_var);
 }
 
-void Host::compose(Placement& p) {
-    Composer out(p.picture.data(), p.width, p.height);
-    out.fill(0, 0, 0);
+// The layers as the gauge left them after its draw: icon values are read
+// here, so a picture composed later still shows this frame.
+void Host::read_layers(Placement& p) {
+    std::vector<LayerInput>& shown = p.layers.shown;
+    shown.clear();
     p.drawn = false;
     int index = 0;
     for (Element* e = chain_root(p.gauge); e;
          e = e->next ? e->next[0] : nullptr, ++index) {
-        if (e->image_flags & IMAGE_HIDDEN) continue;
-        const double x = e->x * p.fx, y = e->y * p.fy;
-        draw::Canvas* canvas = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
-        if (canvas) {
-            if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = true;
-            out.raster(canvas->data(), canvas->width(), canvas->height(), canvas->stride(),
-                       std::floor(x), std::floor(y));
-            continue;
-        }
-        uint32_t id = e->resource_id;
-        if (e->kind == ELEMENT_ICON) {
+        LayerInput l;
+        l.hidden = (e->image_flags & IMAGE_HIDDEN) != 0;
+        l.x = e->x * p.fx;
+        l.y = e->y * p.fy;
+        l.id = e->resource_id;
+        const bool canvas = static_cast<size_t>(index) < p.canvases.size() && p.canvases[index];
+        if (l.hidden) {
+            l.kind = canvas ? LayerInput::Canvas : e->kind == ELEMENT_MOVING ? LayerInput::Moving : LayerInput::Bitmap;
+        } else if (canvas) {
+            l.kind = LayerInput::Canvas;
+            if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = p.layers.canvas_new = true;
+        } else if (e->kind == ELEMENT_ICON) {
             const int32_t n = std::max(1, e->icon_count);
-            const int32_t i = std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1);
-            id += static_cast<uint32_t>(i);
-            out.bitmap(id, x, y, p.fx, p.fy);
+            l.id += static_cast<uint32_t>(std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1));
         } else if (e->kind == ELEMENT_MOVING) {
-            // The strip slides through a window as tall as its frame's opening;
-            // the value's range maps onto the strip's travel.
+            // The value's range maps onto the strip's travel.
+            l.kind = LayerInput::Moving;
             int sw = 0, sh = 0;
-            if (!bitmap_size(id, sw, sh)) continue;
-            constexpr int kWindow = 58;
+            if (!bitmap_size(l.id, sw, sh)) {
+                shown.push_back(l);
+                continue;
+            }
             const double lo = e->move_min, hi = e->move_max;
             double v = icon_value(e);
             if (!(v == v)) v = lo;
             v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
             const double frac = hi != lo ? (v - lo) / (hi - lo) : 0.0;
-            const double shift = frac * (sh - kWindow);
-            out.bitmap_clipped(id, x, y - shift * p.fy, p.fx, p.fy, x, y, sw * p.fx, kWindow * p.fy);
+            l.shift = frac * (sh - kMovingWindow);
         } else {
-            out.bitmap(id, x, y, p.fx, p.fy);
+            l.fixed = true;
         }
+        shown.push_back(l);
     }
+}
+
+void Host::compose(Placement& p) {
+    const Picture out{p.picture.data(), p.width, p.height, p.fx, p.fy};
+    if (lean_) {
+        if (p.layers.stale()) compose_lean(out, p.layers, p.canvases);
+        return;
+    }
+    compose_from_scratch(out, p.layers.shown, p.canvases);
+    p.layers.composed = p.layers.shown;
+    p.layers.canvas_new = false;
+    ++p.layers.version;
+}
+
+// Without lean composition every picture is composed at its draw.
+const std::vector<uint8_t>& Host::picture(int placement) {
+    Placement& p = placements_.at(placement);
+    if (lean_) compose(p);
+    return p.picture;
+}
+
+void Host::compose_all() {
+    if (lean_)
+        for (auto& p : placements_) compose(p);
 }
 
 // --- mouse

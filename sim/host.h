@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "draw/canvas.h"
+#include "sim/compose.h"
 #include "host/panel.h"
 
 namespace sim {
@@ -41,6 +42,7 @@ struct Placement {
     std::vector<std::unique_ptr<draw::Canvas>> canvases;
     std::vector<uint8_t> picture;  // composed ARGB32, width * height * 4, stride width * 4
     bool drawn = false;            // the last pre-draw produced a new canvas picture
+    Layers layers;                 // what the picture is composed from
 };
 
 struct MouseHit {
@@ -62,6 +64,14 @@ public:
     void add_placement(const PlacementSetup& want);
     void set_scale(double scale) { scale_ = scale; }
     void set_recording(bool on);
+    // Composition that does only what shows (on by default); off composes
+    // every placement from scratch after every draw. Both give the same bytes.
+    void set_lean_composition(bool on) { lean_ = on; }
+    bool lean_composition() const { return lean_; }
+    // With lean composition, whether frame() leaves pictures until they are
+    // asked for (picture(), compose_all()) rather than composing each
+    // placement whose inputs changed.
+    void set_compose_on_demand(bool on) { on_demand_ = on; }
 
     // --- sim variables, in the host's raw forms
     void set_real(uint32_t id, double value);
@@ -114,6 +124,11 @@ public:
     std::vector<Placement>& placements() { return placements_; }
     const std::vector<Placement>& placements() const { return placements_; }
     int first_placement(int gauge) const;
+    // The placement's picture as of the last frame, composed if it is not yet.
+    const std::vector<uint8_t>& picture(int placement);
+    void compose_all();
+    // Changes whenever the placement's picture is recomposed.
+    uint64_t picture_version(int placement) const { return placements_.at(placement).layers.version; }
 
     // Hooks of the services table.
     void on_key_event(uint32_t id, uint32_t value);
@@ -129,6 +144,7 @@ public:
 private:
     void call(Placement& p, int32_t service);
     void attach_canvases(Placement& p);
+    void read_layers(Placement& p);
     void compose(Placement& p);
     double icon_value(Element* e);
 
@@ -152,6 +168,8 @@ private:
     double scale_ = 1.0;
     bool recording_ = false;
     bool loaded_ = false;
+    bool lean_ = true;
+    bool on_demand_ = false;
     PanelServices services_{};
     std::function<void(Host&, double)> frame_hook_;
     std::function<void(Host&, uint32_t, uint32_t)> key_hook_;

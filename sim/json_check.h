@@ -14,10 +14,42 @@ namespace sim::json_check {
     throw ScenarioError(file + ": " + field + ": " + what);
 }
 
+namespace detail {
+
+constexpr size_t kShown = 60;  // characters of a value shown in a message
+constexpr int kShownDepth = 4;
+
+// Writes `v` until `out` holds more than kShown characters: however large or
+// deep the value, a message costs no more than its excerpt.
+inline void excerpt(const nlohmann::json& v, std::string& out, int depth) {
+    if (out.size() > kShown) return;
+    if (!v.is_structured()) {
+        out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, kShown + 1);
+        return;
+    }
+    const bool object = v.is_object();
+    out += object ? '{' : '[';
+    if (depth >= kShownDepth && !v.empty()) {
+        out += "...";
+    } else {
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= kShown; ++it) {
+            if (!first) out += ", ";
+            first = false;
+            if (object) out += nlohmann::json(it.key()).dump() + ": ";
+            excerpt(*it, out, depth + 1);
+        }
+    }
+    out += object ? '}' : ']';
+}
+
+}  // namespace detail
+
 // A value as it stands in the file, shortened for a message.
 inline std::string show(const nlohmann::json& v) {
-    std::string s = v.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    std::string s;
+    detail::excerpt(v, s, 0);
+    if (s.size() > detail::kShown) s = s.substr(0, detail::kShown - 3) + "...";
     return s;
 }
 

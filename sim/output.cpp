@@ -1,11 +1,16 @@
 #include "sim/output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "draw/canvas.h"
@@ -13,29 +18,78 @@
 #include "host/simvars.h"
 #include "module/gauges.h"
 #include "sim/surface.h"
+#include "sim/text.h"
 
 namespace sim {
 namespace {
 
 using nlohmann::json;
 
-void write_bytes(const std::string& path, const void* data, size_t size) {
-    const std::string tmp = path + ".tmp." + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw std::runtime_error(path + ": cannot write: " + std::strerror(errno));
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error(path + ": write failed: " + std::strerror(errno));
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        std::remove(tmp.c_str());
-        throw std::runtime_error(path + ": cannot replace: " + std::strerror(err));
-    }
+// Renames over an existing file, which std::rename does not do on Windows.
+bool replace_file(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    errno = EACCES;
+    return false;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
+[[noreturn]] void fail(const std::string& path, const char* what, int err) {
+    throw OutputError(path + ": " + what + ": " + std::strerror(err));
+}
+
+#ifdef _WIN32
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+#else
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// A fresh file beside `path`, created exclusively: nothing planted there (a
+// link, another file) is followed or overwritten. Its name goes into `tmp`.
+int create_temporary(const std::string& path, std::string& tmp) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        tmp = dir + "." + base + "." + suffix;
+        const int fd = ::open(tmp.c_str(), kCreateFlags, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void write_bytes(const std::string& path, const void* data, size_t size) {
+    std::string tmp;
+    const int fd = create_temporary(path, tmp);
+    if (fd < 0) fail(path, "cannot write", errno);
+    const auto* p = static_cast<const char*>(data);
+    size_t left = size;
+    int err = 0;
+    while (left > 0 && !err) {
+        const auto n = ::write(fd, p, static_cast<unsigned>(std::min<size_t>(left, 1u << 30)));
+        if (n > 0) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            err = n < 0 ? errno : EIO;
+        }
+    }
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        unlink(tmp.c_str());
+        fail(path, "write failed", err);
+    }
+    if (!replace_file(tmp, path)) {
+        err = errno;
+        unlink(tmp.c_str());
+        fail(path, "cannot replace", err);
+    }
+}
 
 }  // namespace
 
@@ -58,7 +112,12 @@ std::vector<uint8_t> placement_png(const Placement& p) {
 std::vector<uint8_t> panel_png(const Host& host) {
     double f = 1.0;
     for (const auto& p : host.placements()) f = std::max(f, std::max(p.fx, p.fy));
-    const int W = static_cast<int>(PANEL_WIDTH * f), H = static_cast<int>(PANEL_HEIGHT * f);
+    const double w = PANEL_WIDTH * f, h = PANEL_HEIGHT * f;
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        throw OutputError("cockpit.png: the panel picture would be " + std::to_string(static_cast<int64_t>(w)) + " x " +
+                          std::to_string(static_cast<int64_t>(h)) + " pixels, more than " +
+                          std::to_string(kMaxPictureSide) + " on a side; make the largest placement smaller");
+    const int W = static_cast<int>(w), H = static_cast<int>(h);
     std::vector<uint8_t> pixels(static_cast<size_t>(W) * H * 4);
     {
         Composer out(pixels.data(), W, H);
@@ -113,7 +172,7 @@ json state_json(const Host& host) {
         const auto& info = cat[i];
         const std::string key = std::to_string(info.id);
         if (info.form == host::Form::Text)
-            simvars[key] = host.text(info.id);
+            simvars[key] = from_cp1252(host.text(info.id));
         else if (info.form == host::Form::Integer)
             simvars[key] = host.integer(info.id);
         else

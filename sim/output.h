@@ -3,6 +3,7 @@
 // whole: to a temporary name first, then renamed.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,16 @@ struct PanelSlot {
 extern const PanelSlot kPanelLayout[7];
 inline constexpr int PANEL_WIDTH = 896, PANEL_HEIGHT = 801;
 
-// Throws std::runtime_error naming the path on failure.
+// An output that cannot be made or written; the message names the file.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest picture side the image library makes.
+inline constexpr int kMaxPictureSide = 32767;
+
+// Throws OutputError naming the path on failure.
 void write_file(const std::string& path, const std::string& bytes);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 

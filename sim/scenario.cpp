@@ -1,8 +1,12 @@
 #include "sim/scenario.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <set>
 
 #include "draw/canvas.h"
 #include "host/num.h"
@@ -10,6 +14,9 @@
 #include "host/simvars.h"
 #include "module/gauges.h"
 #include "sim/json_check.h"
+#include "sim/limits.h"
+#include "sim/output.h"
+#include "sim/text.h"
 
 namespace sim {
 namespace {
@@ -99,6 +106,9 @@ std::map<uint32_t, bool> parse_windows(const json& j, const std::string& file, c
 
 std::vector<PlacementSetup> parse_placements(const json& j, const std::string& file) {
     if (!j.is_array()) fail(file, "placements", "expected a list, got " + show(j));
+    if (j.size() > limits::kMaxPlacements)
+        fail(file, "placements",
+             "at most " + std::to_string(limits::kMaxPlacements) + " placements, got " + std::to_string(j.size()));
     std::vector<PlacementSetup> out;
     for (size_t i = 0; i < j.size(); ++i) {
         const json& p = j[i];
@@ -151,58 +161,89 @@ Settings parse_set(const json& set, const std::string& file, const std::string& 
     return out;
 }
 
+// Fails on any field of `obj` not in `allowed`.
+void only_fields(const json& obj, std::initializer_list<const char*> allowed, const std::string& file,
+                 const std::string& where, const std::string& expected) {
+    for (const auto& [key, v] : obj.items()) {
+        bool known = false;
+        for (const char* a : allowed) known = known || key == a;
+        if (!known) fail(file, where + "." + key, "unknown field (expected " + expected + ")");
+    }
+}
+
+Step parse_click(const json& c, const std::string& file, const std::string& where) {
+    Step step;
+    step.kind = Step::Click;
+    if (!c.is_object()) fail(file, where, "expected an object, got " + show(c));
+    only_fields(c, {"gauge", "x", "y", "hold"}, file, where, "gauge, x, y or hold");
+    if (!c.contains("gauge") || !c["gauge"].is_string()) fail(file, where + ".gauge", "missing gauge name");
+    step.gauge = c["gauge"].get<std::string>();
+    if (gauge_by_name(step.gauge) < 0) fail(file, where + ".gauge", "unknown gauge " + show(c["gauge"]));
+    for (const char* axis : {"x", "y"}) {
+        const std::string f = where + "." + axis;
+        if (!c.contains(axis)) fail(file, f, "missing");
+        const double d = number(c[axis], file, f);
+        if (d != std::floor(d) || std::fabs(d) > 1e6) fail(file, f, "expected a whole pixel, got " + show(c[axis]));
+        (axis[0] == 'x' ? step.x : step.y) = static_cast<int>(d);
+    }
+    const module::GaugeInfo& info = module::kGaugeInfo[gauge_by_name(step.gauge)];
+    if (step.x < 0 || step.y < 0 || step.x >= info.design_width || step.y >= info.design_height)
+        fail(file, where,
+             "point (" + std::to_string(step.x) + ", " + std::to_string(step.y) + ") lies outside " + step.gauge +
+                 " (" + std::to_string(info.design_width) + " x " + std::to_string(info.design_height) + ")");
+    if (c.contains("hold")) {
+        step.hold = number(c["hold"], file, where + ".hold");
+        if (step.hold < 0 || step.hold > 3600)
+            fail(file, where + ".hold", "expected 0 to 3600 seconds, got " + show(c["hold"]));
+    }
+    return step;
+}
+
+Step parse_frames(const json& s, const std::string& file, const std::string& where) {
+    Step step;
+    step.kind = Step::Frames;
+    only_fields(s, {"frames", "dt"}, file, where, "frames and dt");
+    const double n = number(s["frames"], file, where + ".frames");
+    if (n < 1 || n > limits::kMaxStepFrames || n != std::floor(n))
+        fail(file, where + ".frames",
+             "expected a frame count from 1 to " + std::to_string(limits::kMaxStepFrames) + ", got " + show(s["frames"]));
+    step.frames = static_cast<int>(n);
+    if (s.contains("dt")) {
+        step.dt = number(s["dt"], file, where + ".dt");
+        if (!(step.dt > 0 && step.dt <= 60))
+            fail(file, where + ".dt", "expected a time step above 0 and at most 60 s, got " + show(s["dt"]));
+    }
+    return step;
+}
+
 std::vector<Step> parse_steps(const json& j, const std::string& file) {
     if (!j.is_array()) fail(file, "steps", "expected a list, got " + show(j));
     std::vector<Step> out;
     for (size_t i = 0; i < j.size(); ++i) {
         const json& s = j[i];
         const std::string where = "steps[" + std::to_string(i) + "]";
-        Step step;
         if (!s.is_object()) fail(file, where, "expected an object, got " + show(s));
-        if (s.contains("click")) {
-            step.kind = Step::Click;
-            const json& c = s["click"];
-            if (!c.is_object()) fail(file, where + ".click", "expected an object, got " + show(c));
-            if (!c.contains("gauge") || !c["gauge"].is_string())
-                fail(file, where + ".click.gauge", "missing gauge name");
-            step.gauge = c["gauge"].get<std::string>();
-            if (gauge_by_name(step.gauge) < 0) fail(file, where + ".click.gauge", "unknown gauge " + show(c["gauge"]));
-            for (const char* axis : {"x", "y"}) {
-                const std::string f = where + ".click." + axis;
-                if (!c.contains(axis)) fail(file, f, "missing");
-                const double d = number(c[axis], file, f);
-                if (d != std::floor(d) || std::fabs(d) > 1e6) fail(file, f, "expected a whole pixel, got " + show(c[axis]));
-                (axis[0] == 'x' ? step.x : step.y) = static_cast<int>(d);
+        // A step does one thing: naming two kinds would silently drop one.
+        const char* kind = nullptr;
+        for (const char* k : {"frames", "click", "set"})
+            if (s.contains(k)) {
+                if (kind) fail(file, where + "." + k, std::string("a step is one of frames, click or set, and this one is already ") + kind);
+                kind = k;
             }
-            const module::GaugeInfo& info = module::kGaugeInfo[gauge_by_name(step.gauge)];
-            if (step.x < 0 || step.y < 0 || step.x >= info.design_width || step.y >= info.design_height)
-                fail(file, where + ".click",
-                     "point (" + std::to_string(step.x) + ", " + std::to_string(step.y) + ") lies outside " +
-                         step.gauge + " (" + std::to_string(info.design_width) + " x " +
-                         std::to_string(info.design_height) + ")");
-            if (c.contains("hold")) {
-                step.hold = number(c["hold"], file, where + ".click.hold");
-                if (step.hold < 0 || step.hold > 3600)
-                    fail(file, where + ".click.hold", "expected 0 to 3600 seconds, got " + show(c["hold"]));
-            }
-        } else if (s.contains("set")) {
+        if (!kind) fail(file, where, "expected one of frames, click or set");
+        const std::string kind_s = kind;
+        if (kind_s == "frames") {
+            out.push_back(parse_frames(s, file, where));
+        } else if (kind_s == "click") {
+            only_fields(s, {"click"}, file, where, "click alone");
+            out.push_back(parse_click(s["click"], file, where + ".click"));
+        } else {
+            only_fields(s, {"set"}, file, where, "set alone");
+            Step step;
             step.kind = Step::Set;
             step.set = parse_set(s["set"], file, where + ".set");
-        } else if (s.contains("frames")) {
-            step.kind = Step::Frames;
-            const double n = number(s["frames"], file, where + ".frames");
-            if (n < 0 || n > 100000 || n != std::floor(n))
-                fail(file, where + ".frames", "expected a frame count from 0 to 100000, got " + show(s["frames"]));
-            step.frames = static_cast<int>(n);
-            if (s.contains("dt")) {
-                step.dt = number(s["dt"], file, where + ".dt");
-                if (!(step.dt > 0 && step.dt <= 60))
-                    fail(file, where + ".dt", "expected a time step above 0 and at most 60 s, got " + show(s["dt"]));
-            }
-        } else {
-            fail(file, where, "expected one of frames, click or set");
+            out.push_back(std::move(step));
         }
-        out.push_back(std::move(step));
     }
     return out;
 }
@@ -220,6 +261,84 @@ std::string position(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+// Where arrays and objects first nest deeper than the bound, or npos. Read
+// before parsing, so no reader (nor a message) ever walks a deeper value.
+size_t too_deep_at(const std::string& text) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limits::kMaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+// Builds the value as the library does, and also refuses a key repeated in
+// one object (the library would keep only the last) and keeps the position
+// and text of any parser error (numbers beyond double range among them).
+class StrictParser : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+    explicit StrictParser(json& result) : Base(result, false) {}
+
+    bool start_object(std::size_t n) {
+        keys_.emplace_back();
+        return Base::start_object(n);
+    }
+    bool end_object() {
+        keys_.pop_back();
+        return Base::end_object();
+    }
+    bool key(std::string& k) {
+        if (!keys_.back().insert(k).second) {
+            duplicate = k;
+            return false;
+        }
+        return Base::key(k);
+    }
+    template <class Exception>
+    bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+        error_byte = byte;
+        error = e.what();
+        return false;
+    }
+
+    std::string duplicate;
+    std::string error;
+    size_t error_byte = 0;
+
+private:
+    std::vector<std::set<std::string>> keys_;
+};
+
+json parse_json(const std::string& text, const std::string& file) {
+    if (const size_t at = too_deep_at(text); at != std::string::npos)
+        throw ScenarioError(file + ": malformed JSON at " + position(text, at) + ": nested deeper than " +
+                            std::to_string(limits::kMaxJsonDepth) + " levels");
+    json j;
+    StrictParser sax(j);
+    if (json::sax_parse(text, &sax)) return j;
+    if (!sax.duplicate.empty())
+        throw ScenarioError(file + ": duplicate key " + json(sax.duplicate).dump() +
+                            " (each key may appear once in an object)");
+    const size_t byte = sax.error_byte > 0 ? sax.error_byte - 1 : 0;
+    std::string what = sax.error;
+    const size_t colon = what.rfind(": ");
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    throw ScenarioError(file + ": malformed JSON at " + position(text, byte) + ": " + what);
+}
+
 }  // namespace
 
 int gauge_by_name(const std::string& name) {
@@ -229,16 +348,7 @@ int gauge_by_name(const std::string& name) {
 }
 
 Scenario parse_scenario(const std::string& text, const std::string& file) {
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        std::string what = e.what();
-        const size_t colon = what.rfind(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        throw ScenarioError(file + ": malformed JSON at " + position(text, byte) + ": " + what);
-    }
+    const json j = parse_json(text, file);
     if (!j.is_object()) fail(file, "(top level)", "expected an object, got " + show(j));
     Scenario s;
     s.file = file;
@@ -272,12 +382,71 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
     return s;
 }
 
-Scenario load_scenario(const std::string& path) {
+std::string read_input_file(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) throw ScenarioError(path + ": cannot open the file: " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw ScenarioError(path + ": is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_scenario(text.str(), path);
+    // Read at most one chunk past the bound: a device that never ends (/dev/zero) is refused too.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= limits::kMaxScenarioBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) throw ScenarioError(path + ": cannot read the file");
+    if (text.size() > limits::kMaxScenarioBytes)
+        throw ScenarioError(path + ": larger than " + std::to_string(limits::kMaxScenarioBytes >> 20) +
+                            " MiB, too large for an input file");
+    return text;
+}
+
+Scenario load_scenario(const std::string& path) { return parse_scenario(read_input_file(path), path); }
+
+int64_t run_pixels(const Scenario& s, double scale) {
+    // The placement sizes apply_setup gives, as the host will make them.
+    int64_t pixels = 0;
+    double f = 1.0;
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+        const module::GaugeInfo& info = module::kGaugeInfo[g];
+        auto add = [&](double w, double h) {
+            w = std::max(1.0, std::round(w));
+            h = std::max(1.0, std::round(h));
+            pixels += 2 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
+            f = std::max({f, w / info.design_width, h / info.design_height});
+        };
+        bool listed = false;
+        for (const auto& p : s.placements)
+            if (p.gauge == g) {
+                add(p.width ? p.width * scale : info.design_width * scale,
+                    p.height ? p.height * scale : info.design_height * scale);
+                listed = true;
+            }
+        if (!listed) add(info.design_width * scale, info.design_height * scale);
+    }
+    // The panel picture lays every gauge out at the largest placement factor.
+    return pixels + static_cast<int64_t>(PANEL_WIDTH * f) * static_cast<int64_t>(PANEL_HEIGHT * f);
+}
+
+int64_t run_frames(const Scenario& s) {
+    int64_t frames = 0;
+    for (const Step& step : s.steps) {
+        if (step.kind == Step::Frames) frames += step.frames;
+        // A hold runs a frame for every frame time it lasts.
+        if (step.kind == Step::Click) frames += static_cast<int64_t>(std::ceil(step.hold * 18)) + 1;
+    }
+    return frames;
+}
+
+void check_budget(const Scenario& s, double scale, int64_t frames) {
+    const int64_t pixels = run_pixels(s, scale);
+    if (pixels > limits::kMaxRunPixels)
+        fail(s.file, "placements",
+             "the run would compose " + std::to_string(pixels / 1000000) + " million pixels, more than the " +
+                 std::to_string(limits::kMaxRunPixels / 1000000) + " million a run may (smaller placements or --scale)");
+    if (frames > limits::kMaxRunFrames)
+        fail(s.file, "steps",
+             "the run would take " + std::to_string(frames) + " frames, more than the " +
+                 std::to_string(limits::kMaxRunFrames) + " a run may");
 }
 
 const std::string& default_scenario_text() {
@@ -327,7 +496,7 @@ void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars) {
     for (const auto& [id, v] : vars) {
         const host::SimVarInfo* info = host::simvar_info(id);
         if (v.is_text)
-            host.set_text(id, v.text);
+            host.set_text(id, to_cp1252(v.text));  // the module reads Windows-1252
         else if (info && info->form == host::Form::Integer)
             // Unsigned values above 2^31 keep their bit pattern.
             host.set_int(id, static_cast<int32_t>(static_cast<uint32_t>(host::trunc_i64(v.number))));
@@ -341,6 +510,24 @@ void apply_set(Host& host, const Settings& set) {
     for (const auto& [name, v] : set.named) host.set_named(name, v);
     for (const auto& [id, visible] : set.windows) host.set_window(id, visible);
     for (const auto& [name, v] : set.published) host.set_published(name, v);
+}
+
+void run_step(Host& host, const Step& step, double frame_time, const std::function<void(int64_t)>& progress) {
+    switch (step.kind) {
+        case Step::Frames:
+            for (int i = 0; i < step.frames; ++i) {
+                host.frame(step.dt);
+                if (progress) progress(1);
+            }
+            break;
+        case Step::Click:
+            host.click(host.first_placement(gauge_by_name(step.gauge)), step.x, step.y, step.hold, frame_time);
+            if (progress) progress(static_cast<int64_t>(std::ceil(step.hold / frame_time)) + 1);
+            break;
+        case Step::Set:
+            apply_set(host, step.set);
+            break;
+    }
 }
 
 }  // namespace sim

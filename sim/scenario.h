@@ -3,6 +3,8 @@
 // steps to run. Bad input raises ScenarioError naming file, field and value.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +64,16 @@ struct Scenario {
 // Parses scenario text; `file` names the source in messages.
 Scenario parse_scenario(const std::string& text, const std::string& file);
 Scenario load_scenario(const std::string& path);
+// A whole input file, refusing folders and files beyond the size limit.
+std::string read_input_file(const std::string& path);
+// What a run of `s` at `scale` costs: the pixels it composes (each
+// placement twice, picture and canvases, plus the panel picture) and the
+// frames its steps run. check_budget raises ScenarioError beyond the
+// limits (sim/limits.h), before anything is allocated.
+int64_t run_pixels(const Scenario& s, double scale);
+int64_t run_frames(const Scenario& s);
+void check_budget(const Scenario& s, double scale, int64_t frames);
+
 // The built-in airborne cruise.
 Scenario default_scenario();
 const std::string& default_scenario_text();
@@ -81,6 +93,9 @@ void apply_setup(Host& host, const Scenario& s, double scale);
 void apply_published(Host& host, const Scenario& s);
 // A script step's settings, validated when the script was read.
 void apply_set(Host& host, const Settings& set);
+// Runs one script step; a click's hold runs frames of `frame_time`.
+void run_step(Host& host, const Step& step, double frame_time,
+              const std::function<void(int64_t)>& progress = {});
 // Sim variable values, each in its form.
 void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars);
 

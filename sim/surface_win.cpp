@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/num.h"
 #include "sim/module_link.h"
 #include "sim/surface.h"
 
@@ -35,7 +36,7 @@ const Loaded& resource(uint32_t id) {
     return cache[id] = l;
 }
 
-int px(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int px(double v) { return host::trunc_i32(std::floor(v + 0.5)); }
 
 }  // namespace
 

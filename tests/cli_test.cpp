@@ -151,4 +151,45 @@ TEST_F(Cli, BadInputNamesFileFieldAndValue) {
     EXPECT_NE(missing.output.find("none.json"), std::string::npos);
 }
 
+TEST_F(Cli, LoaderAndOutputFailuresExitTwoNamingWhatFailed) {
+    const std::string out = (dir_ / "out").string();
+    const std::string deep = write("deep.json", "{\"simvars\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    const std::string huge = write("huge.json", "{\"simvars\": {\"74\": 1e400}}");
+    const std::string file = write("file.txt", "x");
+    struct Case {
+        const char* what;
+        std::string args;
+        std::vector<std::string> message;
+    } cases[] = {
+        {"deep nesting", "render " + deep + " --out " + out, {"deep.json: malformed JSON at line 1", "nested deeper"}},
+        {"number beyond double", "run " + huge + " --out " + out, {"huge.json: malformed JSON at line 1, column", "1e400"}},
+        {"folder as scenario", "render " + dir_.string() + " --out " + out, {"is a folder, not a file"}},
+        {"endless scenario", "run /dev/zero --out " + out, {"/dev/zero: larger than 32 MiB"}},
+        {"output is a file", "render --out " + file, {"file.txt: not a folder"}},
+        {"output under a file", "render --out " + file + "/sub", {"file.txt/sub: cannot create the output folder"}},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        for (const auto& m : c.message) EXPECT_NE(r.output.find(m), std::string::npos) << c.what << ": " << r.output;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(Cli, PictureTooLargeToMakeIsAnErrorAndLeavesNoFile) {
+    // Each size within its range, but the panel picture would pass the
+    // image library's 32767-pixel side and gigabytes of memory.
+    const std::string tall = write("tall.json", R"({"placements": [{"gauge": "EIC_SEL", "height": 8192}]})");
+    const std::string big = write("big.json", R"({"placements": [{"gauge": "PFD", "width": 8192, "height": 8192}]})");
+    for (const std::string& f : {tall, big}) {
+        const Result r = run("render " + f + " --out " + (dir_ / "out").string());
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("placements: the run would compose"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "out" / "cockpit.png"));
+    }
+    const Result scaled = run("render " + write("wide.json", R"({"placements": [{"gauge": "PFD", "width": 4096}]})") +
+                              " --out " + (dir_ / "out").string() + " --scale 8");
+    EXPECT_EQ(scaled.status, 2) << scaled.output;
+}
+
 }  // namespace

@@ -295,6 +295,9 @@ TEST(DrawGdiText, ExtentFromCellHeightAndAverageWidth) {
         {-20, 0, 400, "W1", 19 + 11, 22},       // em 20: 18.88, 11.12; cell 18 + 4
         {34, 14, 400, "1", 19, 33},             // em 30, natural 13: 17 times 14/13; cell 27 + 6
         {14, 6, 400, "\xBA", 5, 14},            // the ordinal's own glyph: 4 times 6/5
+        {13, 0, 400, "1", 7, 14},               // em 12 (11.64): the cell gets 11 + 3
+        {29, 0, 400, "W1", 25 + 14, 30},        // em 26 (25.96): the cell gets 24 + 6
+        {17, 7, 400, "M", 13, 17},              // 1706 units at em 15: 12.4953 is 12.5 in 1/64, so 13
         {14, 6, 400, "", 0, 14},
     };
     for (const GdiCase& k : cases) {
@@ -722,6 +725,18 @@ TEST(DrawJson, OpsSerialiseToTheDocumentedFields) {
 
     EXPECT_EQ(nlohmann::json::parse(ops_to_json({})).size(), 0u);
     EXPECT_EQ(hex_color(0xABCDEF), "#ABCDEF");
+
+    // A host that receives ops as JSON (the Windows module reports them so)
+    // rebuilds the same ops.
+    for (const Op& op : rec.ops()) {
+        Op back;
+        ASSERT_TRUE(op_from_json(op_to_json(op), back)) << op.op;
+        EXPECT_EQ(op_to_json(back), op_to_json(op));
+    }
+    Op none;
+    EXPECT_FALSE(op_from_json("[1, 2]", none));
+    EXPECT_FALSE(op_from_json("{\"op\": 3}", none));
+    EXPECT_FALSE(op_from_json("not json", none));
 }
 
 TEST(DrawPng, EncodesTheRaster) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/flightgear_link.h"
 #include "fixture.h"
 #include "host/simvars.h"
 #include "sim/flightgear.h"
@@ -415,6 +416,25 @@ TEST_F(FlightgearLines, ACaptureBecomesATimelineOfItsValues) {
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(read_file(dir + "/bad.err").find("line 2: field 4"), std::string::npos);
+}
+
+TEST(FlightgearFlags, AddressAndPortOrPortAlone) {
+    const web::Endpoint fallback{"127.0.0.1", 5500};
+    struct Case {
+        const char* text;
+        const char* address;
+        int port;
+    };
+    const Case good[] = {{"", "127.0.0.1", 5500},        {"5600", "127.0.0.1", 5600},
+                         {"0.0.0.0:5601", "0.0.0.0", 5601}, {"[::1]:5502", "::1", 5502},
+                         {"fg.local:0", "fg.local", 0},    {"65535", "127.0.0.1", 65535}};
+    for (const Case& c : good) {
+        const web::Endpoint e = web::parse_endpoint(c.text, fallback);
+        EXPECT_EQ(e.address, c.address) << c.text;
+        EXPECT_EQ(e.port, c.port) << c.text;
+    }
+    for (const char* bad : {"65536", "host:", ":5500", "x", "-1", "5500x", "[::1]5500", "[::1", "123456"})
+        EXPECT_THROW(web::parse_endpoint(bad, fallback), std::invalid_argument) << bad;
 }
 
 // --- the recorded approach over UDP into a running server

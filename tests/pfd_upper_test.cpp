@@ -23,9 +23,11 @@ constexpr uint32_t TAN = 0xCA8F4A, RED = 0xFF0000, NEAR_BLACK = 0x030303;
 // members.
 std::string scenario(const std::string& simvars, const std::string& published = "",
                      const std::string& named = "") {
-    std::string s = R"({"simvars": {)" + simvars + R"(}, "published": {"pfd_dh": 200, "pfd_baro_press": 0, "ap_activ_vnav": 0)";
-    if (!published.empty()) s += ", " + published;
-    s += R"(}, "named": {"serv_ac_peso_total": 60000, "serv_ac_peso_max": 80000)";
+    // Each key once: the extra settings replace the defaults.
+    nlohmann::json pub = {{"pfd_dh", 200}, {"pfd_baro_press", 0}, {"ap_activ_vnav", 0}};
+    if (!published.empty()) pub.update(nlohmann::json::parse("{" + published + "}"));
+    std::string s = R"({"simvars": {)" + simvars + R"(}, "published": )" + pub.dump();
+    s += R"(, "named": {"serv_ac_peso_total": 60000, "serv_ac_peso_max": 80000)";
     if (!named.empty()) s += ", " + named;
     return s + "}}";
 }

@@ -33,7 +33,9 @@
 #include "draw/canvas.h"
 #include "module/gauges.h"
 #include "sim/host.h"
+#include "sim/limits.h"
 #include "sim/scenario.h"
+#include "tests/socket_io.h"
 
 namespace {
 
@@ -358,6 +360,23 @@ TEST(PageMessages, AreCheckedAgainstThePlacements) {
     EXPECT_EQ(m.y, 12);
 }
 
+TEST(Http, BareLineFeedsAreAnsweredNotLeftHanging) {
+    // Such a head never ends in CR LF CR LF: refused as soon as a line ends.
+    for (const char* text : {"GET / HTTP/1.1\nHost: a\n\n", "GET / HTTP/1.1\nHo", "GET / HTTP/1.1\r\nHost: a\n\r\n",
+                             "\n"}) {
+        const web::ParseResult r = web::parse_request(text);
+        EXPECT_EQ(r.status, web::ParseResult::Error) << text;
+        EXPECT_EQ(r.error, 400) << text;
+    }
+    // A later pipelined request is judged when its turn comes.
+    EXPECT_EQ(web::parse_request("GET / HTTP/1.1\r\nHost: a\r\n\r\nGET /\n").status, web::ParseResult::Done);
+}
+
+TEST(PageMessages, HostPortOutsideRangeIsRefused) {
+    for (const char* bad : {"127.0.0.1:99999", "127.0.0.1:0", "localhost:65536", "[::1]:99999", "[::1]:", "[::1]:x"})
+        EXPECT_FALSE(web::loopback_host(bad)) << bad;
+}
+
 TEST(PageMessages, LoopbackHostNames) {
     for (const char* ok : {"127.0.0.1", "127.0.0.1:8018", "localhost:1", "127.9.8.7:65535", "[::1]", "[::1]:8018"})
         EXPECT_TRUE(web::loopback_host(ok)) << ok;
@@ -425,25 +444,8 @@ protected:
         return fd;
     }
 
-    static void send_all(int fd, const std::string& s) {
-        size_t off = 0;
-        while (off < s.size()) {
-            const ssize_t n = send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            off += static_cast<size_t>(n);
-        }
-    }
-
-    // Appends what arrives within `ms` to `buf`; false on close or timeout.
-    static bool recv_some(int fd, std::string& buf, int ms) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return false;
-        char tmp[65536];
-        const ssize_t n = recv(fd, tmp, sizeof tmp, 0);
-        if (n <= 0) return false;
-        buf.append(tmp, static_cast<size_t>(n));
-        return true;
-    }
+    static void send_all(int fd, const std::string& s) { test::send_all(fd, s); }
+    static bool recv_some(int fd, std::string& buf, int ms) { return test::recv_some(fd, buf, ms); }
 
     struct Reply {
         int status = 0;
@@ -603,6 +605,9 @@ TEST_F(Served, AnswersOnlyItsOwnPathsAndBadRequestsChangeNothing) {
         {"GET /ws HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: http://evil.example\r\n\r\n", 403},
         {"GARBAGE\r\n\r\n", 400},
+        {"GET / HTTP/1.1\nHost: 127.0.0.1\n\n", 400},
+        {"GET /ws HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAAAA==\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\n" + host + "X: " + std::string(20000, 'a') + "\r\n\r\n", 431},
         {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
     };
@@ -647,17 +652,20 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
         if (a == json{347, 58, 10, 19, 1, 1}) knob = true;
     EXPECT_TRUE(knob) << ps[ap]["areas"];
 
-    // Every placement's picture arrives once the loop has drawn it.
-    std::set<int> pictures;
+    // Every placement's picture arrives once the loop has drawn it; the
+    // closed pop-ups', which nobody sees, do not.
+    std::set<int> pictures, shown;
+    for (const auto& p : ps)
+        if (p["popup"].is_null()) shown.insert(p["index"].get<int>());
     const auto deadline = Clock::now() + 5s;
-    while (pictures.size() < ps.size() && Clock::now() < deadline)
+    while (pictures.size() < shown.size() && Clock::now() < deadline)
         if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY) {
             ASSERT_GE(m->data.size(), 14u);
             EXPECT_EQ(m->data[0], 1);
             EXPECT_EQ(m->data.substr(6, 4), "\x89PNG");
             pictures.insert(static_cast<uint8_t>(m->data[1]));
         }
-    EXPECT_EQ(pictures.size(), ps.size());
+    EXPECT_EQ(pictures, shown);
 
     // A page button: its click sound and its published value.
     say(page, {{"type", "down"}, {"p", eic_sel}, {"x", 160}, {"y", 20}});
@@ -671,6 +679,12 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     auto windows = next_text(page, "windows");
     ASSERT_TRUE(windows);
     EXPECT_EQ((*windows)["windows"]["300"], true);
+    // The open pop-up's picture follows.
+    bool popup_picture = false;
+    for (int i = 0; i < 40 && !popup_picture; ++i)
+        if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY)
+            popup_picture = static_cast<uint8_t>(m->data[1]) == pfd_popup;
+    EXPECT_TRUE(popup_picture);
     say(page, {{"type", "down"}, {"p", pfd_popup}, {"x", 10}, {"y", 10}});
     windows = next_text(page, "windows");
     ASSERT_TRUE(windows);
@@ -802,9 +816,12 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     const long rss1 = rss_kb(pid_);
     const double ran = s1["frame"].get<double>() - s0["frame"].get<double>();
     EXPECT_EQ(s1["pages"], 2);
+    // The encoder skips to the newest picture when it falls behind, as it
+    // does in sanitizer builds.
+    const double share = kSanitized ? 0.2 : 0.8;
     for (int i : moving)
-        EXPECT_GE(frames[i].size(), 0.8 * ran) << "placement " << i << " got " << frames[i].size() << " of "
-                                               << ran << " frames";
+        EXPECT_GE(frames[i].size(), share * ran) << "placement " << i << " got " << frames[i].size() << " of "
+                                                 << ran << " frames";
     // Sanitizer builds draw too slowly for the pace, and their allocator keeps
     // freed memory in quarantine: pace and memory are measured without them.
     if (!kSanitized) {
@@ -816,6 +833,60 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     close(stuck);
     close(live);
     fs::remove(file);
+}
+
+TEST_F(Served, SlowHeadersCannotShutOutOtherClients) {
+    start();
+    // More trickling clients than the server holds connections, each
+    // sending a byte now and then so no idle timer runs out.
+    std::vector<int> slow;
+    for (size_t i = 0; i < sim::limits::kMaxConnections + 6; ++i) {
+        slow.push_back(connect_());
+        send_all(slow.back(), "G");
+    }
+    std::this_thread::sleep_for(200ms);
+    const Reply r = get("/state");
+    EXPECT_EQ(r.status, 200) << "a new client was shut out";
+    const auto deadline = Clock::now() + sim::limits::kRequestHeadTime + 2s;
+    while (Clock::now() < deadline) {
+        for (int fd : slow) send(fd, "E", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::this_thread::sleep_for(500ms);
+    }
+    // Every one of them has been answered 408 or dropped by now.
+    for (int fd : slow) {
+        std::string got;
+        while (recv_some(fd, got, 200)) {
+        }
+        EXPECT_TRUE(got.empty() || got.rfind("HTTP/1.1 408", 0) == 0) << got.substr(0, 40);
+        char b;
+        EXPECT_LE(recv(fd, &b, 1, MSG_DONTWAIT), 0) << "still open";
+        close(fd);
+    }
+}
+
+TEST_F(Served, PipeliningAndNonReadingClientsStayBounded) {
+    start();
+    const std::string request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+    std::string pipeline;
+    while (pipeline.size() < 60000) pipeline += request;
+    const long rss0 = rss_kb(pid_);
+    const json s0 = state();
+    std::vector<int> greedy;  // pipeline thousands of requests and never read an answer
+    for (int i = 0; i < 60; ++i) {
+        greedy.push_back(connect_(4096));
+        send(greedy.back(), pipeline.data(), pipeline.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    std::this_thread::sleep_for(2s);
+    const auto t = Clock::now();
+    const json s1 = state();
+    const auto answered_in = Clock::now() - t;
+    const long rss1 = rss_kb(pid_);
+    EXPECT_LT(answered_in, 1s);
+    EXPECT_GT(s1["frame"].get<int>(), s0["frame"].get<int>());
+    if (!kSanitized) {  // the sanitizers' allocator keeps freed memory in quarantine
+        EXPECT_LT(rss1 - rss0, 32 * 1024) << "memory grew from " << rss0 << " kB to " << rss1 << " kB";
+    }
+    for (int fd : greedy) close(fd);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "draw/cairo/device.h"
 #include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
+#include "draw/cairo/rotated_text.h"
 
 namespace draw {
 namespace {
@@ -191,6 +192,7 @@ private:
             cairo_identity_matrix(cr);
         } else {
             if (!valid_matrix(run.m)) return;
+            if (rotated_text::show(surface_, run, op.color)) return;
             cairo_matrix_t m;
             cairo_matrix_init(&m, run.m[0], run.m[1], run.m[2], run.m[3], run.m[4], run.m[5]);
             cairo_set_matrix(cr, &m);

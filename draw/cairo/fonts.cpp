@@ -119,6 +119,8 @@ void load(FT_Library library, const Located& where, Face& out) {
         throw std::runtime_error("cairo cannot use font file " + where.path);
     }
     out.cairo = cf;
+    out.file = where.path;
+    out.index = where.index;
 }
 
 const FontSet& fonts() {

@@ -28,6 +28,8 @@ struct Face {
     cairo_font_face_t* cairo = nullptr;
     std::vector<uint16_t> cmap;     // BMP code point -> glyph index
     std::vector<uint16_t> advance;  // glyph index -> advance in design units
+    std::string file;               // where the face was loaded from, and its index there
+    int index = 0;
 
     uint32_t glyph(uint32_t cp) const { return cp < cmap.size() ? cmap[cp] : 0; }
     double advance_of(uint32_t glyph) const { return glyph < advance.size() ? advance[glyph] : 0; }

@@ -9,6 +9,7 @@
 #include "draw/backend.h"
 #include "draw/geometry.h"
 #include "draw/win/platform.h"
+#include "host/num.h"
 #include "host/services.h"
 
 namespace draw {
@@ -62,7 +63,7 @@ bool text_objects(Context* ctx) {
 struct FontHandle {
     GpFont* font = nullptr;
     FontHandle(const Context* ctx, double em, bool bold) {
-        if (GdipCreateFont(ctx->family, static_cast<float>(em), bold ? 1 : 0, kUnitPixel, &font) != 0)
+        if (GdipCreateFont(ctx->family, host::to_f32(em), bold ? 1 : 0, kUnitPixel, &font) != 0)
             font = nullptr;
     }
     ~FontHandle() {
@@ -93,8 +94,8 @@ bool unit_frame(const Op& op, GpMatrix** m, double& rx, double& ry) {
     rx = std::hypot(ux, uy);
     ry = std::hypot(vx, vy);
     if (!(rx > 1e-6 && ry > 1e-6 && std::fabs(ux * vy - uy * vx) > 1e-9)) return false;
-    return GdipCreateMatrix2(static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(vx),
-                             static_cast<float>(vy), (tl.X + br.X) / 2.0f, (tl.Y + br.Y) / 2.0f,
+    return GdipCreateMatrix2(host::to_f32(ux), host::to_f32(uy), host::to_f32(vx),
+                             host::to_f32(vy), host::to_f32((tl.X + br.X) / 2.0), host::to_f32((tl.Y + br.Y) / 2.0),
                              m) == 0;
 }
 
@@ -125,8 +126,8 @@ bool outline(Kind kind, const Op& op, GpPath* path) {
                 const double t0 = geom::arc_param(op.start, rx, ry);
                 const double t1 = geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
                 constexpr double kDeg = 180.0 / geom::kPi;
-                GdipAddPathArc(path, -1, -1, 2, 2, static_cast<float>(t0 * kDeg),
-                               static_cast<float>((t1 - t0) * kDeg));
+                GdipAddPathArc(path, -1, -1, 2, 2, host::to_f32(t0 * kDeg),
+                               host::to_f32((t1 - t0) * kDeg));
             } else {
                 GdipAddPathEllipse(path, -1, -1, 2, 2);
             }
@@ -215,14 +216,14 @@ void text(Context* ctx, Op&& op, const VectorText& run) {
         FontHandle font(ctx, run.em, run.bold);
         GpMatrix* m = nullptr;
         if (font.font &&
-            GdipCreateMatrix2(static_cast<float>(run.m[0]), static_cast<float>(run.m[1]),
-                              static_cast<float>(run.m[2]), static_cast<float>(run.m[3]),
-                              static_cast<float>(run.m[4]), static_cast<float>(run.m[5]), &m) == 0) {
+            GdipCreateMatrix2(host::to_f32(run.m[0]), host::to_f32(run.m[1]),
+                              host::to_f32(run.m[2]), host::to_f32(run.m[3]),
+                              host::to_f32(run.m[4]), host::to_f32(run.m[5]), &m) == 0) {
             GpBrush* brush = nullptr;
             if (GdipCreateSolidFill(opaque(op.color), &brush) == 0) {
                 GdipSetSmoothingMode(ctx->g, op.aa ? SmoothingModeAntiAlias : SmoothingModeNone);
                 GdipSetWorldTransform(ctx->g, m);
-                const GpRectF at{static_cast<float>(run.x), static_cast<float>(run.y), 0, 0};
+                const GpRectF at{host::to_f32(run.x), host::to_f32(run.y), 0, 0};
                 GdipDrawString(ctx->g, run.text, run.length, font.font, &at, ctx->format, brush);
                 GdipResetWorldTransform(ctx->g);
                 GdipDeleteBrush(brush);

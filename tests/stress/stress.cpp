@@ -1,0 +1,368 @@
+// Stress: `cockpit serve` on loopback with every kind of bad client at once
+// beside a real page: clients that trickle their request heads, clients that
+// pipeline requests, clients that pipeline and never read, and a page that
+// reads its pictures and presses buttons. The frame loop must hold its
+// pace, /state must answer quickly, memory must stay within a bound, and
+// everything stops by itself.
+//   cockpit_stress [SECONDS]   (default 20)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/socket_io.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr double kMinFps = 17;          // of the 18 the server runs
+constexpr auto kMaxStateLatency = 1s;   // a fresh /state request to its whole answer
+constexpr long kMaxRssKb = 160 * 1024;  // the server's resident memory throughout
+constexpr int kSlowClients = 48;        // with the others, more than the server holds
+constexpr int kPipeliners = 10;
+constexpr int kNonReaders = 10;
+
+std::atomic<bool> g_stop{false};
+int g_port = 0;
+
+int connect_loopback() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(g_port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+using test::recv_some;
+using test::send_all;
+
+std::string request(const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(g_port) + "\r\n\r\n";
+}
+
+long rss_kb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// --- the clients
+
+// One header byte a second on each connection; a new one when dropped.
+void slow_clients(std::atomic<long>& dropped) {
+    std::vector<int> fds(kSlowClients, -1);
+    const std::string head = request("/state");
+    size_t sent = 0;
+    while (!g_stop) {
+        for (int& fd : fds) {
+            if (fd < 0) fd = connect_loopback();
+            if (fd < 0) continue;
+            char b;
+            const ssize_t n = recv(fd, &b, 1, MSG_DONTWAIT);
+            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                send(fd, &head[sent % (head.size() - 4)], 1, MSG_NOSIGNAL) != 1) {
+                close(fd);
+                fd = -1;
+                ++dropped;
+            }
+        }
+        ++sent;
+        for (int i = 0; i < 10 && !g_stop; ++i) std::this_thread::sleep_for(100ms);
+    }
+    for (int fd : fds)
+        if (fd >= 0) close(fd);
+}
+
+// Fifty requests at a time on one connection, then all fifty answers.
+void pipeliner(std::atomic<long>& answered) {
+    std::string batch;
+    for (int i = 0; i < 50; ++i) batch += request("/state");
+    int fd = -1;
+    while (!g_stop) {
+        if (fd < 0) fd = connect_loopback();
+        if (fd < 0 || !send_all(fd, batch)) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+            continue;
+        }
+        std::string in;
+        int got = 0;
+        size_t pos = 0;
+        while (got < 50 && !g_stop) {
+            const size_t head_end = in.find("\r\n\r\n", pos);
+            if (head_end != std::string::npos) {
+                const size_t cl = in.find("Content-Length: ", pos);
+                const size_t len = std::stoul(in.substr(cl + 16));
+                if (in.size() >= head_end + 4 + len) {
+                    pos = head_end + 4 + len;
+                    ++got;
+                    ++answered;
+                    continue;
+                }
+            }
+            if (!recv_some(fd, in, 2000)) break;
+        }
+        if (got < 50) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd >= 0) close(fd);
+}
+
+// Pipelines 60 kB of requests and never reads; a new one when dropped.
+void non_reader() {
+    std::string flood;
+    while (flood.size() < 60000) flood += request("/state");
+    int fd = -1;
+    while (!g_stop) {
+        if (fd < 0) {
+            fd = connect_loopback();
+            if (fd >= 0) {
+                const int small = 4096;
+                setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+                send(fd, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
+        char b;
+        if (fd >= 0 && recv(fd, &b, 0, MSG_DONTWAIT) == 0) {  // peek for a close without reading
+            pollfd p{fd, POLLRDHUP, 0};
+            if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+                close(fd);
+                fd = -1;
+            }
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    if (fd >= 0) close(fd);
+}
+
+std::string masked_text(const std::string& payload) {
+    std::string f(1, '\x81');
+    f += static_cast<char>(0x80 | payload.size());  // page messages are short
+    const char key[4] = {0x11, 0x22, 0x33, 0x44};
+    f.append(key, 4);
+    for (size_t i = 0; i < payload.size(); ++i) f += static_cast<char>(payload[i] ^ key[i & 3]);
+    return f;
+}
+
+// The page: handshake, pictures read as they come, a button pressed and
+// released every second.
+void page(std::atomic<long>& pictures, std::atomic<bool>& ok) {
+    const int fd = connect_loopback();
+    if (fd < 0) return;
+    send_all(fd, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(g_port) +
+                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    std::string buf;
+    while (buf.find("\r\n\r\n") == std::string::npos && recv_some(fd, buf, 5000)) {
+    }
+    if (buf.rfind("HTTP/1.1 101", 0) != 0) {
+        close(fd);
+        return;
+    }
+    ok = true;
+    buf.erase(0, buf.find("\r\n\r\n") + 4);
+    int mcp = -1;
+    auto last_press = Clock::now();
+    while (!g_stop) {
+        while (buf.size() >= 2) {
+            uint64_t len = static_cast<uint8_t>(buf[1]) & 0x7F;
+            size_t pos = 2;
+            if (len == 126) {
+                if (buf.size() < 4) break;
+                len = (uint64_t(uint8_t(buf[2])) << 8) | uint8_t(buf[3]);
+                pos = 4;
+            } else if (len == 127) {
+                if (buf.size() < 10) break;
+                len = 0;
+                for (int i = 0; i < 8; ++i) len = (len << 8) | uint8_t(buf[2 + i]);
+                pos = 10;
+            }
+            if (buf.size() < pos + len) break;
+            const int opcode = buf[0] & 0x0F;
+            if (opcode == 2) ++pictures;
+            if (opcode == 1 && mcp < 0) {
+                const auto j = nlohmann::json::parse(buf.substr(pos, len), nullptr, false);
+                if (j.is_object() && j.value("type", "") == "hello")
+                    for (const auto& p : j["placements"])
+                        if (p["gauge"] == "MCP") mcp = p["index"].get<int>();
+            }
+            buf.erase(0, pos + len);
+        }
+        if (mcp >= 0 && Clock::now() - last_press > 1s) {
+            last_press = Clock::now();
+            send_all(fd, masked_text(R"({"type":"down","p":)" + std::to_string(mcp) + R"(,"x":40,"y":180})"));
+            send_all(fd, masked_text(R"({"type":"up"})"));
+        }
+        if (!recv_some(fd, buf, 50)) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) break;  // readable but nothing: closed
+        }
+    }
+    close(fd);
+}
+
+struct Probe {
+    double t = 0;
+    long frame = -1;
+    double latency = 0;
+};
+
+// A fresh connection asking /state; frame -1 when no whole answer came.
+Probe probe(Clock::time_point t0) {
+    Probe p;
+    const auto start = Clock::now();
+    p.t = std::chrono::duration<double>(start - t0).count();
+    const int fd = connect_loopback();
+    if (fd < 0) return p;
+    send_all(fd, "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(g_port) + "\r\nConnection: close\r\n\r\n");
+    std::string in;
+    while (recv_some(fd, in, 3000)) {
+    }
+    close(fd);
+    p.latency = std::chrono::duration<double>(Clock::now() - start).count();
+    const size_t body = in.find("\r\n\r\n");
+    if (in.rfind("HTTP/1.1 200", 0) != 0 || body == std::string::npos) return p;
+    const auto j = nlohmann::json::parse(in.substr(body + 4), nullptr, false);
+    if (j.is_object() && j.contains("frame")) p.frame = j["frame"].get<long>();
+    return p;
+}
+
+pid_t start_server(const std::string& scenario) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(COCKPIT_BINARY, "cockpit", "serve", scenario.c_str(), "--port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    const std::regex url(R"(http://127\.0\.0\.1:(\d+)/)");
+    std::smatch m;
+    const auto deadline = Clock::now() + 20s;
+    while (!std::regex_search(text, m, url) && Clock::now() < deadline)
+        if (!recv_some(out[0], text, 200)) {
+            char b[256];
+            const ssize_t n = read(out[0], b, sizeof b);
+            if (n <= 0) break;
+            text.append(b, static_cast<size_t>(n));
+        }
+    if (!std::regex_search(text, m, url)) return -1;
+    g_port = std::stoi(m[1]);
+    // The rest of its output is not needed; a closed pipe must not stop it.
+    std::thread([fd = out[0]] {
+        char b[256];
+        while (read(fd, b, sizeof b) > 0) {
+        }
+        close(fd);
+    }).detach();
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
+    signal(SIGPIPE, SIG_IGN);
+    const pid_t pid = start_server(std::string(COCKPIT_SOURCE_DIR) + "/scenarios/approach.json");
+    if (pid <= 0) {
+        std::printf("stress: the server did not start\n0 passed, 1 failed\n");
+        return 1;
+    }
+    std::atomic<long> dropped{0}, answered{0}, pictures{0};
+    std::atomic<bool> page_ok{false};
+    std::vector<std::thread> clients;
+    clients.emplace_back(slow_clients, std::ref(dropped));
+    for (int i = 0; i < kPipeliners; ++i) clients.emplace_back(pipeliner, std::ref(answered));
+    for (int i = 0; i < kNonReaders; ++i) clients.emplace_back(non_reader);
+    clients.emplace_back(page, std::ref(pictures), std::ref(page_ok));
+
+    const auto t0 = Clock::now();
+    std::vector<Probe> probes;
+    long max_rss = 0;
+    std::this_thread::sleep_for(2s);  // every client at work before measuring
+    while (Clock::now() - t0 < std::chrono::seconds(seconds)) {
+        probes.push_back(probe(t0));
+        max_rss = std::max(max_rss, rss_kb(pid));
+        std::this_thread::sleep_for(250ms);
+    }
+    g_stop = true;
+    for (auto& t : clients) t.join();
+    kill(pid, SIGTERM);
+    int status = -1;
+    bool exited = false;
+    for (int i = 0; i < 100 && !exited; ++i) {
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+        if (!exited) std::this_thread::sleep_for(50ms);
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+
+    double max_latency = 0;
+    int failed_probes = 0;
+    Probe first, last;
+    for (const Probe& p : probes) {
+        max_latency = std::max(max_latency, p.latency);
+        if (p.frame < 0) {
+            ++failed_probes;
+            continue;
+        }
+        if (first.frame < 0) first = p;
+        last = p;
+    }
+    const double fps = last.t > first.t ? (last.frame - first.frame) / (last.t - first.t) : 0;
+    std::printf("stress: %d s, %d slow + %d pipelining + %d non-reading clients and a page\n", seconds, kSlowClients,
+                kPipeliners, kNonReaders);
+    std::printf("stress: frame loop %.2f frames/s; /state %zu probes, %d unanswered, slowest %.0f ms\n", fps,
+                probes.size(), failed_probes, max_latency * 1000);
+    std::printf("stress: server RSS peak %.1f MB; %ld pipelined answers read; %ld slow connections dropped; "
+                "%ld pictures to the page\n",
+                max_rss / 1024.0, answered.load(), dropped.load(), pictures.load());
+    int passed = 0, failed = 0;
+    auto check = [&](bool ok, const char* what) {
+        (ok ? passed : failed)++;
+        if (!ok) std::printf("stress: FAILED: %s\n", what);
+    };
+    check(fps >= kMinFps, "the frame loop fell below 17 frames per second");
+    check(failed_probes == 0 && max_latency < std::chrono::duration<double>(kMaxStateLatency).count(),
+          "/state did not answer within 1 s");
+    check(max_rss > 0 && max_rss < kMaxRssKb, "the server's memory passed its bound");
+    check(page_ok && pictures > seconds * 10, "the page got too few pictures");
+    check(answered > 0, "pipelined requests went unanswered");
+    check(dropped > 0, "slow clients were never dropped");
+    check(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server did not stop cleanly");
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
