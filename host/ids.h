@@ -250,17 +250,13 @@ HOST_KEY_EVENTS(HOST_DECLARE_ID)
 #undef HOST_DECLARE_ID
 
 // Host windows: the main panel and the pop-ups.
-inline constexpr uint32_t WINDOW_MAIN_PANEL = 0;
-inline constexpr uint32_t WINDOW_RADIO = 50;
-inline constexpr uint32_t WINDOW_PFD = 300;
-inline constexpr uint32_t WINDOW_MFD = 310;
-inline constexpr uint32_t WINDOW_EIC = 320;
+enum HostWindow : uint32_t {
+    WINDOW_MAIN_PANEL = 0, WINDOW_RADIO = 50, WINDOW_PFD = 300, WINDOW_MFD = 310, WINDOW_EIC = 320
+};
 
 // Ids the PFD refreshes that no gauge reads: kept so the host sees the same
 // lookups, never read back.
-inline constexpr uint32_t UNREAD_1 = 1;
-inline constexpr uint32_t UNREAD_615 = 615;
-inline constexpr uint32_t UNREAD_858 = 858;
+inline constexpr uint32_t UNREAD_1 = 1, UNREAD_615 = 615, UNREAD_858 = 858;
 
 struct NamedId {
     const char* name;
