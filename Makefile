@@ -6,7 +6,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SERVE_ARGS ?=
-PACKAGES = cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev \
+PACKAGES = cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libpixman-1-dev \
            fonts-liberation2 nlohmann-json3-dev libcli11-dev googletest libgtest-dev zlib1g-dev
 # The page test: Debian's Chromium, driven from Node (nodejs, npm).
 E2E_PACKAGES = chromium
