@@ -385,6 +385,49 @@ TEST(PageMessages, LoopbackHostNames) {
         EXPECT_FALSE(web::loopback_host(bad)) << bad;
 }
 
+// --- routing, without a socket
+
+TEST(Routes, EachRequestGetsItsAnswer) {
+    const std::string ws = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:8018\r\nUpgrade: websocket\r\n"
+                           "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    struct Case {
+        std::string head;
+        size_t pages;
+        std::string status;
+        bool upgrade;
+    } cases[] = {
+        {ws, 0, "101", true},
+        {ws, 16, "503", false},
+        {ws + "Origin: http://evil.example\r\n", 0, "403", false},
+        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "426", false},
+        {"HEAD /ws HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "405", false},
+        {"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n", 0, "405", false},
+        {"GET / HTTP/1.1\r\nHost: evil.example\r\n", 0, "421", false},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
+    };
+    int state_asked = 0;
+    const std::string body = "{\"frame\":7}\n";
+    for (const Case& c : cases) {
+        const web::ParseResult p = web::parse_request(c.head + "\r\n");
+        ASSERT_EQ(p.status, web::ParseResult::Done) << c.head;
+        const web::RouteContext ctx{true, c.pages, [&]() -> const std::string& {
+                                        ++state_asked;
+                                        return body;
+                                    }};
+        const web::Routed r = web::route(p.request, ctx);
+        EXPECT_EQ(r.response.substr(9, 3), c.status) << c.head;
+        EXPECT_EQ(r.upgrade, c.upgrade) << c.head;
+    }
+    // Only /state makes the state body, and it is sent as made.
+    EXPECT_EQ(state_asked, 1);
+    const web::ParseResult q = web::parse_request("GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const web::Routed r = web::route(q.request, {true, 0, [&]() -> const std::string& { return body; }});
+    EXPECT_TRUE(r.response.ends_with("\r\n\r\n" + body));
+}
+
 // --- the running server
 
 class Served : public testing::Test {
