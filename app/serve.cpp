@@ -282,7 +282,7 @@ void Server::publish_pictures() {
     }
     submitted_.resize(ps.size(), 0);
     for (size_t i = 0; i < ps.size(); ++i) {
-        if (is_popup(ps[i]) && !host_.window(popup_of(ps[i].gauge)->window)) continue;
+        if (is_popup(ps[i]) && !host_.window(popup_of(ps[i].gauge)->gate.popup_window)) continue;
         const std::vector<uint8_t>& picture = host_.picture(static_cast<int>(i));
         const uint64_t v = host_.picture_version(static_cast<int>(i)) + 1;  // 0: nothing sent yet
         if (submitted_[i] == v) continue;

@@ -15,10 +15,10 @@ using nlohmann::json;
 namespace {
 
 constexpr Popup kPopups[] = {
-    {module::G_PFD, 300, "pfd"},
-    {module::G_MFD, 310, "mfd"},
-    {module::G_EIC, 320, "eic"},
-    {module::G_RADIO, 50, "rad"},
+    {module::G_PFD, module::GATE_PFD},
+    {module::G_MFD, module::GATE_MFD},
+    {module::G_EIC, module::GATE_EIC},
+    {module::G_RADIO, module::GATE_RADIO},
 };
 
 std::string text_frame(const json& j) { return ws_frame(WS_TEXT, j.dump()); }
@@ -33,7 +33,7 @@ const Popup* popup_of(int gauge) {
 
 bool is_popup(const sim::Placement& p) {
     const Popup* pop = popup_of(p.gauge);
-    return pop && p.param == pop->param;
+    return pop && p.param == pop->gate.own;
 }
 
 std::vector<sim::PlacementSetup> serve_placements() {
@@ -43,7 +43,7 @@ std::vector<sim::PlacementSetup> serve_placements() {
         out.push_back({g, pop ? "dp" : "", 0, 0});
         if (pop) {
             const module::GaugeInfo& info = module::kGaugeInfo[g];
-            out.push_back({g, pop->param, host::trunc_i32(std::lround(info.design_width * kPopupScale)),
+            out.push_back({g, pop->gate.own, host::trunc_i32(std::lround(info.design_width * kPopupScale)),
                            host::trunc_i32(std::lround(info.design_height * kPopupScale))});
         }
     }
@@ -142,8 +142,8 @@ std::string hello_message(const sim::Host& host, double rate, uint64_t frame, co
                               {"width", p.width},
                               {"height", p.height},
                               {"design", {info.design_width, info.design_height}},
-                              {"popup", popup ? json(pop->window) : json(nullptr)},
-                              {"window", pop ? json(pop->window) : json(nullptr)},
+                              {"popup", popup ? json(pop->gate.popup_window) : json(nullptr)},
+                              {"window", pop ? json(pop->gate.popup_window) : json(nullptr)},
                               {"slot", slot},
                               {"areas", areas}});
     }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "module/display.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
 
@@ -23,11 +24,11 @@ namespace web {
 std::vector<sim::PlacementSetup> serve_placements();
 inline constexpr double kPopupScale = 1.6;
 
-// The gauges with a pop-up copy: its window and the copy's parameter.
+// The gauges with a pop-up copy: the display's own view gate names the
+// copy's window and parameter.
 struct Popup {
     int gauge;
-    uint32_t window;
-    const char* param;
+    module::ViewGate gate;
 };
 const Popup* popup_of(int gauge);
 // Whether placement `p` is a pop-up copy (rather than the panel's own).
