@@ -3,20 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw/draw.h"
 
 namespace draw {
 
+// What a recorded operation is; its JSON name is op_kind_name's.
+enum class OpKind {
+    Clear,
+    Line,
+    Lines,
+    Polygon,
+    FillPolygon,
+    Rect,
+    FillRect,
+    Ellipse,
+    FillEllipse,
+    Arc,
+    Path,
+    FillPath,
+    Text,
+};
+const char* op_kind_name(OpKind k);
+// False when `name` is no operation's.
+bool op_kind_from_name(std::string_view name, OpKind& out);
+std::ostream& operator<<(std::ostream& os, OpKind k);
+
 // One recorded drawing operation, in device pixels (after the world
 // transform). Boxes, ellipses and arcs carry the four corners of their box
 // after the transform (top-left, top-right, bottom-right, bottom-left).
 struct Op {
-    std::string op;  // clear line lines polygon fill_polygon rect fill_rect ellipse
-                     // fill_ellipse arc path fill_path text
+    OpKind op = OpKind::Clear;
     uint32_t color = 0;   // 0xRRGGBB
     float width = 0;      // pen width (pens only)
     int dash = 0;         // pen dash style

@@ -92,7 +92,7 @@ TEST(DrawTransform, RotatedBoxRecordsItsFourTransformedCorners) {
     g.DrawRectangle(Pen(kWhite, 2), 0, 0, 20, 10);
     ASSERT_EQ(rec.ops().size(), 1u);
     const Op& op = rec.ops()[0];
-    EXPECT_EQ(op.op, "rect");
+    EXPECT_EQ(op.op, draw::OpKind::Rect);
     ASSERT_EQ(op.p.size(), 4u);
     expect_point(op.p[0], 100, 100, "TL");
     expect_point(op.p[1], 100, 120, "TR");
@@ -194,7 +194,7 @@ TEST(DrawPath, FiguresJoinSegmentsCloseAndAccumulate) {
     g.DrawPath(Pen(kWhite), path);
     ASSERT_EQ(rec.ops().size(), 1u);
     const Op& op = rec.ops()[0];
-    EXPECT_EQ(op.op, "path");
+    EXPECT_EQ(op.op, draw::OpKind::Path);
     ASSERT_EQ(op.figures.size(), 2u);
     ASSERT_EQ(op.figures[0].p.size(), 4u);
     expect_point(op.figures[0].p[1], 50, 10, "first end");
@@ -207,7 +207,7 @@ TEST(DrawPath, FiguresJoinSegmentsCloseAndAccumulate) {
     path.AddLine(0, 150, 10, 150);
     g.FillPath(SolidBrush(kGreen), path);
     ASSERT_EQ(rec.ops().size(), 2u);
-    EXPECT_EQ(rec.ops()[1].op, "fill_path");
+    EXPECT_EQ(rec.ops()[1].op, draw::OpKind::FillPath);
     EXPECT_EQ(rec.ops()[1].figures.size(), 2u);  // the open figure went on
     EXPECT_EQ(rec.ops()[1].figures[1].p.size(), 5u);
 
@@ -341,7 +341,7 @@ TEST(DrawGdiText, TextOutRecordsTheOpaqueBoxAndFont) {
     ASSERT_TRUE(TextOutA(dc, 10, 20, "ABC", 3));
     ASSERT_EQ(rec.ops().size(), 1u);
     const Op& op = rec.ops()[0];
-    EXPECT_EQ(op.op, "text");
+    EXPECT_EQ(op.op, draw::OpKind::Text);
     EXPECT_EQ(op.kind, "gdi");
     EXPECT_EQ(op.text, "ABC");
     EXPECT_EQ(op.x, 10.f);
@@ -579,7 +579,7 @@ TEST(DrawRecording, OpsCarryKindColourPenAndSmoothing) {
     g.DrawEllipse(Pen(kGreen, 6), 10, 10, 20, 30);
     const std::vector<Op>& ops = rec.ops();
     ASSERT_EQ(ops.size(), 6u);
-    const char* names[] = {"clear", "lines", "fill_polygon", "polygon", "fill_rect", "ellipse"};
+    const OpKind names[] = {OpKind::Clear, OpKind::Lines, OpKind::FillPolygon, OpKind::Polygon, OpKind::FillRect, OpKind::Ellipse};
     const bool aa[] = {true, true, false, false, true, true};
     for (size_t i = 0; i < ops.size(); ++i) {
         EXPECT_EQ(ops[i].op, names[i]);
@@ -736,6 +736,7 @@ TEST(DrawJson, OpsSerialiseToTheDocumentedFields) {
     Op none;
     EXPECT_FALSE(op_from_json("[1, 2]", none));
     EXPECT_FALSE(op_from_json("{\"op\": 3}", none));
+    EXPECT_FALSE(op_from_json("{\"op\": \"lien\"}", none));  // no such kind
     EXPECT_FALSE(op_from_json("not json", none));
 }
 

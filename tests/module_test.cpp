@@ -191,7 +191,7 @@ TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
         // The first operation of every display canvas is its clear.
         const auto& ops = cp.ops(G_PFD, 1);
         ASSERT_FALSE(ops.empty());
-        EXPECT_EQ(ops.front().op, "clear");
+        EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
         EXPECT_EQ(ops.front().color, 0x030303u);
         EXPECT_EQ(cp.ops(G_PFD, 2).front().color, 0x020202u);
         EXPECT_EQ(cp.ops(G_MFD, 1).front().color, 0x020202u);
