@@ -120,7 +120,13 @@ bool op_from_json(const std::string& text, Op& op);
 // Serialises ops as a JSON array (the --ops format).
 std::string ops_to_json(const std::vector<Op>& ops);
 
-// Encodes a premultiplied ARGB32 raster as PNG bytes.
+// Whether a 32-bit raster of this size and stride (bytes a row) can be read.
+inline bool raster_valid(const uint8_t* data, int width, int height, int stride) {
+    return data && width > 0 && height > 0 && static_cast<int64_t>(stride) >= static_cast<int64_t>(width) * 4;
+}
+
+// Encodes a premultiplied ARGB32 raster as PNG bytes; empty when the raster
+// is not valid.
 std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride);
 
 }  // namespace draw

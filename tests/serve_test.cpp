@@ -35,6 +35,7 @@
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/scenario.h"
+#include "tests/serve_process.h"
 #include "tests/socket_io.h"
 
 namespace {
@@ -434,46 +435,18 @@ class Served : public testing::Test {
 protected:
     // Starts `cockpit serve --port 0 ARGS` and reads the port it prints.
     void start(const std::vector<std::string>& args = {}) {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            std::vector<std::string> all = {"cockpit", "serve", "--port", "0"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(COCKPIT_BINARY, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
+        std::vector<std::string> all = {"--port", "0"};
+        all.insert(all.end(), args.begin(), args.end());
         std::string text;
-        const std::regex url(R"(http://127\.0\.0\.1:(\d+)/)");
         std::smatch m;
-        const auto deadline = Clock::now() + 20s;
-        while (!std::regex_search(text, m, url) && Clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buf[512];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<size_t>(n));
-        }
-        ASSERT_TRUE(std::regex_search(text, m, url)) << text;
+        ASSERT_TRUE(server_.start(all, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"), m, text)) << text;
         port_ = std::stoi(m[1]);
     }
 
     void TearDown() override {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        if (server_.pid <= 0) return;
+        const int status = server_.stop();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        close(out_);
     }
 
     int connect_(int rcvbuf = 0) const {
@@ -606,8 +579,7 @@ protected:
         while (Clock::now() < deadline) next(fd, 20);
     }
 
-    pid_t pid_ = -1;
-    int out_ = -1;
+    test::ServeProcess server_;
     int port_ = 0;
     std::map<int, std::string> pending_;
 };
@@ -844,7 +816,7 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
         if (!p["popup"].is_null() && p["gauge"] != "RADIO") moving.push_back(p["index"].get<int>());
     ASSERT_EQ(moving.size(), 3u);
     drain(live, 1000ms);
-    const long rss0 = rss_kb(pid_);
+    const long rss0 = rss_kb(server_.pid);
     const json s0 = state();
     const auto t0 = Clock::now();
     std::map<int, std::set<uint32_t>> frames;  // placement -> frames whose picture arrived
@@ -856,7 +828,7 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
         }
     const json s1 = state();
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const long rss1 = rss_kb(pid_);
+    const long rss1 = rss_kb(server_.pid);
     const double ran = s1["frame"].get<double>() - s0["frame"].get<double>();
     EXPECT_EQ(s1["pages"], 2);
     // The encoder skips to the newest picture when it falls behind, as it
@@ -912,7 +884,7 @@ TEST_F(Served, PipeliningAndNonReadingClientsStayBounded) {
     const std::string request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
     std::string pipeline;
     while (pipeline.size() < 60000) pipeline += request;
-    const long rss0 = rss_kb(pid_);
+    const long rss0 = rss_kb(server_.pid);
     const json s0 = state();
     std::vector<int> greedy;  // pipeline thousands of requests and never read an answer
     for (int i = 0; i < 60; ++i) {
@@ -923,7 +895,7 @@ TEST_F(Served, PipeliningAndNonReadingClientsStayBounded) {
     const auto t = Clock::now();
     const json s1 = state();
     const auto answered_in = Clock::now() - t;
-    const long rss1 = rss_kb(pid_);
+    const long rss1 = rss_kb(server_.pid);
     EXPECT_LT(answered_in, 1s);
     EXPECT_GT(s1["frame"].get<int>(), s0["frame"].get<int>());
     if (!kSanitized) {  // the sanitizers' allocator keeps freed memory in quarantine
