@@ -256,13 +256,24 @@ TEST(DrawText, VectorTextMeasuresAdvancesAndLineSpacing) {
     }
 }
 
+// A square recorder drawn through a graphics object turned 90 degrees
+// about (centre, centre), and an Arial font of `size` pixels.
+struct Turned {
+    Recorder rec;
+    Graphics g;
+    FontFamily family{L"Arial"};
+    Font font;
+    Turned(int side, float centre, float size) : rec(side, side), g(rec.device()), font(family, size) {
+        g.TranslateTransform(centre, centre);
+        g.RotateTransform(90);
+    }
+};
+
 TEST(DrawText, VectorTextFollowsTheTransformAndIsUtf8) {
-    Recorder rec(200, 200);
-    Graphics g(rec.device());
-    FontFamily family(L"Arial");
-    Font font(family, 13);
-    g.TranslateTransform(100, 100);
-    g.RotateTransform(90);
+    Turned t(200, 100, 13);
+    Recorder& rec = t.rec;
+    Graphics& g = t.g;
+    const Font& font = t.font;
     g.DrawString(L"12\u00BA", 3, font, PointF{10, 0}, SolidBrush(kWhite));
     ASSERT_EQ(rec.ops().size(), 1u);
     EXPECT_EQ(rec.ops()[0].text, "12\xC2\xBA");
@@ -472,12 +483,10 @@ TEST(DrawCulling, OpsWhollyOffTheCanvasAreNeitherDrawnNorRecorded) {
 }
 
 TEST(DrawCulling, TransformedTicksAndTextAreCulledInDeviceSpace) {
-    Recorder rec(100, 100);
-    Graphics g(rec.device());
-    FontFamily family(L"Arial");
-    Font font(family, 15);
-    g.TranslateTransform(50, 50);
-    g.RotateTransform(90);
+    Turned t(100, 50, 15);
+    Recorder& rec = t.rec;
+    Graphics& g = t.g;
+    const Font& font = t.font;
     // Local x is device y: a tick at local x 200 lies below the canvas.
     g.DrawLine(Pen(kWhite), 200, -5, 200, 5);
     g.DrawString(L"10", -1, font, PointF{200, 0}, SolidBrush(kWhite));
