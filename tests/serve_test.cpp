@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/serve.h"
+#include "app/web_conn.h"
 #include "app/web_assets.h"
 #include "app/web_http.h"
 #include "app/web_png.h"
@@ -384,6 +385,42 @@ TEST(PageMessages, LoopbackHostNames) {
     for (const char* bad : {"", "evil.example", "evil.example:8018", "10.0.0.1:8018", "127.0.0.1:", "127.0.0.1:x",
                             "localhost.evil.example", "[::2]:80", "[::1", "[::1]x", "127.0.0.1.evil:80"})
         EXPECT_FALSE(web::loopback_host(bad)) << bad;
+}
+
+// --- a connection, without a socket
+
+TEST(Connections, PageFramesReachTheHandlerInTurn) {
+    std::vector<std::string> texts;
+    int requests = 0;
+    const web::ConnHandlers h{[&](web::Conn&, const web::Request&) { ++requests; },
+                              [&](web::Conn&, const std::string& t) { texts.push_back(t); }};
+    web::Conn c;
+    c.page = true;
+    c.hold.active = true;
+    // Two texts and a ping, then a binary frame that closes; what follows is not read.
+    c.in = masked(0x81, "a") + masked(0x89, "p") + masked(0x81, "b") + masked(0x82, "x") + masked(0x81, "late");
+    web::resume(c, h);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(requests, 0);
+    ASSERT_EQ(c.notes.size(), 1u);
+    EXPECT_EQ(c.notes[0], web::ws_frame(web::WS_PONG, "p"));
+    EXPECT_TRUE(c.closing);
+    EXPECT_FALSE(c.hold.active);
+    EXPECT_EQ(c.out, web::ws_close_frame(1003, "text messages only"));
+
+    // A plain connection hands complete requests over; an upgrade mid-stream
+    // makes the rest page frames.
+    web::Conn p;
+    p.in = "GET / HTTP/1.1\r\nHost: a\r\n\r\n" + masked(0x81, "c");
+    const web::ConnHandlers up{[&](web::Conn& c2, const web::Request&) {
+                                   ++requests;
+                                   c2.page = true;
+                               },
+                               h.message};
+    web::resume(p, up);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(texts.back(), "c");
+    EXPECT_TRUE(p.in.empty());
 }
 
 // --- routing, without a socket
