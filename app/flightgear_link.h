@@ -1,7 +1,7 @@
 // The live FlightGear link of `cockpit serve`: FlightGear's generic-protocol
 // lines arrive over UDP and feed the sim variables; the panels' changes go
-// back as lines of the input protocol. Runs on the server's one thread: the
-// server polls fd() and calls receive() and flush().
+// back as lines of the input protocol. Runs on the server's one thread as
+// one of its feeds.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/web_feed.h"
 #include "sim/flightgear.h"
 #include "sim/host.h"
 
@@ -36,7 +37,7 @@ struct FlightgearOptions {
     std::string record;  // file for every line received ("" none)
 };
 
-class FlightgearLink {
+class FlightgearLink final : public Feed {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -47,19 +48,20 @@ public:
     FlightgearLink(const FlightgearLink&) = delete;
     FlightgearLink& operator=(const FlightgearLink&) = delete;
 
-    int fd() const { return fd_; }
-    std::string describe() const;
+    const char* key() const override { return "flightgear"; }
+    int fd() const override { return fd_; }
+    std::string describe() const override;
     // Reads every datagram waiting.
-    void receive();
+    void receive() override;
     // Sends the panels' changes, when there are any, as one line.
-    void flush();
+    void flush() override;
 
     enum class State { Off, Receiving, Stale };
     State state() const;
-    nlohmann::json status() const;
+    nlohmann::json status() const override;
     // The page's note of the link state, when it is due (once a second, or
     // at a change of state); empty otherwise.
-    std::string note_due();
+    std::string note_due() override;
 
 private:
     void on_line(std::string_view line, Clock::time_point now);

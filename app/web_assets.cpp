@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "host/units.h"
+
 namespace web {
 namespace {
 
@@ -56,7 +58,6 @@ std::string wav(const std::vector<double>& samples, uint32_t rate) {
 
 std::string click_wav(bool firm) {
     constexpr uint32_t kRate = 44100;
-    constexpr double kPi = 3.14159265358979323846;
     const double length = firm ? 0.035 : 0.05;
     std::vector<double> s(static_cast<size_t>(length * kRate));
     uint32_t seed = firm ? 0x2545F491u : 0x9E3779B9u;
@@ -68,11 +69,11 @@ std::string click_wav(bool firm) {
         if (firm) {
             // A sharp noise transient and two damped plastic resonances.
             s[i] = 0.55 * noise * std::exp(-t / 0.0025) +
-                   0.35 * std::sin(2 * kPi * 2300 * t) * std::exp(-t / 0.006) +
-                   0.2 * std::sin(2 * kPi * 4100 * t) * std::exp(-t / 0.004);
+                   0.35 * std::sin(2 * host::PI * 2300 * t) * std::exp(-t / 0.006) +
+                   0.2 * std::sin(2 * host::PI * 4100 * t) * std::exp(-t / 0.004);
         } else {
             low += 0.08 * (noise - low);
-            s[i] = 1.6 * low * std::exp(-t / 0.008) + 0.3 * std::sin(2 * kPi * 320 * t) * std::exp(-t / 0.012);
+            s[i] = 1.6 * low * std::exp(-t / 0.008) + 0.3 * std::sin(2 * host::PI * 320 * t) * std::exp(-t / 0.012);
         }
     }
     // Short fade-in and fade-out so neither end clicks on its own.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "draw/canvas.h"
+#include "module/common.h"
 #include "module/gauges.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
@@ -54,15 +55,13 @@ void begin(sim::Host& host, const sim::Scenario& s, double scale, const Setup& s
 
 // Attaches only canvas `index` of the placement, so its draw does that canvas alone.
 void attach_only(sim::Placement& p, int index) {
-    int i = 0;
-    for (Element* e = module::chain_root(static_cast<module::GaugeId>(p.gauge)); e;
-         e = e->next ? e->next[0] : nullptr, ++i) {
+    module::for_each_element(module::chain_root(static_cast<module::GaugeId>(p.gauge)), [&](Element* e, int i) {
         draw::Canvas* c = i == index ? p.canvases.at(i).get() : nullptr;
         e->dc = c ? c->device() : nullptr;
         e->canvas_width = c ? c->width() : 0;
         e->canvas_height = c ? c->height() : 0;
         if (c) e->image_flags |= IMAGE_ON_SCREEN;
-    }
+    });
 }
 
 void call(sim::Placement& p, int32_t service) {

@@ -14,22 +14,9 @@
 
 namespace draw {
 
-enum class Kind {
-    Clear,
-    Line,
-    Lines,
-    Polygon,
-    FillPolygon,
-    Rect,
-    FillRect,
-    Ellipse,
-    FillEllipse,
-    Arc,
-    Path,
-    FillPath,
-};
+// The drawn operations (text goes its own way, through the text services).
+using Kind = OpKind;
 
-const char* kind_name(Kind k);
 // True for the operations drawn with a pen (they carry width and dash).
 bool kind_strokes(Kind k);
 

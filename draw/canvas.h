@@ -3,20 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw/draw.h"
 
 namespace draw {
 
+// What a recorded operation is; its JSON name is op_kind_name's.
+enum class OpKind {
+    Clear,
+    Line,
+    Lines,
+    Polygon,
+    FillPolygon,
+    Rect,
+    FillRect,
+    Ellipse,
+    FillEllipse,
+    Arc,
+    Path,
+    FillPath,
+    Text,
+};
+const char* op_kind_name(OpKind k);
+// False when `name` is no operation's.
+bool op_kind_from_name(std::string_view name, OpKind& out);
+std::ostream& operator<<(std::ostream& os, OpKind k);
+
 // One recorded drawing operation, in device pixels (after the world
 // transform). Boxes, ellipses and arcs carry the four corners of their box
 // after the transform (top-left, top-right, bottom-right, bottom-left).
 struct Op {
-    std::string op;  // clear line lines polygon fill_polygon rect fill_rect ellipse
-                     // fill_ellipse arc path fill_path text
+    OpKind op = OpKind::Clear;
     uint32_t color = 0;   // 0xRRGGBB
     float width = 0;      // pen width (pens only)
     int dash = 0;         // pen dash style
@@ -98,7 +120,13 @@ bool op_from_json(const std::string& text, Op& op);
 // Serialises ops as a JSON array (the --ops format).
 std::string ops_to_json(const std::vector<Op>& ops);
 
-// Encodes a premultiplied ARGB32 raster as PNG bytes.
+// Whether a 32-bit raster of this size and stride (bytes a row) can be read.
+inline bool raster_valid(const uint8_t* data, int width, int height, int stride) {
+    return data && width > 0 && height > 0 && static_cast<int64_t>(stride) >= static_cast<int64_t>(width) * 4;
+}
+
+// Encodes a premultiplied ARGB32 raster as PNG bytes; empty when the raster
+// is not valid.
 std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride);
 
 }  // namespace draw

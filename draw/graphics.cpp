@@ -17,37 +17,6 @@ namespace draw {
 
 using geom::Bounds;
 
-const char* kind_name(Kind k) {
-    switch (k) {
-        case Kind::Clear: return "clear";
-        case Kind::Line: return "line";
-        case Kind::Lines: return "lines";
-        case Kind::Polygon: return "polygon";
-        case Kind::FillPolygon: return "fill_polygon";
-        case Kind::Rect: return "rect";
-        case Kind::FillRect: return "fill_rect";
-        case Kind::Ellipse: return "ellipse";
-        case Kind::FillEllipse: return "fill_ellipse";
-        case Kind::Arc: return "arc";
-        case Kind::Path: return "path";
-        case Kind::FillPath: return "fill_path";
-    }
-    return "?";
-}
-
-bool kind_strokes(Kind k) {
-    switch (k) {
-        case Kind::Line:
-        case Kind::Lines:
-        case Kind::Polygon:
-        case Kind::Rect:
-        case Kind::Ellipse:
-        case Kind::Arc:
-        case Kind::Path: return true;
-        default: return false;
-    }
-}
-
 int GdiplusStartup(uintptr_t* token) {
     if (!token) return 2;  // invalid parameter
     return backend::startup(token);
@@ -110,7 +79,7 @@ constexpr double kFillPad = 1.0;
 
 Op pen_op(Kind k, const Pen& pen, bool aa) {
     Op op;
-    op.op = kind_name(k);
+    op.op = k;
     op.color = rgb_of(pen.color());
     op.width = pen.width();
     op.dash = static_cast<int>(pen.dash());
@@ -120,7 +89,7 @@ Op pen_op(Kind k, const Pen& pen, bool aa) {
 
 Op brush_op(Kind k, const SolidBrush& brush, bool aa) {
     Op op;
-    op.op = kind_name(k);
+    op.op = k;
     op.color = rgb_of(brush.color());
     op.aa = aa;
     return op;
@@ -411,7 +380,7 @@ void Graphics::DrawString(const wchar_t* text, int length, const Font& font, Poi
     if (!on_device(ctx_, b, kFillPad)) return;
 
     Op op;
-    op.op = "text";
+    op.op = OpKind::Text;
     op.kind = "vector";
     op.color = rgb_of(brush.color());
     op.aa = aa_;

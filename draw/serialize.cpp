@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "draw/backend.h"
 #include "draw/canvas.h"
 
 namespace draw {
@@ -29,17 +31,12 @@ json points(const std::vector<PointF>& p) {
     return a;
 }
 
-bool is_pen_op(const std::string& op) {
-    return op == "line" || op == "lines" || op == "polygon" || op == "rect" || op == "ellipse" ||
-           op == "arc" || op == "path";
-}
-
 json op_json(const Op& op) {
     json o;
-    o["op"] = op.op;
+    o["op"] = op_kind_name(op.op);
     o["color"] = hex_color(op.color);
     o["aa"] = op.aa;
-    if (op.op == "text") {
+    if (op.op == OpKind::Text) {
         o["text"] = op.text;
         o["kind"] = op.kind;
         o["x"] = num(op.x);
@@ -57,12 +54,12 @@ json op_json(const Op& op) {
         }
         return o;
     }
-    if (is_pen_op(op.op)) {
+    if (kind_strokes(op.op)) {
         o["width"] = num(op.width);
         o["dash"] = op.dash;
     }
-    if (op.op == "clear") return o;
-    if (op.op == "path" || op.op == "fill_path") {
+    if (op.op == OpKind::Clear) return o;
+    if (op.op == OpKind::Path || op.op == OpKind::FillPath) {
         json figs = json::array();
         for (const Op::Figure& f : op.figures)
             figs.push_back({{"p", points(f.p)}, {"closed", f.closed}});
@@ -70,7 +67,7 @@ json op_json(const Op& op) {
         return o;
     }
     o["p"] = points(op.p);
-    if (op.op == "arc") {
+    if (op.op == OpKind::Arc) {
         o["start"] = num(op.start);
         o["sweep"] = num(op.sweep);
     }
@@ -97,7 +94,38 @@ std::vector<PointF> parse_points(const json& a) {
     return p;
 }
 
+constexpr const char* kOpKindNames[] = {"clear",        "line", "lines",     "polygon", "fill_polygon",
+                                        "rect",         "fill_rect", "ellipse", "fill_ellipse", "arc",
+                                        "path",         "fill_path", "text"};
+static_assert(std::size(kOpKindNames) == static_cast<size_t>(OpKind::Text) + 1);
+
 }  // namespace
+
+const char* op_kind_name(OpKind k) { return kOpKindNames[static_cast<size_t>(k)]; }
+
+bool op_kind_from_name(std::string_view name, OpKind& out) {
+    for (size_t i = 0; i < std::size(kOpKindNames); ++i)
+        if (name == kOpKindNames[i]) {
+            out = static_cast<OpKind>(i);
+            return true;
+        }
+    return false;
+}
+
+std::ostream& operator<<(std::ostream& os, OpKind k) { return os << op_kind_name(k); }
+
+bool kind_strokes(Kind k) {
+    switch (k) {
+        case Kind::Line:
+        case Kind::Lines:
+        case Kind::Polygon:
+        case Kind::Rect:
+        case Kind::Ellipse:
+        case Kind::Arc:
+        case Kind::Path: return true;
+        default: return false;
+    }
+}
 
 std::string op_to_json(const Op& op) {
     return op_json(op).dump(-1, ' ', false, json::error_handler_t::replace);
@@ -107,7 +135,7 @@ bool op_from_json(const std::string& text, Op& op) {
     const json o = json::parse(text, nullptr, false);
     if (!o.is_object() || !o.contains("op") || !o["op"].is_string()) return false;
     op = Op{};
-    op.op = o["op"].get<std::string>();
+    if (!op_kind_from_name(o["op"].get<std::string>(), op.op)) return false;
     op.color = parse_color(o.value("color", json()));
     op.aa = o.value("aa", true);
     op.width = parse_num(o, "width");
@@ -118,7 +146,7 @@ bool op_from_json(const std::string& text, Op& op) {
     if (o.contains("figures") && o["figures"].is_array())
         for (const json& f : o["figures"])
             op.figures.push_back({parse_points(f.value("p", json())), f.value("closed", false)});
-    if (op.op != "text") return true;
+    if (op.op != OpKind::Text) return true;
     op.text = o.value("text", std::string());
     op.kind = o.value("kind", std::string());
     op.bg = parse_color(o.value("bg", json()));

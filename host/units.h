@@ -15,6 +15,16 @@ static_assert(NM_PER_METRE - 1.0 / 1852 < 1e-10 && 1.0 / 1852 - NM_PER_METRE < 1
 inline constexpr double FT_PER_METRE = 3.28083;
 static_assert(1 / 0.3048 - FT_PER_METRE < 1e-5 && 1 / 0.3048 - FT_PER_METRE > 0);
 
+// Feet to metres, exact by definition.
+inline constexpr double METRES_PER_FT = 0.3048;
+
+// Knots to metres per second: a nautical mile (1852 metres) an hour.
+inline constexpr double MPS_PER_KNOT = 1852.0 / 3600;
+
+// Inches of mercury to hectopascals, rounded to four places.
+inline constexpr double HPA_PER_INHG = 33.8639;
+static_assert(HPA_PER_INHG - 33.86389 < 1e-4 && HPA_PER_INHG - 33.86389 > 0);
+
 // Metres per second to knots (3600 / 1852), rounded to six places.
 inline constexpr double KNOTS_PER_MPS = 1.943844;
 static_assert(3600.0 / 1852 - KNOTS_PER_MPS < 1e-6 && 3600.0 / 1852 - KNOTS_PER_MPS > 0);
@@ -22,6 +32,9 @@ static_assert(3600.0 / 1852 - KNOTS_PER_MPS < 1e-6 && 3600.0 / 1852 - KNOTS_PER_
 // Degrees to radians (pi / 180), rounded to eight places.
 inline constexpr double RAD_PER_DEG = 0.01745329;
 static_assert(PI / 180 - RAD_PER_DEG < 1e-8 && PI / 180 - RAD_PER_DEG > 0);
+// ...and to full precision, as the stand-in's GPS record holds it.
+inline constexpr double RAD_PER_DEG_EXACT = PI / 180;
+static_assert(RAD_PER_DEG_EXACT == 0.017453292519943295);
 
 // Radians to degrees (180 / pi), rounded to six figures, as most readers use it...
 inline constexpr double DEG_PER_RAD = 57.2958;

@@ -20,13 +20,13 @@ bool time_of_day_known = false;
 Element* element_at(Element* root, int index) {
     if (index < 0) return nullptr;
     Element* e = root;
-    for (int i = 0; i < index && e; ++i) e = e->next ? e->next[0] : nullptr;
+    for (int i = 0; i < index && e; ++i) e = next_in_chain(e);
     return e;
 }
 
 int chain_index(Element* root, const Element* element) {
     int i = 0;
-    for (Element* e = root; e; e = e->next ? e->next[0] : nullptr, ++i)
+    for (Element* e = root; e; e = next_in_chain(e), ++i)
         if (e == element) return i;
     return -1;
 }

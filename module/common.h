@@ -9,6 +9,15 @@
 
 namespace module {
 
+// The element after `e` in its chain, or null at the end.
+inline Element* next_in_chain(const Element* e) { return e->next ? e->next[0] : nullptr; }
+// Calls fn(element, chain index) for every element from `root` on.
+template <class Fn>
+void for_each_element(Element* root, Fn&& fn) {
+    int i = 0;
+    for (Element* e = root; e; e = next_in_chain(e), ++i) fn(e, i);
+}
+
 // Element at chain index i (root = 0), or null past the end of the chain.
 Element* element_at(Element* root, int index);
 int chain_index(Element* root, const Element* element);

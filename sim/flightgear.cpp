@@ -11,6 +11,7 @@
 #include "host/ids.h"
 #include "host/num.h"
 #include "host/simvars.h"
+#include "host/units.h"
 #include "sim/host.h"
 #include "sim/keys.h"
 #include "sim/scenario.h"
@@ -21,11 +22,8 @@ namespace {
 using C = Conv;
 using namespace host;  // the sim variables by name
 
-constexpr double FT_TO_M = 0.3048;
-constexpr double KT_TO_MPS = 1852.0 / 3600.0;
 constexpr double F_TO_R = 459.67;  // degrees Fahrenheit to Rankine: add
 constexpr double PSI_TO_PSF = 144;
-constexpr double HPA_PER_INHG = 33.8639;
 constexpr double CDI = 127;        // full-scale needle units
 
 // FlightGear property -> sim variable, with the conversion to the raw form
@@ -46,8 +44,8 @@ const Row kTable[] = {
     {"/orientation/heading-magnetic-deg", HEADING_DEG, C::Linear, 1, 0, -360, 360},
     {"/orientation/heading-magnetic-deg", HEADING_READOUT_DEG, C::Linear, 1, 0, -360, 360},
     {"/velocities/vertical-speed-fps", VERTICAL_SPEED_FPS, C::Linear, 1, 0, -2000, 2000},
-    {"/position/altitude-agl-ft", HEIGHT_AGL_M, C::Linear, FT_TO_M, 0, -1000, 100000},
-    {"/velocities/groundspeed-kt", GROUND_SPEED_MS, C::Linear, KT_TO_MPS, 0, -50, 2000},
+    {"/position/altitude-agl-ft", HEIGHT_AGL_M, C::Linear, METRES_PER_FT, 0, -1000, 100000},
+    {"/velocities/groundspeed-kt", GROUND_SPEED_MS, C::Linear, MPS_PER_KNOT, 0, -50, 2000},
     {"/gear/gear[0]/wow", ON_GROUND, C::Flag},
     // Outside air
     {"/environment/temperature-degc", SAT_C, C::Linear, 1, 0, -100, 70},

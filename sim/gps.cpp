@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/panel.h"
+#include "host/units.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
 #include "sim/json_check.h"
@@ -95,7 +96,7 @@ void write_block(const Gps& g) {
     put(b, kSize, static_cast<uint32_t>(GPS_BLOCK_BYTES));
     put(b, kLatitude, gps_latitude(g.latitude));
     put(b, kLongitude, gps_longitude(g.longitude));
-    put(b, kHeading, g.heading * 0.017453292519943295);  // radians
+    put(b, kHeading, g.heading * host::RAD_PER_DEG_EXACT);  // radians
     put(b, kFlightPlan, static_cast<uint32_t>(g.flight_plan ? 1 : 0));
     put(b, kActive, g.active);
     put(b, kDistance, g.distance);

@@ -9,6 +9,7 @@
 #include "host/num.h"
 #include "host/published.h"
 #include "host/simvars.h"
+#include "module/common.h"
 #include "module/gauges.h"
 #include "sim/gps.h"
 #include "sim/keys.h"
@@ -102,12 +103,11 @@ Host::~Host() {
         for (auto& c : p.canvases) c.reset();
     // Canvas elements must not keep device contexts of a host that is gone.
     for (int g = 0; g < module::GAUGE_COUNT; ++g)
-        for (Element* e = chain_root(g); e;
-             e = e->next ? e->next[0] : nullptr) {
+        module::for_each_element(chain_root(g), [](Element* e, int) {
             e->dc = nullptr;
             e->canvas_width = e->canvas_height = 0;
             e->image_flags &= ~IMAGE_ON_SCREEN;
-        }
+        });
     module_imports().entries[0].ptr = nullptr;
     // The display keeps the GPS record's address beyond this host.
     clear_gps_block();
@@ -128,16 +128,14 @@ void Host::add_placement(const PlacementSetup& want) {
     p.header = *gauge_header(want.gauge);
     placements_.push_back(std::move(p));
     Placement& q = placements_.back();
-    int index = 0;
-    for (Element* e = chain_root(q.gauge); e;
-         e = e->next ? e->next[0] : nullptr, ++index) {
+    module::for_each_element(chain_root(q.gauge), [&](Element* e, int) {
         q.canvases.emplace_back();
         int w = 0, h = 0;
         // The host's own bits may be left set by an earlier host in this process.
         const uint32_t flags = e->image_flags & ~(IMAGE_ON_SCREEN | IMAGE_HIDDEN);
         if (flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
             q.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, q.fx), scaled(h, q.fy), recording_);
-    }
+    });
     q.picture.assign(static_cast<size_t>(q.width) * q.height * 4, 0);
 }
 
@@ -367,15 +365,13 @@ void Host::unload() {
 }
 
 void Host::attach_canvases(Placement& p) {
-    int index = 0;
-    for (Element* e = chain_root(p.gauge); e;
-         e = e->next ? e->next[0] : nullptr, ++index) {
+    module::for_each_element(chain_root(p.gauge), [&](Element* e, int index) {
         draw::Canvas* c = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
         e->dc = c ? c->device() : nullptr;
         e->canvas_width = c ? c->width() : 0;
         e->canvas_height = c ? c->height() : 0;
         if (c) e->image_flags |= IMAGE_ON_SCREEN;
-    }
+    });
 }
 
 void Host::frame(double dt) {
@@ -413,9 +409,7 @@ void Host::read_layers(Placement& p) {
     std::vector<LayerInput>& shown = p.layers.shown;
     shown.clear();
     p.drawn = false;
-    int index = 0;
-    for (Element* e = chain_root(p.gauge); e;
-         e = e->next ? e->next[0] : nullptr, ++index) {
+    module::for_each_element(chain_root(p.gauge), [&](Element* e, int index) {
         LayerInput l;
         l.hidden = (e->image_flags & IMAGE_HIDDEN) != 0;
         l.x = e->x * p.fx;
@@ -436,7 +430,7 @@ void Host::read_layers(Placement& p) {
             int sw = 0, sh = 0;
             if (!bitmap_size(l.id, sw, sh)) {
                 shown.push_back(l);
-                continue;
+                return;
             }
             const double lo = e->move_min, hi = e->move_max;
             double v = icon_value(e);
@@ -448,7 +442,7 @@ void Host::read_layers(Placement& p) {
             l.fixed = true;
         }
         shown.push_back(l);
-    }
+    });
 }
 
 void Host::compose(Placement& p) {

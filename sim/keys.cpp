@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/units.h"
 #include "sim/host.h"
 
 namespace sim {
@@ -88,8 +89,6 @@ const KeyRow kKeys[] = {
     {65584, E::BaroStandard, 0, 0, 0, 0, 0, "BARO knob, centre: standard setting"},
     {66375, E::Toggle, 848, 0, 0, 0, 0, "NAV SOURCE knob: radio or GPS"},
 };
-
-constexpr double HPA_PER_INHG = 33.8639;
 
 // --- BCD frequencies: four 4-bit digits after an implied leading 1.
 
@@ -188,11 +187,11 @@ void step_baro(Host& host, double step) {
     if (host.published("pfd_baro_press") != 0.0) {
         const double hpa = host.real(75) + step;
         host.set_real(75, hpa);
-        host.set_real(76, round_to(hpa / HPA_PER_INHG, 0.01));
+        host.set_real(76, round_to(hpa / host::HPA_PER_INHG, 0.01));
     } else {
         const double inhg = round_to(host.real(76) + 0.01 * step, 0.01);
         host.set_real(76, inhg);
-        host.set_real(75, inhg * HPA_PER_INHG);
+        host.set_real(75, inhg * host::HPA_PER_INHG);
     }
 }
 

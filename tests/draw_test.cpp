@@ -92,7 +92,7 @@ TEST(DrawTransform, RotatedBoxRecordsItsFourTransformedCorners) {
     g.DrawRectangle(Pen(kWhite, 2), 0, 0, 20, 10);
     ASSERT_EQ(rec.ops().size(), 1u);
     const Op& op = rec.ops()[0];
-    EXPECT_EQ(op.op, "rect");
+    EXPECT_EQ(op.op, draw::OpKind::Rect);
     ASSERT_EQ(op.p.size(), 4u);
     expect_point(op.p[0], 100, 100, "TL");
     expect_point(op.p[1], 100, 120, "TR");
@@ -194,7 +194,7 @@ TEST(DrawPath, FiguresJoinSegmentsCloseAndAccumulate) {
     g.DrawPath(Pen(kWhite), path);
     ASSERT_EQ(rec.ops().size(), 1u);
     const Op& op = rec.ops()[0];
-    EXPECT_EQ(op.op, "path");
+    EXPECT_EQ(op.op, draw::OpKind::Path);
     ASSERT_EQ(op.figures.size(), 2u);
     ASSERT_EQ(op.figures[0].p.size(), 4u);
     expect_point(op.figures[0].p[1], 50, 10, "first end");
@@ -207,7 +207,7 @@ TEST(DrawPath, FiguresJoinSegmentsCloseAndAccumulate) {
     path.AddLine(0, 150, 10, 150);
     g.FillPath(SolidBrush(kGreen), path);
     ASSERT_EQ(rec.ops().size(), 2u);
-    EXPECT_EQ(rec.ops()[1].op, "fill_path");
+    EXPECT_EQ(rec.ops()[1].op, draw::OpKind::FillPath);
     EXPECT_EQ(rec.ops()[1].figures.size(), 2u);  // the open figure went on
     EXPECT_EQ(rec.ops()[1].figures[1].p.size(), 5u);
 
@@ -256,13 +256,24 @@ TEST(DrawText, VectorTextMeasuresAdvancesAndLineSpacing) {
     }
 }
 
+// A square recorder drawn through a graphics object turned 90 degrees
+// about (centre, centre), and an Arial font of `size` pixels.
+struct Turned {
+    Recorder rec;
+    Graphics g;
+    FontFamily family{L"Arial"};
+    Font font;
+    Turned(int side, float centre, float size) : rec(side, side), g(rec.device()), font(family, size) {
+        g.TranslateTransform(centre, centre);
+        g.RotateTransform(90);
+    }
+};
+
 TEST(DrawText, VectorTextFollowsTheTransformAndIsUtf8) {
-    Recorder rec(200, 200);
-    Graphics g(rec.device());
-    FontFamily family(L"Arial");
-    Font font(family, 13);
-    g.TranslateTransform(100, 100);
-    g.RotateTransform(90);
+    Turned t(200, 100, 13);
+    Recorder& rec = t.rec;
+    Graphics& g = t.g;
+    const Font& font = t.font;
     g.DrawString(L"12\u00BA", 3, font, PointF{10, 0}, SolidBrush(kWhite));
     ASSERT_EQ(rec.ops().size(), 1u);
     EXPECT_EQ(rec.ops()[0].text, "12\xC2\xBA");
@@ -341,7 +352,7 @@ TEST(DrawGdiText, TextOutRecordsTheOpaqueBoxAndFont) {
     ASSERT_TRUE(TextOutA(dc, 10, 20, "ABC", 3));
     ASSERT_EQ(rec.ops().size(), 1u);
     const Op& op = rec.ops()[0];
-    EXPECT_EQ(op.op, "text");
+    EXPECT_EQ(op.op, draw::OpKind::Text);
     EXPECT_EQ(op.kind, "gdi");
     EXPECT_EQ(op.text, "ABC");
     EXPECT_EQ(op.x, 10.f);
@@ -472,12 +483,10 @@ TEST(DrawCulling, OpsWhollyOffTheCanvasAreNeitherDrawnNorRecorded) {
 }
 
 TEST(DrawCulling, TransformedTicksAndTextAreCulledInDeviceSpace) {
-    Recorder rec(100, 100);
-    Graphics g(rec.device());
-    FontFamily family(L"Arial");
-    Font font(family, 15);
-    g.TranslateTransform(50, 50);
-    g.RotateTransform(90);
+    Turned t(100, 50, 15);
+    Recorder& rec = t.rec;
+    Graphics& g = t.g;
+    const Font& font = t.font;
     // Local x is device y: a tick at local x 200 lies below the canvas.
     g.DrawLine(Pen(kWhite), 200, -5, 200, 5);
     g.DrawString(L"10", -1, font, PointF{200, 0}, SolidBrush(kWhite));
@@ -579,7 +588,7 @@ TEST(DrawRecording, OpsCarryKindColourPenAndSmoothing) {
     g.DrawEllipse(Pen(kGreen, 6), 10, 10, 20, 30);
     const std::vector<Op>& ops = rec.ops();
     ASSERT_EQ(ops.size(), 6u);
-    const char* names[] = {"clear", "lines", "fill_polygon", "polygon", "fill_rect", "ellipse"};
+    const OpKind names[] = {OpKind::Clear, OpKind::Lines, OpKind::FillPolygon, OpKind::Polygon, OpKind::FillRect, OpKind::Ellipse};
     const bool aa[] = {true, true, false, false, true, true};
     for (size_t i = 0; i < ops.size(); ++i) {
         EXPECT_EQ(ops[i].op, names[i]);
@@ -736,6 +745,7 @@ TEST(DrawJson, OpsSerialiseToTheDocumentedFields) {
     Op none;
     EXPECT_FALSE(op_from_json("[1, 2]", none));
     EXPECT_FALSE(op_from_json("{\"op\": 3}", none));
+    EXPECT_FALSE(op_from_json("{\"op\": \"lien\"}", none));  // no such kind
     EXPECT_FALSE(op_from_json("not json", none));
 }
 

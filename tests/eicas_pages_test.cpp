@@ -33,7 +33,7 @@ using test::near;
 using test::has_line;
 
 // The first shape of a kind and colour starting at (x, y).
-const draw::Op* shape_at(const std::vector<draw::Op>& ops, const char* kind, uint32_t colour,
+const draw::Op* shape_at(const std::vector<draw::Op>& ops, draw::OpKind kind, uint32_t colour,
                          double x, double y) {
     for (const auto& op : ops)
         if (op.op == kind && op.color == colour && !op.p.empty() && near(op.p[0], x, y))
@@ -73,8 +73,8 @@ TEST(EicFlightControls, AileronArrowsAndSurfaceLinesMoveOppositeEachSide) {
         SCOPED_TRACE(c.aileron);
         test::Cockpit cp(page(6, {{"784", c.aileron}}));
         const auto& ops = cp.frame_ops(G_EIC, 1);
-        const draw::Op* left = shape_at(ops, "polygon", kWhite, 44, 40 + c.arrow_shift);
-        const draw::Op* right = shape_at(ops, "polygon", kWhite, 274, 40 - c.arrow_shift);
+        const draw::Op* left = shape_at(ops, draw::OpKind::Polygon, kWhite, 44, 40 + c.arrow_shift);
+        const draw::Op* right = shape_at(ops, draw::OpKind::Polygon, kWhite, 274, 40 - c.arrow_shift);
         ASSERT_TRUE(left && right);
         EXPECT_TRUE(near(left->p[1], 34, 35 + c.arrow_shift));
         EXPECT_TRUE(near(right->p[2], 284, 45 - c.arrow_shift));
@@ -113,8 +113,8 @@ TEST(EicFlightControls, SlatFlapValueOnBothSides) {
         EXPECT_EQ(left->color, kGreen);
         EXPECT_EQ(right->color, kGreen);
         EXPECT_EQ(left + 1, right);  // drawn together, between the right flap and its spoilers
-        EXPECT_EQ((right + 1)->op, "rect");
-        EXPECT_EQ((left - 1)->op, "polygon");
+        EXPECT_EQ((right + 1)->op, draw::OpKind::Rect);
+        EXPECT_EQ((left - 1)->op, draw::OpKind::Polygon);
     }
 }
 
@@ -136,21 +136,21 @@ TEST(EicFlightControls, ElevatorRudderAndTrims) {
                                   {"787", c.rudder_trim_degrees / kDeg}}));
         const auto& ops = cp.frame_ops(G_EIC, 1);
         const double e = 57 * c.elevator;
-        EXPECT_NE(shape_at(ops, "polygon", kWhite, 82, 145 + e), nullptr);
-        EXPECT_NE(shape_at(ops, "polygon", kWhite, 236, 145 + e), nullptr);
-        EXPECT_NE(shape_at(ops, "polygon", kWhite, 159 + 39 * c.rudder, 165), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Polygon, kWhite, 82, 145 + e), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Polygon, kWhite, 236, 145 + e), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Polygon, kWhite, 159 + 39 * c.rudder, 165), nullptr);
 
         // The box and its text move 2 pixels up per degree.
         const double up = 2 * c.stab_degrees;
         const draw::Op* readout = nullptr;
         for (const auto& op : ops)
-            if (op.op == "text" && op.kind == "vector") readout = &op;
+            if (op.op == draw::OpKind::Text && op.kind == "vector") readout = &op;
         ASSERT_NE(readout, nullptr);
         EXPECT_EQ(readout->text, c.readout);
         EXPECT_EQ(readout->color, kGreen);
         EXPECT_NEAR(readout->x, 163, 0.01);
         EXPECT_NEAR(readout->y, 252 - up, 0.01);
-        const draw::Op* box = shape_at(ops, "lines", kGreen, 155, 260 - up);
+        const draw::Op* box = shape_at(ops, draw::OpKind::Lines, kGreen, 155, 260 - up);
         ASSERT_NE(box, nullptr);  // open: no closing stroke back to the tip
         ASSERT_EQ(box->p.size(), 5u);
         const double right = std::trunc(166 + readout->w);
@@ -197,7 +197,7 @@ TEST(EicFlightControls, FixedPictureAtOneAndTwoTimes) {
         // The tail outline: the only path, one closed figure.
         int paths = 0;
         for (const auto& op : ops)
-            if (op.op == "path") {
+            if (op.op == draw::OpKind::Path) {
                 ++paths;
                 ASSERT_EQ(op.figures.size(), 1u);
                 EXPECT_TRUE(op.figures[0].closed);
@@ -208,16 +208,16 @@ TEST(EicFlightControls, FixedPictureAtOneAndTwoTimes) {
             }
         EXPECT_EQ(paths, 1);
         // Mirrored pieces land where they should on the right.
-        EXPECT_NE(shape_at(ops, "lines", kBlue, 163 * s, 80 * s), nullptr);  // wing outline
-        EXPECT_NE(shape_at(ops, "polygon", kGreen, 254 * s, 105 * s), nullptr);  // right flap
-        EXPECT_NE(shape_at(ops, "rect", kGreen, 239 * s, 75 * s), nullptr);      // outer spoiler
-        EXPECT_NE(shape_at(ops, "lines", kGreen, 219 * s, 148 * s), nullptr);    // elevator
+        EXPECT_NE(shape_at(ops, draw::OpKind::Lines, kBlue, 163 * s, 80 * s), nullptr);  // wing outline
+        EXPECT_NE(shape_at(ops, draw::OpKind::Polygon, kGreen, 254 * s, 105 * s), nullptr);  // right flap
+        EXPECT_NE(shape_at(ops, draw::OpKind::Rect, kGreen, 239 * s, 75 * s), nullptr);      // outer spoiler
+        EXPECT_NE(shape_at(ops, draw::OpKind::Lines, kGreen, 219 * s, 148 * s), nullptr);    // elevator
         EXPECT_TRUE(has_line(ops, kWhite, 164 * s, 20 * s, 184 * s, 20 * s));   // leading edge
         // Trim dial arcs and dots.
-        EXPECT_NE(shape_at(ops, "arc", kWhite, 45 * s, 230 * s), nullptr);
-        EXPECT_NE(shape_at(ops, "arc", kWhite, 90 * s, 300 * s), nullptr);
-        EXPECT_NE(shape_at(ops, "fill_ellipse", kGreen, 72 * s, 257 * s), nullptr);
-        EXPECT_NE(shape_at(ops, "fill_ellipse", kGreen, 117 * s, 327 * s), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Arc, kWhite, 45 * s, 230 * s), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Arc, kWhite, 90 * s, 300 * s), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::FillEllipse, kGreen, 72 * s, 257 * s), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::FillEllipse, kGreen, 117 * s, 327 * s), nullptr);
         EXPECT_TRUE(has_line(ops, kWhite, 90 * s, 234.019 * s, 87.5 * s, 238.349 * s));
         EXPECT_TRUE(has_line(ops, kWhite, 94.019 * s, 345 * s, 98.349 * s, 342.5 * s));
     }
@@ -246,14 +246,14 @@ TEST(EicDoors, PassengerDoorColourByItsSensor) {
         const draw::Op* label = text_at(ops, passenger.label, passenger.align, passenger.x, passenger.y);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->color, colour);
-        const draw::Op* bracket = shape_at(ops, "lines", colour, 139, 95);
+        const draw::Op* bracket = shape_at(ops, draw::OpKind::Lines, colour, 139, 95);
         ASSERT_NE(bracket, nullptr);
         EXPECT_TRUE(near(bracket->p[2], 154, 115));
         for (const Door& d : others) {
             const draw::Op* t = text_at(ops, d.label, d.align, d.x, d.y);
             ASSERT_NE(t, nullptr) << d.label;
             EXPECT_EQ(t->color, kGreen) << d.label;
-            EXPECT_NE(shape_at(ops, "lines", kGreen, d.bracket_x, d.bracket_y), nullptr) << d.label;
+            EXPECT_NE(shape_at(ops, draw::OpKind::Lines, kGreen, d.bracket_x, d.bracket_y), nullptr) << d.label;
         }
     }
 }
@@ -265,7 +265,7 @@ TEST(EicDoors, FuselageAndOneEngineFigureDrawnTwice) {
         const auto& ops = cp.frame_ops(G_EIC, 1);
         std::vector<const draw::Op*> paths;
         for (const auto& op : ops)
-            if (op.op == "path") paths.push_back(&op);
+            if (op.op == draw::OpKind::Path) paths.push_back(&op);
         ASSERT_EQ(paths.size(), 3u);  // fuselage, engine, the engine again
         for (const draw::Op* p : paths) {
             EXPECT_EQ(p->color, kBlue);
@@ -293,8 +293,8 @@ TEST(EicDoors, FuselageAndOneEngineFigureDrawnTwice) {
         }
         EXPECT_TRUE(has_line(ops, kBlue, 116 * s, 315 * s, 119 * s, 328 * s));
         EXPECT_TRUE(has_line(ops, kBlue, 200 * s, 328 * s, 203 * s, 315 * s));
-        EXPECT_NE(shape_at(ops, "lines", kBlue, 139 * s, 160 * s), nullptr);
-        EXPECT_NE(shape_at(ops, "lines", kBlue, 179 * s, 160 * s), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Lines, kBlue, 139 * s, 160 * s), nullptr);
+        EXPECT_NE(shape_at(ops, draw::OpKind::Lines, kBlue, 179 * s, 160 * s), nullptr);
     }
 }
 

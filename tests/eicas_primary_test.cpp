@@ -69,7 +69,7 @@ bool has_pointer(const std::vector<draw::Op>& ops, double cx, double cy, double 
                  double length = 28) {
     const double a = angle * kPi / 180;
     for (const auto& op : ops)
-        if (op.op == "lines" && op.color == kGreen && op.p.size() == 3 &&
+        if (op.op == draw::OpKind::Lines && op.color == kGreen && op.p.size() == 3 &&
             near(op.p[1], cx + length * std::cos(a), cy + length * std::sin(a)))
             return true;
     return false;
@@ -226,7 +226,7 @@ TEST(EicasEngines, DialScalesAndTicks) {
     cp.frames(1);
     std::vector<const draw::Op*> arcs;
     for (const auto& op : eic_ops(cp))
-        if (op.op == "arc") arcs.push_back(&op);
+        if (op.op == draw::OpKind::Arc) arcs.push_back(&op);
     // N1, ITT, N2 pairs with one arc each, then the two vibration dials with two.
     ASSERT_EQ(arcs.size(), 10u);
     for (int i = 0; i < 6; ++i) {
@@ -246,7 +246,7 @@ TEST(EicasEngines, DialScalesAndTicks) {
     // Zero tick and limit tick of the left N1 dial; both vibration ticks.
     auto has_line = [&](uint32_t colour, double x1, double y1, double x2, double y2) {
         for (const auto& op : eic_ops(cp))
-            if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1, 0.01) &&
+            if (op.op == draw::OpKind::Line && op.color == colour && near(op.p[0], x1, y1, 0.01) &&
                 near(op.p[1], x2, y2, 0.01))
                 return true;
         return false;
@@ -269,7 +269,7 @@ TEST(EicasEngines, ChevronIsLimitedOnlyBelowZero) {
         const double tx = 43 + 30 * std::cos(a), ty = 51 + 30 * std::sin(a);
         int touching = 0, whites = 0;
         for (const auto& op : eic_ops(cp)) {
-            if (op.op != "line" || op.color != kWhite) continue;
+            if (op.op != draw::OpKind::Line || op.color != kWhite) continue;
             ++whites;
             if (near(op.p[0], tx, ty) || near(op.p[1], tx, ty)) ++touching;
         }
@@ -359,7 +359,7 @@ TEST(EicasGear, LegendsAndBoxesByLegPosition) {
             EXPECT_EQ(t.y + t.h, 245);
             // Its box follows the legend, in the legend's colour.
             const draw::Op& box = *(legends[i] + 1);
-            EXPECT_EQ(box.op, "rect");
+            EXPECT_EQ(box.op, draw::OpKind::Rect);
             EXPECT_EQ(box.color, c.legends[i].colour);
             EXPECT_TRUE(near(box.p[0], t.x - 2, t.y));
             EXPECT_TRUE(near(box.p[2], t.x + t.w + 2, t.y + t.h));
@@ -394,8 +394,8 @@ TEST(EicasSlatsFlaps, ReadoutSlatBarAndFlapBar) {
         ASSERT_EQ(label != nullptr, c.readout != nullptr);
         int marks = 0, slat = 0, flap = 0;
         for (const auto& op : ops) {
-            if (op.op == "rect" && op.color == kWhite) ++marks;
-            if (op.op != "line" || op.color != kGreen || op.width != 2) continue;
+            if (op.op == draw::OpKind::Rect && op.color == kWhite) ++marks;
+            if (op.op != draw::OpKind::Line || op.color != kGreen || op.width != 2) continue;
             if (near(op.p[0], 199, 283) && near(op.p[1], 210, 273)) ++slat;
             if (near(op.p[0], 214, 273) && near(op.p[1], c.flap_end, 273)) ++flap;
         }
@@ -462,7 +462,7 @@ TEST(EicasFrame, DoubleSizeCanvasScalesFontsAndPositions) {
     EXPECT_TRUE(has_pointer(ops, 86, 102, 105, 56));
     const draw::Op* arc = nullptr;
     for (const auto& op : ops)
-        if (op.op == "arc") {
+        if (op.op == draw::OpKind::Arc) {
             arc = &op;
             break;
         }
@@ -511,7 +511,7 @@ TEST(EicasPages, DispatchDrawsEachPageWithItsTitleOrNothing) {
         const bool in_range = c.mode >= 0 && c.mode <= 8;
         int clears = 0;
         for (const auto& op : ops)
-            if (op.op == "clear") {
+            if (op.op == draw::OpKind::Clear) {
                 ++clears;
                 EXPECT_EQ(op.color, 0x030303u);
             }
@@ -543,7 +543,7 @@ TEST(EicasFrame, NotANumberInfinitiesAndHugeValuesStillDrawAFrame) {
         // Only this display draws the bad frame.
         const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
         ASSERT_FALSE(ops.empty());
-        EXPECT_EQ(ops.front().op, "clear");
+        EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
         for (const char* label : {"N1", "ITT", "N2", "FF PPH", "OIL TEMP", "OIL PRESS", "VIB",
                                   "FUEL QTY (LBS)", "TOTAL FUEL"})
             EXPECT_NE(large_text(ops, label), nullptr) << label;

@@ -33,7 +33,7 @@ using test::near;
 const draw::Op* text_op(const std::vector<draw::Op>& ops, const std::string& text,
                         int font_height = 0) {
     for (const auto& op : ops)
-        if (op.op == "text" && op.text == text && (!font_height || op.font_height == font_height))
+        if (op.op == draw::OpKind::Text && op.text == text && (!font_height || op.font_height == font_height))
             return &op;
     return nullptr;
 }
@@ -80,7 +80,7 @@ TEST(EicStatusTrim, BarPointerAndReadoutFollowTheTrimsAtAnySize) {
         EXPECT_NEAR(readout->y, 72 * s + shift, 0.01);
         const draw::Op* box = nullptr;
         for (const auto& op : ops)
-            if (op.op == "path") box = &op;
+            if (op.op == draw::OpKind::Path) box = &op;
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->color, kGreen);
         EXPECT_EQ(box->width, 1);
@@ -105,8 +105,8 @@ TEST(EicStatusTrim, DialScalesTicksAndDots) {
         const auto& ops = cp.frame_ops(G_EIC, 1);
         std::vector<const draw::Op*> white_arcs, dots;
         for (const auto& op : ops) {
-            if (op.op == "arc" && op.color == kWhite) white_arcs.push_back(&op);
-            if (op.op == "fill_ellipse") dots.push_back(&op);
+            if (op.op == draw::OpKind::Arc && op.color == kWhite) white_arcs.push_back(&op);
+            if (op.op == draw::OpKind::FillEllipse) dots.push_back(&op);
         }
         ASSERT_EQ(white_arcs.size(), 3u);
         const double arcs[][4] = {{145, 50, 120, 120}, {145, 50, 300, 120}, {200, 130, 30, 120}};
@@ -211,7 +211,7 @@ TEST(EicStatusBrakes, ColourBandsBoxesAndParkingBrake) {
         EXPECT_NE(text_op(ops, "BRAKE TEMP"), nullptr);
         std::vector<const draw::Op*> values;
         for (const auto& op : ops)
-            if (op.op == "text" && op.y + op.h == 335) values.push_back(&op);
+            if (op.op == draw::OpKind::Text && op.y + op.h == 335) values.push_back(&op);
         ASSERT_EQ(values.size(), c.values.empty() ? 0u : 4u);
         if (c.values.empty()) continue;
         // Left at 220 and 190 (right edges), right at 240 and 270 (left edges).
@@ -223,7 +223,7 @@ TEST(EicStatusBrakes, ColourBandsBoxesAndParkingBrake) {
             EXPECT_EQ(t.color, v.colour) << i;
             EXPECT_EQ(i < 2 ? t.x + t.w : t.x, anchors[i]) << i;
             const draw::Op& box = *(values[i] + 1);
-            ASSERT_EQ(box.op, "rect");
+            ASSERT_EQ(box.op, draw::OpKind::Rect);
             for (const auto& bc : box_colour) {
                 if (bc[0] == v.colour) {
                     EXPECT_EQ(box.color, bc[1]) << i;
@@ -257,7 +257,7 @@ TEST(EicStatusDials, ReadoutsAndPlainPointers) {
         const auto& ops = cp.frame_ops(G_EIC, 1);
         const draw::Op* t = nullptr;
         for (const auto& op : ops)
-            if (op.op == "text" && op.text == c.readout && op.x + op.w == c.right) t = &op;
+            if (op.op == draw::OpKind::Text && op.text == c.readout && op.x + op.w == c.right) t = &op;
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->color, kGreen);
         EXPECT_EQ(t->y + t->h, c.bottom);
@@ -266,14 +266,14 @@ TEST(EicStatusDials, ReadoutsAndPlainPointers) {
         // scale follows its readout.
         EXPECT_NE(ray(ops, kGreen, 1, c.cx, c.cy, c.angle, 30), nullptr);
         const draw::Op& arc = *(t + 1);
-        ASSERT_EQ(arc.op, "arc");
+        ASSERT_EQ(arc.op, draw::OpKind::Arc);
         EXPECT_EQ(arc.color, kGreen);
         EXPECT_EQ(arc.sweep, 210);
         EXPECT_TRUE(near(arc.p[0], c.cx - 30, c.cy - 30));
         EXPECT_TRUE(has_line(ops, kGreen, c.cx + 30, c.cy, c.cx + 24, c.cy));
         EXPECT_TRUE(has_line(ops, 0xFF0000, c.cx - 0.866 * 30, c.cy - 15, c.cx - 0.866 * 24, c.cy - 12));
         // No arrow heads or chevrons anywhere on the page.
-        for (const auto& op : ops) EXPECT_NE(op.op, "lines");
+        for (const auto& op : ops) EXPECT_NE(op.op, draw::OpKind::Lines);
     }
     test::Cockpit cp(status(json::object()));
     const auto& ops = cp.frame_ops(G_EIC, 1);

@@ -42,7 +42,7 @@ std::vector<draw::Op> page(int mode, const json& simvars = json::object(), doubl
 std::vector<const draw::Op*> texts_of(const std::vector<draw::Op>& ops, const std::string& text) {
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
-        if (op.op == "text" && op.text == text) out.push_back(&op);
+        if (op.op == draw::OpKind::Text && op.text == text) out.push_back(&op);
     return out;
 }
 
@@ -51,7 +51,7 @@ const draw::Op* text_of(const std::vector<draw::Op>& ops, const std::string& tex
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<const draw::Op*> ops_of(const std::vector<draw::Op>& ops, const std::string& kind,
+std::vector<const draw::Op*> ops_of(const std::vector<draw::Op>& ops, draw::OpKind kind,
                                     uint32_t colour) {
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
@@ -62,7 +62,7 @@ std::vector<const draw::Op*> ops_of(const std::vector<draw::Op>& ops, const std:
 using test::near;
 
 // Whether an op of this kind and colour has its box (rect, ellipse) at x, y, w, h.
-bool has_box(const std::vector<draw::Op>& ops, const std::string& kind, uint32_t colour, double x,
+bool has_box(const std::vector<draw::Op>& ops, draw::OpKind kind, uint32_t colour, double x,
              double y, double w, double h) {
     for (const draw::Op* op : ops_of(ops, kind, colour))
         if (near(op->p[0], x, y) && near(op->p[2], x + w, y + h)) return true;
@@ -161,11 +161,11 @@ TEST(EicSynopticEcs, BoxesMaskTheDuctsBelowThem) {
         bool found = false;
         for (size_t i = 1; i < ops.size(); ++i) {
             const draw::Op& o = ops[i];
-            if (o.op != "rect" || o.color != b.colour || !near(o.p[0], b.x, b.y) ||
+            if (o.op != draw::OpKind::Rect || o.color != b.colour || !near(o.p[0], b.x, b.y) ||
                 !near(o.p[2], b.x + b.w, b.y + b.h))
                 continue;
             const draw::Op& fill = ops[i - 1];
-            EXPECT_EQ(fill.op, "fill_rect");
+            EXPECT_EQ(fill.op, draw::OpKind::FillRect);
             EXPECT_EQ(fill.color, kNearBlack);
             EXPECT_TRUE(near(fill.p[0], b.x, b.y));
             found = true;
@@ -173,12 +173,12 @@ TEST(EicSynopticEcs, BoxesMaskTheDuctsBelowThem) {
         EXPECT_TRUE(found);
     }
     // Valves: ram air, the three bleed valves, the APU bleed (bar across).
-    EXPECT_EQ(ops_of(ops, "fill_ellipse", kNearBlack).size(), 5u);
-    EXPECT_TRUE(has_box(ops, "ellipse", kWhite, 109, 113, 18, 18));
-    EXPECT_TRUE(has_box(ops, "rect", kWhite, 116, 111, 4, 19));
-    EXPECT_TRUE(has_box(ops, "rect", kWhite, 237, 205, 5, 19));
-    EXPECT_TRUE(has_box(ops, "ellipse", kWhite, 150, 230, 18, 18));
-    EXPECT_TRUE(has_box(ops, "rect", kWhite, 150, 237, 19, 5));
+    EXPECT_EQ(ops_of(ops, draw::OpKind::FillEllipse, kNearBlack).size(), 5u);
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kWhite, 109, 113, 18, 18));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kWhite, 116, 111, 4, 19));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kWhite, 237, 205, 5, 19));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kWhite, 150, 230, 18, 18));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kWhite, 150, 237, 19, 5));
 }
 
 // ---- hydraulic --------------------------------------------------------------------
@@ -189,7 +189,7 @@ struct Bar {
 
 std::vector<Bar> green_bars(const std::vector<draw::Op>& ops) {
     std::vector<Bar> out;
-    for (const draw::Op* op : ops_of(ops, "fill_rect", kGreen))
+    for (const draw::Op* op : ops_of(ops, draw::OpKind::FillRect, kGreen))
         out.push_back({op->p[0].X, op->p[0].Y, op->p[2].Y - op->p[0].Y});
     return out;
 }
@@ -308,10 +308,10 @@ TEST(EicSynopticHydraulic, FixedTextsPumpsAndUsersTable) {
         EXPECT_EQ(t->font_height, p.height) << p.name;
         EXPECT_EQ(t->color, kWhite) << p.name;
     }
-    EXPECT_TRUE(has_box(ops, "ellipse", kWhite, 121, 130, 23, 23));
-    EXPECT_TRUE(has_box(ops, "ellipse", kWhite, 94, 129, 23, 23));
-    EXPECT_TRUE(has_box(ops, "ellipse", kWhite, 202, 130, 23, 23));
-    EXPECT_EQ(ops_of(ops, "fill_ellipse", kNearBlack).size(), 4u);
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kWhite, 121, 130, 23, 23));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kWhite, 94, 129, 23, 23));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kWhite, 202, 130, 23, 23));
+    EXPECT_EQ(ops_of(ops, draw::OpKind::FillEllipse, kNearBlack).size(), 4u);
 
     const draw::Op* outbd = text_of(ops, "OUTBD");
     const draw::Op* brake = text_of(ops, "3000");
@@ -347,7 +347,7 @@ TEST(EicSynopticHydraulic, FixedTextsPumpsAndUsersTable) {
 
 TEST(EicSynopticHydraulic, SupplyLinesEndOnTheirBoxes) {
     const auto ops = page(kHydraulic);
-    const auto lines = ops_of(ops, "lines", kWhite);
+    const auto lines = ops_of(ops, draw::OpKind::Lines, kWhite);
     ASSERT_EQ(lines.size(), 13u);
     // Every supply line starts and ends on the reservoirs, pressure boxes or
     // pump symbols: none reaches off into the corner.
@@ -385,7 +385,7 @@ TEST(EicSynopticElectrical, ApuGeneratorValuesNeedTheApuRunningAndTheValveOpen) 
             page(kElectrical, json::object(), c.scale, {{975, c.speed}, {978, c.valve}});
         const double s = c.scale;
         const double xm = 159 * s;
-        EXPECT_TRUE(has_box(ops, "rect", kWhite, xm - 35 * s, 220 * s, 70 * s, 55 * s));
+        EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kWhite, xm - 35 * s, 220 * s, 70 * s, 55 * s));
         const char* values[] = {"8", "115", "401"};
         const char* off[] = {"0", "0", "0"};
         const char* units[] = {"KVA", "V", "HZ"};
@@ -424,21 +424,21 @@ TEST(EicSynopticElectrical, BusesGeneratorsAndSources) {
     };
     for (const auto& b : buses) {
         SCOPED_TRACE(b.label);
-        EXPECT_TRUE(has_box(ops, "fill_rect", kNearBlack, b.box_x, b.box_y, b.box_w, 20));
-        EXPECT_TRUE(has_box(ops, "rect", kGreen, b.box_x, b.box_y, b.box_w, 20));
+        EXPECT_TRUE(has_box(ops, draw::OpKind::FillRect, kNearBlack, b.box_x, b.box_y, b.box_w, 20));
+        EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kGreen, b.box_x, b.box_y, b.box_w, 20));
         const draw::Op* t = text_of(ops, b.label);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->x, centred_left(b.label_x, t));
         EXPECT_EQ(t->y, b.label_y);
     }
-    EXPECT_TRUE(has_box(ops, "ellipse", kGreen, 28, 290, 42, 42));
-    EXPECT_TRUE(has_box(ops, "ellipse", kWhite, 138, 290, 42, 42));
-    EXPECT_TRUE(has_box(ops, "ellipse", kGreen, 248, 290, 42, 42));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kGreen, 28, 290, 42, 42));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kWhite, 138, 290, 42, 42));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kGreen, 248, 290, 42, 42));
     // Source boxes are outlines only: nothing fills them.
-    EXPECT_TRUE(has_box(ops, "rect", kGreen, 29, 332, 40, 20));
-    EXPECT_TRUE(has_box(ops, "rect", kWhite, 139, 332, 40, 20));
-    EXPECT_TRUE(has_box(ops, "rect", kGreen, 249, 332, 40, 20));
-    for (const draw::Op* f : ops_of(ops, "fill_rect", kNearBlack)) EXPECT_LT(f->p[0].Y, 332);
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kGreen, 29, 332, 40, 20));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kWhite, 139, 332, 40, 20));
+    EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kGreen, 249, 332, 40, 20));
+    for (const draw::Op* f : ops_of(ops, draw::OpKind::FillRect, kNearBlack)) EXPECT_LT(f->p[0].Y, 332);
     EXPECT_EQ(texts_of(ops, "GEN").size(), 3u);
     const draw::Op* idg1 = text_of(ops, "IDG1");
     ASSERT_NE(idg1, nullptr);
@@ -510,7 +510,7 @@ TEST(EicSynopticFuel, TankOutlineAndFixedSymbols) {
         const auto ops = page(kFuel, json::object(), s);
         const double W = 318 * s, xm = 159 * s;
         // The outline: the first blue path, one closed figure through eight corners.
-        const auto paths = ops_of(ops, "path", kBlue);
+        const auto paths = ops_of(ops, draw::OpKind::Path, kBlue);
         ASSERT_EQ(paths.size(), 3u);  // outline, two engines
         ASSERT_EQ(paths[0]->figures.size(), 1u);
         const auto& outline = paths[0]->figures[0];
@@ -522,9 +522,9 @@ TEST(EicSynopticFuel, TankOutlineAndFixedSymbols) {
         EXPECT_TRUE(near(outline.p[7], xm + 80 * s, 25 * s));
         EXPECT_EQ(paths[0]->width, 2);
 
-        EXPECT_TRUE(has_box(ops, "fill_rect", kCyan, 45 * s, 312 * s, 30 * s, 20 * s));
-        EXPECT_TRUE(has_box(ops, "fill_rect", kCyan, W - 75 * s, 312 * s, 30 * s, 20 * s));
-        EXPECT_EQ(ops_of(ops, "rect", kWhite).size(), 2u + 3u + 1u);  // engine boxes, bars, APU
+        EXPECT_TRUE(has_box(ops, draw::OpKind::FillRect, kCyan, 45 * s, 312 * s, 30 * s, 20 * s));
+        EXPECT_TRUE(has_box(ops, draw::OpKind::FillRect, kCyan, W - 75 * s, 312 * s, 30 * s, 20 * s));
+        EXPECT_EQ(ops_of(ops, draw::OpKind::Rect, kWhite).size(), 2u + 3u + 1u);  // engine boxes, bars, APU
         const struct {
             double x, y, d;
             uint32_t colour;
@@ -540,15 +540,15 @@ TEST(EicSynopticFuel, TankOutlineAndFixedSymbols) {
         };
         int filled = 0;
         for (const auto& c : circles) {
-            EXPECT_TRUE(has_box(ops, "ellipse", c.colour, c.x, c.y * s, c.d * s, c.d * s))
+            EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, c.colour, c.x, c.y * s, c.d * s, c.d * s))
                 << c.x << ", " << c.y;
             if (c.filled) {
                 ++filled;
                 EXPECT_TRUE(
-                    has_box(ops, "fill_ellipse", kNearBlack, c.x, c.y * s, c.d * s, c.d * s));
+                    has_box(ops, draw::OpKind::FillEllipse, kNearBlack, c.x, c.y * s, c.d * s, c.d * s));
             }
         }
-        EXPECT_EQ(ops_of(ops, "fill_ellipse", kNearBlack).size(), static_cast<size_t>(filled));
+        EXPECT_EQ(ops_of(ops, draw::OpKind::FillEllipse, kNearBlack).size(), static_cast<size_t>(filled));
         EXPECT_EQ(texts_of(ops, "P").size(), 3u);
         for (const draw::Op* p : texts_of(ops, "P")) EXPECT_EQ(p->font_height, 16 * s);
     }
@@ -564,7 +564,7 @@ TEST(EicSynopticAntiIce, WingsDuctsValvesAndLabels) {
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->font_height, 17 * s);
 
-        const auto wings = ops_of(ops, "lines", kBlue);
+        const auto wings = ops_of(ops, draw::OpKind::Lines, kBlue);
         ASSERT_EQ(wings.size(), 2u);
         for (const draw::Op* w : wings) {
             ASSERT_EQ(w->p.size(), 8u);
@@ -572,7 +572,7 @@ TEST(EicSynopticAntiIce, WingsDuctsValvesAndLabels) {
         }
         EXPECT_TRUE(near(wings[0]->p[2], 289 * s, 110 * s));
         EXPECT_TRUE(near(wings[1]->p[2], 29 * s, 110 * s));
-        EXPECT_EQ(ops_of(ops, "lines", kWhite).size(), 8u);
+        EXPECT_EQ(ops_of(ops, draw::OpKind::Lines, kWhite).size(), 8u);
 
         const double valves[][4] = {{51, 304, 58, 303},   {61, 334, 68, 333},
                                     {105, 334, 112, 333}, {249, 304, 256, 303},
@@ -580,11 +580,11 @@ TEST(EicSynopticAntiIce, WingsDuctsValvesAndLabels) {
         for (const auto& v : valves) {
             SCOPED_TRACE(v[0]);
             EXPECT_TRUE(
-                has_box(ops, "fill_ellipse", kNearBlack, v[0] * s, v[1] * s, 18 * s, 18 * s));
-            EXPECT_TRUE(has_box(ops, "ellipse", kBlue, v[0] * s, v[1] * s, 18 * s, 18 * s));
-            EXPECT_TRUE(has_box(ops, "rect", kBlue, v[2] * s, v[3] * s, 4 * s, 19 * s));
+                has_box(ops, draw::OpKind::FillEllipse, kNearBlack, v[0] * s, v[1] * s, 18 * s, 18 * s));
+            EXPECT_TRUE(has_box(ops, draw::OpKind::Ellipse, kBlue, v[0] * s, v[1] * s, 18 * s, 18 * s));
+            EXPECT_TRUE(has_box(ops, draw::OpKind::Rect, kBlue, v[2] * s, v[3] * s, 4 * s, 19 * s));
         }
-        EXPECT_EQ(ops_of(ops, "ellipse", kBlue).size(), 6u);
+        EXPECT_EQ(ops_of(ops, draw::OpKind::Ellipse, kBlue).size(), 6u);
 
         const auto cmd = texts_of(ops, "CMD");
         ASSERT_EQ(cmd.size(), 4u);
@@ -630,7 +630,7 @@ TEST(EicSynopticSymbols, EngineSymbolIsOneFigureDrawnTwice) {
             const auto ops = page(c.mode, json::object(), s);
             std::vector<size_t> fills;
             for (size_t i = 0; i < ops.size(); ++i)
-                if (ops[i].op == "fill_path") fills.push_back(i);
+                if (ops[i].op == draw::OpKind::FillPath) fills.push_back(i);
             ASSERT_EQ(fills.size(), 2u);
             for (int k = 0; k < 2; ++k) {
                 const double dx = k * c.offset * s;
@@ -639,7 +639,7 @@ TEST(EicSynopticSymbols, EngineSymbolIsOneFigureDrawnTwice) {
                 const draw::Op& fill = ops[i];
                 const draw::Op& outline = ops[i + 1];
                 EXPECT_EQ(fill.color, kNearBlack);
-                EXPECT_EQ(outline.op, "path");
+                EXPECT_EQ(outline.op, draw::OpKind::Path);
                 EXPECT_EQ(outline.color, kBlue);
                 EXPECT_EQ(outline.width, 2);
                 EXPECT_TRUE(outline.aa);
@@ -655,7 +655,7 @@ TEST(EicSynopticSymbols, EngineSymbolIsOneFigureDrawnTwice) {
                 EXPECT_NEAR(x0, c.x * s + dx, 0.15);
                 EXPECT_NEAR(x1, (c.x + 26) * s + dx, 0.15);
                 for (int l = 0; l < 3; ++l) {
-                    EXPECT_EQ(ops[i + 2 + l].op, "line");
+                    EXPECT_EQ(ops[i + 2 + l].op, draw::OpKind::Line);
                     EXPECT_EQ(ops[i + 2 + l].color, kBlue);
                     EXPECT_EQ(ops[i + 2 + l].width, 2);
                 }
@@ -668,37 +668,37 @@ TEST(EicSynopticSymbols, EngineSymbolIsOneFigureDrawnTwice) {
 TEST(EicSynopticSymbols, SmoothingOffForStraightItemsOnForRoundOnes) {
     struct Rule {
         int mode;
-        const char* op;
+        draw::OpKind op;
         uint32_t colour;
         float width;  // 0: any
         bool aa;
     } rules[] = {
-        {kEcs, "line", kGreen, 6, false},
-        {kEcs, "ellipse", kWhite, 1, true},
-        {kEcs, "fill_ellipse", kNearBlack, 0, true},
-        {kEcs, "rect", kGreen, 1, false},
-        {kHydraulic, "rect", kWhite, 1, false},
-        {kHydraulic, "lines", kWhite, 1, false},
-        {kHydraulic, "ellipse", kWhite, 1, true},
-        {kElectrical, "line", kGreen, 6, false},
-        {kElectrical, "rect", kGreen, 1, false},
-        {kElectrical, "rect", kWhite, 1, false},
-        {kElectrical, "ellipse", kGreen, 1, true},
-        {kElectrical, "ellipse", kWhite, 1, true},
-        {kElectrical, "line", kWhite, 1, false},
-        {kFuel, "line", kGreen, 6, false},
-        {kFuel, "lines", kGreen, 6, false},
-        {kFuel, "line", kWhite, 1, false},
-        {kFuel, "rect", kWhite, 0, false},
-        {kFuel, "rect", kBlue, 2, false},
-        {kFuel, "ellipse", kWhite, 1, true},
-        {kFuel, "ellipse", kGreen, 2, true},
-        {kFuel, "path", kBlue, 2, true},
-        {kAntiIce, "lines", kWhite, 1, true},
-        {kAntiIce, "rect", kBlue, 1, true},
+        {kEcs, draw::OpKind::Line, kGreen, 6, false},
+        {kEcs, draw::OpKind::Ellipse, kWhite, 1, true},
+        {kEcs, draw::OpKind::FillEllipse, kNearBlack, 0, true},
+        {kEcs, draw::OpKind::Rect, kGreen, 1, false},
+        {kHydraulic, draw::OpKind::Rect, kWhite, 1, false},
+        {kHydraulic, draw::OpKind::Lines, kWhite, 1, false},
+        {kHydraulic, draw::OpKind::Ellipse, kWhite, 1, true},
+        {kElectrical, draw::OpKind::Line, kGreen, 6, false},
+        {kElectrical, draw::OpKind::Rect, kGreen, 1, false},
+        {kElectrical, draw::OpKind::Rect, kWhite, 1, false},
+        {kElectrical, draw::OpKind::Ellipse, kGreen, 1, true},
+        {kElectrical, draw::OpKind::Ellipse, kWhite, 1, true},
+        {kElectrical, draw::OpKind::Line, kWhite, 1, false},
+        {kFuel, draw::OpKind::Line, kGreen, 6, false},
+        {kFuel, draw::OpKind::Lines, kGreen, 6, false},
+        {kFuel, draw::OpKind::Line, kWhite, 1, false},
+        {kFuel, draw::OpKind::Rect, kWhite, 0, false},
+        {kFuel, draw::OpKind::Rect, kBlue, 2, false},
+        {kFuel, draw::OpKind::Ellipse, kWhite, 1, true},
+        {kFuel, draw::OpKind::Ellipse, kGreen, 2, true},
+        {kFuel, draw::OpKind::Path, kBlue, 2, true},
+        {kAntiIce, draw::OpKind::Lines, kWhite, 1, true},
+        {kAntiIce, draw::OpKind::Rect, kBlue, 1, true},
     };
     for (const Rule& r : rules) {
-        SCOPED_TRACE("page " + std::to_string(r.mode) + " " + r.op);
+        SCOPED_TRACE("page " + std::to_string(r.mode) + " " + draw::op_kind_name(r.op));
         const auto ops = page(r.mode);
         int n = 0;
         for (const draw::Op* op : ops_of(ops, r.op, r.colour)) {
@@ -711,7 +711,7 @@ TEST(EicSynopticSymbols, SmoothingOffForStraightItemsOnForRoundOnes) {
     // The ECS APU box comes straight after the round APU bleed valve, with no
     // switch back; the bleed pressure boxes before it are straight.
     const auto ecs = page(kEcs);
-    for (const draw::Op* box : ops_of(ecs, "rect", kWhite)) {
+    for (const draw::Op* box : ops_of(ecs, draw::OpKind::Rect, kWhite)) {
         if (near(box->p[0], 139, 265)) {
             EXPECT_TRUE(box->aa);
         }
@@ -749,7 +749,7 @@ TEST(EicSynopticBadInput, EveryPageStillDrawsWithUnusableValues) {
             auto shapes = [](const std::vector<draw::Op>& list) {
                 size_t n = 0;
                 for (const auto& op : list)
-                    if (op.op != "text" && !(op.op == "fill_rect" && op.color == kGreen)) ++n;
+                    if (op.op != draw::OpKind::Text && !(op.op == draw::OpKind::FillRect && op.color == kGreen)) ++n;
                 return n;
             };
             EXPECT_EQ(shapes(ops), shapes(reference));

@@ -74,13 +74,13 @@ struct Cockpit {
 inline std::vector<const draw::Op*> texts(const std::vector<draw::Op>& ops) {
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
-        if (op.op == "text") out.push_back(&op);
+        if (op.op == draw::OpKind::Text) out.push_back(&op);
     return out;
 }
 
 inline const draw::Op* find_text(const std::vector<draw::Op>& ops, const std::string& text) {
     for (const auto& op : ops)
-        if (op.op == "text" && op.text == text) return &op;
+        if (op.op == draw::OpKind::Text && op.text == text) return &op;
     return nullptr;
 }
 
@@ -94,7 +94,7 @@ inline const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, fl
                            double y, double angle, double length) {
     const double a = angle * 3.14159265358979323846 / 180;
     for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && op.width == width && op.p.size() >= 2 &&
+        if (op.op == draw::OpKind::Line && op.color == colour && op.width == width && op.p.size() >= 2 &&
             near(op.p[0], x, y) && near(op.p[1], x + length * std::cos(a), y + length * std::sin(a)))
             return &op;
     return nullptr;
@@ -104,7 +104,7 @@ inline const draw::Op* ray(const std::vector<draw::Op>& ops, uint32_t colour, fl
 inline bool has_line(const std::vector<draw::Op>& ops, uint32_t colour, double x1, double y1, double x2,
                      double y2) {
     for (const auto& op : ops)
-        if (op.op == "line" && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
+        if (op.op == draw::OpKind::Line && op.color == colour && near(op.p[0], x1, y1) && near(op.p[1], x2, y2))
             return true;
     return false;
 }
@@ -151,7 +151,7 @@ inline constexpr uint32_t kNearBlack = 0x030303;
 
 // The operations of one kind in this colour (and pen width, unless 0).
 inline std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops,
-                                           const std::string& kind, uint32_t color,
+                                           draw::OpKind kind, uint32_t color,
                                            float width = 0) {
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
@@ -163,7 +163,7 @@ inline std::vector<const draw::Op*> select(const std::vector<draw::Op>& ops,
 // The first device-context text op showing exactly `text`.
 inline const draw::Op* gdi_text(const std::vector<draw::Op>& ops, const std::string& text) {
     for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "gdi" && op.text == text) return &op;
+        if (op.op == draw::OpKind::Text && op.kind == "gdi" && op.text == text) return &op;
     return nullptr;
 }
 

@@ -28,6 +28,7 @@
 #include "host/simvars.h"
 #include "sim/flightgear.h"
 #include "sim/timeline.h"
+#include "tests/serve_process.h"
 
 namespace {
 
@@ -458,40 +459,20 @@ protected:
         getsockname(back_, reinterpret_cast<sockaddr*>(&a), &len);
         const std::string send_to = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execl(COCKPIT_BINARY, "cockpit", "serve", "--port", "0", "--flightgear", "127.0.0.1:0",
-                  "--flightgear-send", send_to.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
         std::string text;
         const std::regex ports(R"(127\.0\.0\.1:(\d+)/[\s\S]*receiving on 127\.0\.0\.1 port (\d+))");
         std::smatch m;
-        for (const auto deadline = Clock::now() + 20s; !std::regex_search(text, m, ports) && Clock::now() < deadline;) {
-            pollfd p{out_, POLLIN, 0};
-            char buf[512];
-            ssize_t n = 0;
-            if (poll(&p, 1, 200) > 0 && (n = read(out_, buf, sizeof buf)) <= 0) break;
-            text.append(buf, static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        }
-        ASSERT_TRUE(std::regex_search(text, m, ports)) << text;
+        ASSERT_TRUE(server_.start({"--port", "0", "--flightgear", "127.0.0.1:0", "--flightgear-send", send_to}, ports,
+                                  m, text))
+            << text;
         http_ = std::stoi(m[1]);
         udp_ = std::stoi(m[2]);
     }
 
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
+        if (server_.pid > 0) {
+            const int status = server_.stop();
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            close(out_);
         }
         if (back_ >= 0) close(back_);
     }
@@ -572,8 +553,8 @@ protected:
         return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
     }
 
-    pid_t pid_ = -1;
-    int out_ = -1, back_ = -1, http_ = 0, udp_ = 0;
+    test::ServeProcess server_;
+    int back_ = -1, http_ = 0, udp_ = 0;
 };
 
 TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {

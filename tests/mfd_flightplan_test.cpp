@@ -56,7 +56,7 @@ std::string scene(int mode, const json& gps_section, const json& named = json::o
 std::vector<const draw::Op*> symbols(const Ops& ops, double scale) {
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
-        if (op.op == "ellipse" && op.p.size() == 4 && op.p[1].X - op.p[0].X == std::trunc(10 * scale))
+        if (op.op == draw::OpKind::Ellipse && op.p.size() == 4 && op.p[1].X - op.p[0].X == std::trunc(10 * scale))
             out.push_back(&op);
     return out;
 }
@@ -70,7 +70,7 @@ std::vector<const draw::Op*> legs(const Ops& ops, const std::vector<const draw::
     };
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
-        if (op.op == "line" && op.width == 1 && op.p.size() == 2 && centre(op.p[0]) && centre(op.p[1]))
+        if (op.op == draw::OpKind::Line && op.width == 1 && op.p.size() == 2 && centre(op.p[0]) && centre(op.p[1]))
             out.push_back(&op);
     return out;
 }

@@ -43,7 +43,7 @@ std::vector<const draw::Op*> pick(const Ops& ops, const std::function<bool(const
 // A line op from (x1, y1) to (x2, y2) in the colour, either way round.
 const draw::Op* find_line(const Ops& ops, uint32_t color, float x1, float y1, float x2, float y2) {
     for (const auto& op : ops) {
-        if (op.op != "line" || op.color != color || op.p.size() != 2) continue;
+        if (op.op != draw::OpKind::Line || op.color != color || op.p.size() != 2) continue;
         const auto& a = op.p[0];
         const auto& b = op.p[1];
         if ((a.X == x1 && a.Y == y1 && b.X == x2 && b.Y == y2) || (a.X == x2 && a.Y == y2 && b.X == x1 && b.Y == y1))
@@ -112,7 +112,7 @@ TEST(MfdCompass, HeadingReadoutIsThreeDigitsInABoxNotchedOnTheRose) {
         EXPECT_EQ(hdg->kind, "gdi");
         EXPECT_EQ(hdg->color, kWhite);
         EXPECT_NEAR(hdg->x + hdg->w / 2, 137 * c.scale, 1.0);
-        auto boxes = pick(ops, [](const draw::Op& op) { return op.op == "lines" && op.p.size() == 7; });
+        auto boxes = pick(ops, [](const draw::Op& op) { return op.op == draw::OpKind::Lines && op.p.size() == 7; });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0]->p[3].X, 137 * c.scale);
         EXPECT_EQ(boxes[0]->p[3].Y, c.notch_y);
@@ -120,7 +120,7 @@ TEST(MfdCompass, HeadingReadoutIsThreeDigitsInABoxNotchedOnTheRose) {
         EXPECT_LE(hdg->y + hdg->h, boxes[0]->p[1].Y);
         EXPECT_GE(hdg->x, boxes[0]->p[0].X);
         EXPECT_LE(hdg->x + hdg->w, boxes[0]->p[6].X);
-        auto fills = pick(ops, [](const draw::Op& op) { return op.op == "fill_path" && op.color == kNearBlack; });
+        auto fills = pick(ops, [](const draw::Op& op) { return op.op == draw::OpKind::FillPath && op.color == kNearBlack; });
         EXPECT_EQ(!fills.empty(), c.filled);
     }
 }
@@ -133,13 +133,13 @@ TEST(MfdCompass, EachFormatDrawsItsOwnFrameAtEveryScale) {
             test::Cockpit cp(scene({{"81", 90}, {"74", 35000}}, {{"mcp_screen_mode", mode}}), s);
             const Ops& ops = cp.frame_ops(G_MFD, 1);
             ASSERT_FALSE(ops.empty());
-            EXPECT_EQ(ops.front().op, "clear");
+            EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
             auto compass_arcs = pick(ops, [&](const draw::Op& op) {
-                return op.op == "arc" && op.color == kWhite && op.start == 205 && op.sweep == 130 &&
+                return op.op == draw::OpKind::Arc && op.color == kWhite && op.start == 205 && op.sweep == 130 &&
                        op.p[0].X == (137 - 155) * s && op.p[0].Y == (280 - 155) * s;
             });
             auto rose_marks = pick(ops, [](const draw::Op& op) {
-                return op.op == "line" && op.color == kWhite && op.width == 2;
+                return op.op == draw::OpKind::Line && op.color == kWhite && op.width == 2;
             });
             const bool map = mode == 2, plan = mode == 3;
             EXPECT_EQ(compass_arcs.size(), map ? 2u : mode == 1 ? 1u : 0u);
@@ -152,11 +152,11 @@ TEST(MfdCompass, EachFormatDrawsItsOwnFrameAtEveryScale) {
             const double cy = (mode == 0 ? 190 : plan ? 180 : 280) * s;
             EXPECT_NE(find_line(ops, kWhite, (137 - 10) * s, cy, (137 + 10) * s, cy), nullptr);
             auto mask = pick(ops, [&](const draw::Op& op) {
-                return (op.op == "fill_path" || op.op == "fill_rect") && op.color == kNearBlack && !op.aa;
+                return (op.op == draw::OpKind::FillPath || op.op == draw::OpKind::FillRect) && op.color == kNearBlack && !op.aa;
             });
             EXPECT_EQ(mask.size(), map || plan ? 1u : 0u);
             if (plan) {
-                EXPECT_EQ(mask[0]->op, "fill_rect");
+                EXPECT_EQ(mask[0]->op, draw::OpKind::FillRect);
                 EXPECT_EQ(mask[0]->p[2].X, 274 * s);
                 EXPECT_EQ(mask[0]->p[2].Y, 35 * s);
                 const draw::Op* n = test::find_text(ops, "N");
@@ -225,10 +225,10 @@ TEST(MfdCompass, SelectedHeadingReadoutOnlyWithApShowHdgMarkerAlways) {
             }
             // The marker: a dashed magenta line to the rose and a notched box.
             auto dashed = pick(ops, [](const draw::Op& op) {
-                return op.op == "line" && op.color == kMagenta && op.width == 2 && op.dash == 1;
+                return op.op == draw::OpKind::Line && op.color == kMagenta && op.width == 2 && op.dash == 1;
             });
             auto box = pick(ops, [](const draw::Op& op) {
-                return op.op == "path" && op.color == kMagenta && op.width == 2;
+                return op.op == draw::OpKind::Path && op.color == kMagenta && op.width == 2;
             });
             EXPECT_EQ(dashed.size(), mode == 3 ? 0u : 1u);
             ASSERT_EQ(box.size(), mode == 3 ? 0u : 1u);
@@ -288,7 +288,7 @@ TEST(MfdPointers, Vor1DeviationBarByFormatAndScale) {
         EXPECT_EQ(find_line(ops, kGreen, cx + c.dx, cy - c.half, cx + c.dx, cy + c.half) != nullptr, c.drawn);
         // Four white dots either side of the pointer.
         auto dots = pick(ops, [&](const draw::Op& op) {
-            return op.op == "ellipse" && op.color == kWhite && op.p[2].X - op.p[0].X == 6 * c.scale;
+            return op.op == draw::OpKind::Ellipse && op.color == kWhite && op.p[2].X - op.p[0].X == 6 * c.scale;
         });
         EXPECT_EQ(dots.size(), 4u);
     }
@@ -307,7 +307,7 @@ TEST(MfdPointers, ToFromMarkOnlyWithTheFlagsClear) {
         test::Cockpit cp(scene({{"46", c.flags}, {"848", c.gps}, {"853", c.to_from}}, {{"mcp_show_vor1_needle", 0}}));
         cp.frames(1);
         auto marks = pick(cp.ops(G_MFD, 1), [](const draw::Op& op) {
-            return op.op == "path" && op.color == kGreen && op.figures.size() == 1 && op.figures[0].p.size() == 3 &&
+            return op.op == draw::OpKind::Path && op.color == kGreen && op.figures.size() == 1 && op.figures[0].p.size() == 3 &&
                    op.figures[0].p[0].Y != 190 - 95;  // not the arrowhead
         });
         ASSERT_EQ(marks.size(), c.tip_y != 0 ? 1u : 0u);
@@ -340,7 +340,7 @@ TEST(MfdPointers, CrossTrackErrorLimitedToFiveNauticalMiles) {
         for (float b : c.second_bars)
             EXPECT_NE(find_line(ops, kMagenta, 137 + b, cy - half, 137 + b, cy + half), nullptr) << b;
         // The text blocks of both sides.
-        auto fms = pick(ops, [](const draw::Op& op) { return op.op == "text" && op.text == "FMS1"; });
+        auto fms = pick(ops, [](const draw::Op& op) { return op.op == draw::OpKind::Text && op.text == "FMS1"; });
         ASSERT_EQ(fms.size(), 2u);
         EXPECT_EQ(fms[0]->x, 0);
         EXPECT_EQ(fms[1]->x, 157);
@@ -348,7 +348,7 @@ TEST(MfdPointers, CrossTrackErrorLimitedToFiveNauticalMiles) {
         EXPECT_NE(test::find_text(ops, "10.0 NM"), nullptr);
         EXPECT_NE(test::find_text(ops, "ROSGO"), nullptr);
         // The hollow pointer's dots are drawn with the wider pen.
-        auto wide_dots = pick(ops, [](const draw::Op& op) { return op.op == "ellipse" && op.width == 2; });
+        auto wide_dots = pick(ops, [](const draw::Op& op) { return op.op == draw::OpKind::Ellipse && op.width == 2; });
         EXPECT_EQ(wide_dots.size(), 4u);
     }
 }
@@ -365,7 +365,7 @@ TEST(MfdPointers, DmeDistanceFieldOrDashes) {
         test::Cockpit cp(scene({{"49", 1}, {"31", c.dme}, {"58", 1}, {"35", c.dme}, {"47", "SNV"}, {"56", "OKR"}},
                                {{"mcp_show_vor1_needle", 0}, {"mcp_show_vor2_needle", 0}}));
         cp.frames(1);
-        auto shown = pick(cp.ops(G_MFD, 1), [&](const draw::Op& op) { return op.op == "text" && op.text == c.shown; });
+        auto shown = pick(cp.ops(G_MFD, 1), [&](const draw::Op& op) { return op.op == draw::OpKind::Text && op.text == c.shown; });
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0]->x, left_x);
         EXPECT_EQ(shown[1]->x, right_x);
@@ -408,13 +408,13 @@ TEST(MfdPointers, AdfNeedleFollowsTheBearingAndParksWithoutSignal) {
         test::Cockpit cp(scene({{"20", c.signal}, {"39", c.bearing}, {"19", "NDB"}},
                                {{"mcp_show_vor1_needle", c.source}, {"mcp_show_vor2_needle", c.source}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
-        auto heads = pick(ops, [](const draw::Op& op) { return op.op == "path" && op.color == kCyan; });
+        auto heads = pick(ops, [](const draw::Op& op) { return op.op == draw::OpKind::Path && op.color == kCyan; });
         ASSERT_EQ(heads.size(), 2u);  // solid and hollow needle
         for (const auto* h : heads) {
             EXPECT_EQ(h->figures.at(0).p.at(0).X, c.tip_x);
             EXPECT_EQ(h->figures.at(0).p.at(0).Y, c.tip_y);
         }
-        auto idents = pick(ops, [&](const draw::Op& op) { return op.op == "text" && op.text == c.ident; });
+        auto idents = pick(ops, [&](const draw::Op& op) { return op.op == draw::OpKind::Text && op.text == c.ident; });
         EXPECT_EQ(idents.size(), 2u);
         EXPECT_NE(test::find_text(ops, "ADF1"), nullptr);
         EXPECT_NE(test::find_text(ops, "ADF2"), nullptr);
@@ -431,7 +431,7 @@ TEST(MfdPointers, NoPointersInMapAndPlanOrWithSelectionThree) {
             const bool drawn = mode == 0 && source == 0;
             EXPECT_EQ(test::find_text(ops, "VOR 1") != nullptr, drawn);
             EXPECT_EQ(test::find_text(ops, "VOR 2") != nullptr, drawn);
-            auto green = pick(ops, [](const draw::Op& op) { return op.color == kGreen && op.op != "text"; });
+            auto green = pick(ops, [](const draw::Op& op) { return op.color == kGreen && op.op != draw::OpKind::Text; });
             EXPECT_EQ(!green.empty(), drawn);
         }
     }
@@ -483,7 +483,7 @@ TEST(MfdAirData, TemperatureBelowAbsoluteZeroGivesNoSpeedNotNan) {
     const Ops& ops = cp.frame_ops(G_MFD, 1);
     const draw::Op* tas = test::find_text(ops, "TAS");
     ASSERT_NE(tas, nullptr);
-    auto after = pick(ops, [&](const draw::Op& op) { return op.op == "text" && op.x == tas->x + tas->w && op.y == 18; });
+    auto after = pick(ops, [&](const draw::Op& op) { return op.op == draw::OpKind::Text && op.x == tas->x + tas->w && op.y == 18; });
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]->text, "0");
     EXPECT_NE(test::find_text(ops, "-300C"), nullptr);
@@ -519,14 +519,14 @@ TEST(MfdWind, TextAndArrowRelativeToTheHeading) {
         EXPECT_EQ(t->y, c.text_y);
         // The shaft: 22 pixels through (15, arrow_y); barbs meet at its downwind end.
         auto shaft = pick(ops, [&](const draw::Op& op) {
-            return op.op == "line" && op.color == kWhite && std::fabs(op.p[0].X + op.p[1].X - 30) <= 1 &&
+            return op.op == draw::OpKind::Line && op.color == kWhite && std::fabs(op.p[0].X + op.p[1].X - 30) <= 1 &&
                    std::fabs(op.p[0].Y + op.p[1].Y - 2 * c.arrow_y) <= 1 &&
                    std::hypot(op.p[1].X - op.p[0].X, op.p[1].Y - op.p[0].Y) > 20;
         });
         ASSERT_EQ(shaft.size(), 1u);
         const auto up = shaft[0]->p[0], down = shaft[0]->p[1];
         auto barbs = pick(ops, [](const draw::Op& op) {
-            return op.op == "path" && op.color == kWhite && op.figures.size() == 1 && !op.figures[0].closed &&
+            return op.op == draw::OpKind::Path && op.color == kWhite && op.figures.size() == 1 && !op.figures[0].closed &&
                    op.figures[0].p.size() == 3;
         });
         ASSERT_EQ(barbs.size(), 1u);
@@ -572,7 +572,7 @@ TEST(MfdRangeToAltitude, ArcWhereTheSelectedAltitudeIsReached) {
         test::Cockpit cp(scene({{"109", c.vs_fps < 0 ? 0 : 10000}, {"74", 5000}, {"556", c.vs_fps}, {"832", 128.6}},
                                {{"mcp_screen_mode", c.mode}, {"mcp_map_escala", c.range}}));
         cp.frames(1);
-        auto arcs = pick(cp.ops(G_MFD, 1), [](const draw::Op& op) { return op.op == "arc" && op.color == kGreen; });
+        auto arcs = pick(cp.ops(G_MFD, 1), [](const draw::Op& op) { return op.op == draw::OpKind::Arc && op.color == kGreen; });
         ASSERT_EQ(arcs.size(), c.radius > 0 ? 1u : 0u);
         if (c.radius > 0) {
             const auto* a = arcs[0];
@@ -634,7 +634,7 @@ TEST(MfdFrame, BadSimValuesStillDrawAFrameWithFiniteCoordinates) {
             cp.frames(2);
             const Ops& ops = cp.ops(G_MFD, 1);
             ASSERT_FALSE(ops.empty());
-            EXPECT_EQ(ops.front().op, "clear");
+            EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
             for (const auto& op : ops) {
                 for (const auto& p : op.p) ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << op.op;
                 for (const auto& fig : op.figures)

@@ -46,11 +46,12 @@ TEST(ModuleRecords, ChainsHaveTheirLengthsAndCanvasFlags) {
                  {G_MCP, 6, {}},    {G_RADIO, 13, {2}}, {G_AP, 39, {}}};
     for (const auto& c : cases) {
         int n = 0;
-        for (Element* e = module::chain_root(c.g); e; e = e->next ? e->next[0] : nullptr, ++n) {
-            const bool canvas = std::find(c.canvases.begin(), c.canvases.end(), n) != c.canvases.end();
-            EXPECT_EQ(e->image_flags == IMAGE_FLAGS_CANVAS, canvas) << module::kGaugeInfo[c.g].name << " " << n;
+        module::for_each_element(module::chain_root(c.g), [&](Element* e, int i) {
+            const bool canvas = std::find(c.canvases.begin(), c.canvases.end(), i) != c.canvases.end();
+            EXPECT_EQ(e->image_flags == IMAGE_FLAGS_CANVAS, canvas) << module::kGaugeInfo[c.g].name << " " << i;
             EXPECT_EQ(e->gauge, module::header(c.g));
-        }
+            n = i + 1;
+        });
         EXPECT_EQ(n, c.length) << module::kGaugeInfo[c.g].name;
     }
     EXPECT_EQ(module::element_at(module::chain_root(G_AP), 38)->image_flags, IMAGE_FLAGS_WHEEL_FRAME);
@@ -190,7 +191,7 @@ TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
         // The first operation of every display canvas is its clear.
         const auto& ops = cp.ops(G_PFD, 1);
         ASSERT_FALSE(ops.empty());
-        EXPECT_EQ(ops.front().op, "clear");
+        EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
         EXPECT_EQ(ops.front().color, 0x030303u);
         EXPECT_EQ(cp.ops(G_PFD, 2).front().color, 0x020202u);
         EXPECT_EQ(cp.ops(G_MFD, 1).front().color, 0x020202u);

@@ -748,7 +748,7 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
         radio_select(cp, c.side, c.field);
         const auto& ops = cp.frame_ops(G_RADIO, 2);
         ASSERT_FALSE(ops.empty());
-        EXPECT_EQ(ops[0].op, "clear");
+        EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
         EXPECT_EQ(ops[0].color, 0x030303u);
         const auto t = test::texts(ops);
         ASSERT_EQ(t.size(), 15u);
@@ -779,8 +779,8 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
         // Frame: outline and three lines in green; one yellow box.
         std::vector<const draw::Op*> green, yellow;
         for (const auto& op : ops) {
-            if (op.color == 0x00FF00 && (op.op == "rect" || op.op == "line")) green.push_back(&op);
-            if (op.color == 0xFFFF00 && op.op == "rect") yellow.push_back(&op);
+            if (op.color == 0x00FF00 && (op.op == draw::OpKind::Rect || op.op == draw::OpKind::Line)) green.push_back(&op);
+            if (op.color == 0xFFFF00 && op.op == draw::OpKind::Rect) yellow.push_back(&op);
         }
         ASSERT_EQ(green.size(), 4u);
         EXPECT_EQ((std::vector<float>{green[0]->p[0].X, green[0]->p[0].Y, green[0]->p[2].X, green[0]->p[2].Y}),
@@ -821,7 +821,7 @@ TEST(RadioDisplay, SideTwoBoxIsOneSxWider) {
         radio_select(cp, side, 1);
         cp.frames(1);
         for (const auto& op : cp.ops(G_RADIO, 2))
-            if (op.op == "rect" && op.color == 0xFFFF00) width[side] = static_cast<int>(op.p[2].X - op.p[0].X);
+            if (op.op == draw::OpKind::Rect && op.color == 0xFFFF00) width[side] = static_cast<int>(op.p[2].X - op.p[0].X);
     }
     EXPECT_GT(width[0], 0);
     EXPECT_EQ(width[1], width[0] + 1);
@@ -832,7 +832,7 @@ TEST(RadioDisplay, PowerOffShowsOnlyTheBackground) {
         test::Cockpit cp(R"({"simvars": {"23": 9029, "279": )" + std::to_string(power_off) + "}}");
         const auto& ops = cp.frame_ops(G_RADIO, 2);
         ASSERT_EQ(ops.size(), 1u) << power_off;
-        EXPECT_EQ(ops[0].op, "clear");
+        EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
         EXPECT_EQ(ops[0].color, 0x030303u);
         // The controls still work.
         EXPECT_EQ(click(cp, G_RADIO, 29, 262),

@@ -67,18 +67,18 @@ TEST(PfdLowerFrame, LayersInOrderOnTheirOwnBackgroundAndFonts) {
     Lower l(R"("354": 2, "49": 1, "47": "SNV")");
     const auto& ops = l.ops();
     ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops[0].op, "clear");
+    EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
     EXPECT_EQ(ops[0].color, 0x020202);
 
-    const auto lubber = select(ops, "polygon", WHITE, 2);
-    const auto labels = select(ops, "text", WHITE);
-    const auto bug = select(ops, "polygon", MAGENTA, 2);
-    const auto symbol = select(ops, "line", WHITE, 3);
-    const auto head = select(ops, "fill_path", GREEN);
+    const auto lubber = select(ops, draw::OpKind::Polygon, WHITE, 2);
+    const auto labels = select(ops, draw::OpKind::Text, WHITE);
+    const auto bug = select(ops, draw::OpKind::Polygon, MAGENTA, 2);
+    const auto symbol = select(ops, draw::OpKind::Line, WHITE, 3);
+    const auto head = select(ops, draw::OpKind::FillPath, GREEN);
     const draw::Op* marker = gdi_text(ops, "M");
     const draw::Op* vor1 = gdi_text(ops, "VOR 1");
     const draw::Op* vor2 = gdi_text(ops, "VOR 2");
-    const auto needle = select(ops, "fill_path", WHITE);
+    const auto needle = select(ops, draw::OpKind::FillPath, WHITE);
     ASSERT_TRUE(!lubber.empty() && !labels.empty() && !bug.empty() && !symbol.empty() &&
                 !head.empty() && marker && vor1 && vor2 && !needle.empty());
     const draw::Op* order[] = {lubber[0], labels[0], bug[0], symbol[0], head[0],
@@ -108,12 +108,12 @@ TEST(PfdLowerFrame, LayersInOrderOnTheirOwnBackgroundAndFonts) {
 TEST(PfdLowerFrame, TwiceTheDesignSizeScalesPositionsAndFontsNotPens) {
     Lower l(R"("848": 1, "837": 12964, "835": 1000)", 2.0);
     const auto& ops = l.ops();
-    const auto lubber = select(ops, "polygon", WHITE, 2);
+    const auto lubber = select(ops, draw::OpKind::Polygon, WHITE, 2);
     ASSERT_FALSE(lubber.empty());
     EXPECT_EQ(lubber[0]->p[0].X, 2 * XC);
     EXPECT_EQ(lubber[0]->p[0].Y, 2 * (YC - R));
     // The GPS bar at 5 nautical miles: trunc(41.25 x 2).
-    const auto bars = select(ops, "line", WHITE, 3);
+    const auto bars = select(ops, draw::OpKind::Line, WHITE, 3);
     bool bar = false;
     for (const auto* b : bars) bar |= length(b) == 2 * 35 && b->p[0].X == 2 * XC + 82;
     EXPECT_TRUE(bar);
@@ -147,7 +147,7 @@ TEST(PfdLowerRose, LabelsStandInsideTheRingTurningWithTheHeading) {
     for (const auto& c : cases) {
         Lower l(R"("81": )" + std::to_string(c.heading));
         std::vector<const draw::Op*> labels;
-        for (const auto* t : select(l.ops(), "text", WHITE))
+        for (const auto* t : select(l.ops(), draw::OpKind::Text, WHITE))
             if (t->kind == "vector") labels.push_back(t);
         std::vector<std::string> texts;
         for (const auto* t : labels) texts.push_back(t->text);
@@ -169,7 +169,7 @@ TEST(PfdLowerRose, TicksEveryFiveDegreesLongerEveryTen) {
     // At heading 3 the ticks stand at d - 3 degrees from the top.
     Lower l(R"("81": 3)");
     std::vector<int> directions;
-    for (const auto* t : select(l.ops(), "line", WHITE, 1)) {
+    for (const auto* t : select(l.ops(), draw::OpKind::Line, WHITE, 1)) {
         const draw::PointF outer = t->p[1];
         if (std::fabs(std::hypot(outer.X - XC, outer.Y - YC) - R) > 0.01) continue;
         const double d = std::atan2(outer.X - XC, YC - outer.Y) * 180 / kPi + 3;
@@ -190,8 +190,8 @@ TEST(PfdLowerRose, HeadingBugAndDashedLineFollowTheSelectedHeading) {
     for (double selected : {45.0, 75.0}) {
         Lower l(R"("81": 45, "107": )" + std::to_string(selected));
         const auto& ops = l.ops();
-        const auto lines = select(ops, "line", MAGENTA, 2);
-        const auto bug = select(ops, "polygon", MAGENTA, 2);
+        const auto lines = select(ops, draw::OpKind::Line, MAGENTA, 2);
+        const auto bug = select(ops, draw::OpKind::Polygon, MAGENTA, 2);
         ASSERT_EQ(lines.size(), 1u);
         ASSERT_EQ(bug.size(), 1u);
         const double b = selected - 45;
@@ -216,13 +216,13 @@ struct Pointer {
 
 Pointer pointer(const std::vector<draw::Op>& ops, uint32_t color) {
     Pointer p;
-    for (const auto* h : select(ops, "fill_path", color))
+    for (const auto* h : select(ops, draw::OpKind::FillPath, color))
         if (h->figures.size() == 1 && h->figures[0].p.size() == 3) p.head = h;
-    for (const auto* l : select(ops, "line", color, 3)) {
+    for (const auto* l : select(ops, draw::OpKind::Line, color, 3)) {
         if (std::fabs(length(l) - 28) < 0.01) p.shafts.push_back(l);
         if (std::fabs(length(l) - 34) < 0.01) p.bar = l;
     }
-    for (const auto* l : select(ops, "lines", WHITE, 1))
+    for (const auto* l : select(ops, draw::OpKind::Lines, WHITE, 1))
         if (l->p.size() == 4) p.to_from = l;
     return p;
 }
@@ -244,7 +244,7 @@ TEST(PfdLowerCourse, RadioPointerTurnsWithTheCourseAndShowsTheDeviation) {
     EXPECT_NEAR(p.bar->p[0].X, XC + 17, 1e-3);
 
     std::vector<double> dot_offsets;
-    for (const auto* d : select(ops, "ellipse", WHITE, 2)) {
+    for (const auto* d : select(ops, draw::OpKind::Ellipse, WHITE, 2)) {
         double y = 0;
         for (const auto& c : d->p) y += c.Y / 4;
         EXPECT_NEAR((d->p[0].X + d->p[2].X) / 2, XC, 1e-3);
@@ -274,7 +274,7 @@ TEST(PfdLowerCourse, ToFromFollowsTheFlagWordAndSenseButNotTheSignal) {
         const Pointer p = pointer(ops, c.gps ? WHITE : GREEN);
         const std::string what = "flags " + std::to_string(c.flags) + " sense " + std::to_string(c.to_from);
         EXPECT_NE(p.head, nullptr) << what;
-        EXPECT_EQ(select(ops, "ellipse", WHITE, 2).size(), 4u) << what;
+        EXPECT_EQ(select(ops, draw::OpKind::Ellipse, WHITE, 2).size(), 4u) << what;
         if (!c.gps) {
             EXPECT_EQ(p.bar, nullptr) << what;
         }
@@ -309,7 +309,7 @@ TEST(PfdLowerCourse, GpsCrossTrackPinnedAtFiveAndKept) {
         ASSERT_NE(p.bar, nullptr) << c.metres;
         EXPECT_NEAR(p.bar->p[0].X, c.bar_x, 0.01) << c.metres;
         EXPECT_NEAR(pfd::g_cross_track_nm, c.kept, 1e-3) << c.metres;
-        EXPECT_TRUE(select(l.ops(), "line", GREEN, 3).empty());
+        EXPECT_TRUE(select(l.ops(), draw::OpKind::Line, GREEN, 3).empty());
     }
 }
 
@@ -327,7 +327,7 @@ TEST(PfdLowerMarker, LetterInAWhiteBoxByTheBeacon) {
     for (const auto& c : cases) {
         Lower l(R"("354": )" + std::to_string(c.beacon));
         const auto& ops = l.ops();
-        const auto boxes = select(ops, "rect", WHITE, 2);
+        const auto boxes = select(ops, draw::OpKind::Rect, WHITE, 2);
         if (!c.letter) {
             EXPECT_TRUE(boxes.empty()) << c.beacon;
             for (const char* s : {"O", "M", "I"}) EXPECT_EQ(gdi_text(ops, s), nullptr) << c.beacon;
@@ -403,12 +403,12 @@ TEST(PfdLowerVerticalSpeed, ScaleTicksAndLabels) {
     Lower l("");
     const auto& ops = l.ops();
     int ticks = 0, long_ticks = 0, end_ticks = 0;
-    for (const auto* t : select(ops, "line", WHITE, 1)) {
+    for (const auto* t : select(ops, draw::OpKind::Line, WHITE, 1)) {
         if (std::fabs(std::hypot(t->p[0].X - XV, t->p[0].Y - YV) - 45) > 0.01) continue;
         ++ticks;
         long_ticks += std::fabs(length(t) - 6) < 0.01;
     }
-    for (const auto* t : select(ops, "line", WHITE, 2))
+    for (const auto* t : select(ops, draw::OpKind::Line, WHITE, 2))
         if (std::fabs(std::hypot(t->p[0].X - XV, t->p[0].Y - YV) - 45) < 0.01 && std::fabs(length(t) - 8) < 0.01)
             ++end_ticks;
     EXPECT_EQ(ticks, 19);
@@ -421,7 +421,7 @@ TEST(PfdLowerVerticalSpeed, ScaleTicksAndLabels) {
         bool operator==(const Label&) const = default;
     };
     std::vector<Label> labels;
-    for (const auto* t : select(ops, "text", WHITE))
+    for (const auto* t : select(ops, draw::OpKind::Text, WHITE))
         if (t->kind == "gdi") labels.push_back({t->x, t->y, t->text});
     const std::vector<Label> want = {{266, 12, "4"},  {253, 13, "2"},  {240, 17, "1"},
                                      {240, 110, "1"}, {253, 114, "2"}, {266, 115, "4"}};
@@ -442,7 +442,7 @@ TEST(PfdLowerVerticalSpeed, NeedleAndReadoutFollowTheClimbRate) {
         test::Cockpit cp(scenario(""));
         cp.set(host::VERTICAL_SPEED_FPS, c.fpm / 60);
         const auto& ops = cp.frame_ops(G_PFD, 2);
-        const auto needle = select(ops, "line", WHITE, 3);
+        const auto needle = select(ops, draw::OpKind::Line, WHITE, 3);
         ASSERT_FALSE(needle.empty());
         const draw::Op* n = needle.back();
         EXPECT_NEAR(length(n), 20, 1e-3) << c.fpm;
@@ -452,12 +452,12 @@ TEST(PfdLowerVerticalSpeed, NeedleAndReadoutFollowTheClimbRate) {
         expect_at(n->p[0], {static_cast<float>(XV - 42 * std::cos(c.angle * kPi / 180)),
                             static_cast<float>(YV - 42 * std::sin(c.angle * kPi / 180))},
                   "needle tail end");
-        const auto heads = select(ops, "fill_path", WHITE);
+        const auto heads = select(ops, draw::OpKind::FillPath, WHITE);
         ASSERT_FALSE(heads.empty());
         EXPECT_EQ(heads.back()->figures[0].p.size(), 4u);
 
         const draw::Op* readout = nullptr;
-        for (const auto* t : select(ops, "text", GREEN))
+        for (const auto* t : select(ops, draw::OpKind::Text, GREEN))
             if (t->kind == "gdi" && t->x > 200) readout = t;
         ASSERT_NE(readout, nullptr) << c.fpm;
         EXPECT_EQ(readout->text, c.readout);
@@ -476,7 +476,7 @@ TEST(PfdLowerVerticalSpeed, SelectedSpeedBugOnTheSameScale) {
     };
     for (const auto& c : cases) {
         Lower l(R"("120": )" + std::to_string(c.fpm));
-        const auto bug = select(l.ops(), "rect", CYAN_PEN, 1);
+        const auto bug = select(l.ops(), draw::OpKind::Rect, CYAN_PEN, 1);
         ASSERT_EQ(bug.size(), 1u) << c.fpm;
         // The top edge turns with the bug; before the turn it starts at
         // (-Rv - 4, -4) and is 10 wide.
@@ -502,14 +502,14 @@ TEST(PfdLowerFrame, BadValuesStillDrawAFrame) {
             cp.frames(2);
             const auto& ops = cp.ops(G_PFD, 2);
             ASSERT_FALSE(ops.empty()) << v;
-            EXPECT_EQ(ops[0].op, "clear") << v;
+            EXPECT_EQ(ops[0].op, draw::OpKind::Clear) << v;
             for (const auto& op : ops)
                 for (const auto& p : op.p) ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << v;
             // The fixed parts stand whatever the values.
-            EXPECT_EQ(select(ops, "line", WHITE, 3).size() >= 3, true) << v;
+            EXPECT_EQ(select(ops, draw::OpKind::Line, WHITE, 3).size() >= 3, true) << v;
             EXPECT_NE(gdi_text(ops, source == 0 ? "VOR 1" : "FMS1"), nullptr) << v;
             EXPECT_NE(gdi_text(ops, "VOR 2"), nullptr) << v;
-            EXPECT_EQ(select(ops, "polygon", WHITE, 2).size(), 1u) << v;
+            EXPECT_EQ(select(ops, draw::OpKind::Polygon, WHITE, 2).size(), 1u) << v;
         }
 }
 

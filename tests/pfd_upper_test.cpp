@@ -37,7 +37,7 @@ using test::select;
 std::vector<const draw::Op*> vector_texts(const std::vector<draw::Op>& ops, float size) {
     std::vector<const draw::Op*> out;
     for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "vector" && op.font_size == size) out.push_back(&op);
+        if (op.op == draw::OpKind::Text && op.kind == "vector" && op.font_size == size) out.push_back(&op);
     return out;
 }
 
@@ -49,18 +49,18 @@ TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
     test::Cockpit cp(scenario(R"("792": 1, "103": 1)"));
     const auto& ops = cp.frame_ops(G_PFD, 1);
     ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops[0].op, "clear");
+    EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
     EXPECT_EQ(ops[0].color, NEAR_BLACK);
 
     // sy is 0.9999999999999999 at 197 rows: whole design values scaled by it
     // and truncated lose a pixel.
-    const auto horizon = select(ops, "line", WHITE, 2);
+    const auto horizon = select(ops, draw::OpKind::Line, WHITE, 2);
     ASSERT_FALSE(horizon.empty());
     EXPECT_EQ(horizon[0]->p[0].X, 85);
     EXPECT_EQ(horizon[0]->p[0].Y, 109);
     EXPECT_EQ(horizon[0]->p[1].X, 189);
 
-    std::vector<const draw::Op*> rects = select(ops, "fill_rect", NEAR_BLACK);
+    std::vector<const draw::Op*> rects = select(ops, draw::OpKind::FillRect, NEAR_BLACK);
     auto rect_at = [&](float x, float y) -> const draw::Op* {
         for (const auto* r : rects)
             if (r->p[0].X == x && r->p[0].Y == y) return r;
@@ -80,14 +80,14 @@ TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
     EXPECT_FALSE(speed_bg->aa);
     EXPECT_FALSE(top_band->aa);
 
-    const auto sky = select(ops, "fill_rect", 0x4073C8);
-    const auto fd = select(ops, "polygon", MAGENTA, 1);
+    const auto sky = select(ops, draw::OpKind::FillRect, 0x4073C8);
+    const auto fd = select(ops, draw::OpKind::Polygon, MAGENTA, 1);
     const draw::Op* speed_label = test::find_text(ops, "0");
     const draw::Op* alt_label = test::find_text(ops, "000");
     const draw::Op* ap = test::find_text(ops, "AP");
     const draw::Op* heading = test::find_text(ops, "000");
     for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "gdi" && op.text == "000") heading = &op;
+        if (op.op == draw::OpKind::Text && op.kind == "gdi" && op.text == "000") heading = &op;
     ASSERT_TRUE(!sky.empty() && !fd.empty() && speed_label && alt_label && ap && heading);
     EXPECT_EQ(heading->font_height, 14);
     EXPECT_EQ(heading->font_width, 6);
@@ -101,21 +101,21 @@ TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
     // The lower canvas starts from its own background.
     const auto& lower = cp.ops(G_PFD, 2);
     ASSERT_FALSE(lower.empty());
-    EXPECT_EQ(lower[0].op, "clear");
+    EXPECT_EQ(lower[0].op, draw::OpKind::Clear);
     EXPECT_EQ(lower[0].color, 0x020202);
 }
 
 TEST(PfdFrame, TwiceTheDesignSizeScalesPositionsNotPens) {
     test::Cockpit cp(scenario(""), 2.0);
     const auto& ops = cp.frame_ops(G_PFD, 1);
-    const auto horizon = select(ops, "line", WHITE, 2);
+    const auto horizon = select(ops, draw::OpKind::Line, WHITE, 2);
     ASSERT_FALSE(horizon.empty());
     EXPECT_EQ(horizon[0]->p[0].X, 274 - 104);
     EXPECT_EQ(horizon[0]->p[1].X, 274 + 104);
     EXPECT_EQ(horizon[0]->p[0].Y, 219);  // trunc(220 x 1.9999999999999998)
     const draw::Op* heading = nullptr;
     for (const auto& op : ops)
-        if (op.op == "text" && op.kind == "gdi" && op.text == "000") heading = &op;
+        if (op.op == draw::OpKind::Text && op.kind == "gdi" && op.text == "000") heading = &op;
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->font_height, 29);
     EXPECT_EQ(heading->font_width, 12);
@@ -135,8 +135,8 @@ TEST(PfdFrame, BadValuesStillDrawAFrame) {
         cp.frames(3);
         const auto& ops = cp.ops(G_PFD, 1);
         ASSERT_FALSE(ops.empty()) << v;
-        EXPECT_EQ(ops[0].op, "clear") << v;
-        EXPECT_EQ(select(ops, "fill_rect", NEAR_BLACK).size() >= 4, true) << v;
+        EXPECT_EQ(ops[0].op, draw::OpKind::Clear) << v;
+        EXPECT_EQ(select(ops, draw::OpKind::FillRect, NEAR_BLACK).size() >= 4, true) << v;
         for (const auto& op : ops)
             for (const auto& p : op.p) ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << v;
     }
@@ -152,7 +152,7 @@ struct LadderMark {
 // White 1 lines centred on xc at bank 0, relative to the horizon line.
 std::vector<LadderMark> ladder(const std::vector<draw::Op>& ops, float horizon_y) {
     std::vector<LadderMark> out;
-    for (const auto* op : select(ops, "line", WHITE, 1)) {
+    for (const auto* op : select(ops, draw::OpKind::Line, WHITE, 1)) {
         const float hw = (op->p[1].X - op->p[0].X) / 2;
         if (op->p[0].X + hw != 137 || op->p[0].Y != op->p[1].Y) continue;
         if (hw != 6 && hw != 12 && hw != 17) continue;
@@ -207,14 +207,14 @@ TEST(PfdAttitude, LadderWindowMovesWithTwiceThePitch) {
 TEST(PfdAttitude, BankTurnsSphereAndPointerButNotTheScale) {
     test::Cockpit cp(scenario(R"("80": 90, "69": 100)"));
     const auto& ops = cp.frame_ops(G_PFD, 1);
-    const auto white2_lines = select(ops, "line", WHITE, 2);
+    const auto white2_lines = select(ops, draw::OpKind::Line, WHITE, 2);
     ASSERT_FALSE(white2_lines.empty());
     const auto* horizon = white2_lines[0];  // a quarter turn clockwise: vertical
     EXPECT_NEAR(horizon->p[0].X, 137, 1e-3);
     EXPECT_NEAR(horizon->p[0].Y, 109 - 52, 1e-3);
     EXPECT_NEAR(horizon->p[1].Y, 109 + 52, 1e-3);
 
-    const auto polygons = select(ops, "polygon", WHITE, 2);
+    const auto polygons = select(ops, draw::OpKind::Polygon, WHITE, 2);
     const draw::Op* pointer = nullptr;
     const draw::Op* zero_index = nullptr;
     for (const auto* p : polygons) {
@@ -226,7 +226,7 @@ TEST(PfdAttitude, BankTurnsSphereAndPointerButNotTheScale) {
     EXPECT_NE(zero_index, nullptr) << "fixed zero index unchanged";
 
     // The slip rectangle: left edge trunc(0.08 x 100 - 6) = 2, top -38, turned.
-    const auto slip = select(ops, "rect", WHITE, 2);
+    const auto slip = select(ops, draw::OpKind::Rect, WHITE, 2);
     ASSERT_EQ(slip.size(), 1u);
     EXPECT_NEAR(slip[0]->p[0].X, 137 + 38, 1e-3);
     EXPECT_NEAR(slip[0]->p[0].Y, 109 + 2, 1e-3);
@@ -244,11 +244,11 @@ TEST(PfdAttitude, FlightDirectorAndGlideSlopeDiamondNeedTheirFlags) {
         test::Cockpit cp(scenario(c.simvars));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         bool bars = false;  // the command bars are the magenta 1 triangles
-        for (const auto* p : select(ops, "polygon", MAGENTA, 1)) bars |= p->p.size() == 3;
+        for (const auto* p : select(ops, draw::OpKind::Polygon, MAGENTA, 1)) bars |= p->p.size() == 3;
         EXPECT_EQ(bars, c.fd) << c.simvars;
         EXPECT_EQ(test::find_text(ops, "FD1") != nullptr, c.fd) << c.simvars;
         // The localizer diamond is always there; the glide-slope one only with both flags.
-        const auto diamonds = select(ops, "polygon", MAGENTA, 2);
+        const auto diamonds = select(ops, draw::OpKind::Polygon, MAGENTA, 2);
         ASSERT_EQ(diamonds.size(), c.gs ? 2u : 1u) << c.simvars;
         if (c.gs) {
             EXPECT_NEAR(diamonds[1]->p[0].Y, 109 + 0.37 * 20, 1e-3);
@@ -267,7 +267,7 @@ TEST(PfdSpeedTape, ScaleCentresTheSpeedOnTheIndex) {
         EXPECT_NEAR(label->y + label->h / 2, 109, 1.0) << speed;
         EXPECT_NEAR(label->x + label->w, 36, 1.0) << speed;
         float lowest_tick = 0;
-        for (const auto* l : select(ops, "line", WHITE, 1))
+        for (const auto* l : select(ops, draw::OpKind::Line, WHITE, 1))
             if (l->p[1].X == 42 && l->p[0].Y == l->p[1].Y) lowest_tick = std::max(lowest_tick, l->p[0].Y);
         if (speed == 0) {
             EXPECT_NEAR(lowest_tick, 109, 1e-3);  // nothing below zero knots
@@ -288,7 +288,7 @@ TEST(PfdSpeedTape, BarberPoleStacksUpFromTheOverspeedPosition) {
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(R"("61": )" + std::to_string(c.speed) + R"(, "63": )" + std::to_string(c.limit_raw)));
         cp.frames(1);
-        const auto pole = select(cp.ops(G_PFD, 1), "line", RED, 4);
+        const auto pole = select(cp.ops(G_PFD, 1), draw::OpKind::Line, RED, 4);
         ASSERT_EQ(pole.size(), c.count) << c.speed;
         EXPECT_EQ(pole.front()->p[0].Y, c.lowest);
         EXPECT_EQ(pole.back()->p[0].Y, 21);  // the last square at or below the tape top
@@ -301,7 +301,7 @@ TEST(PfdSpeedTape, BarberPoleStacksUpFromTheOverspeedPosition) {
 // Green 1 lines of the trend vector, at x 55 to 61.
 std::vector<const draw::Op*> trend_lines(const std::vector<draw::Op>& ops) {
     std::vector<const draw::Op*> out;
-    for (const auto* l : select(ops, "line", GREEN, 1))
+    for (const auto* l : select(ops, draw::OpKind::Line, GREEN, 1))
         if (l->p[0].X >= 55 && l->p[0].X <= 61) out.push_back(l);
     return out;
 }
@@ -365,7 +365,7 @@ std::vector<TakeoffRow> takeoff_rows(const std::vector<draw::Op>& ops) {
 }
 
 bool takeoff_cover(const std::vector<draw::Op>& ops) {
-    for (const auto* r : select(ops, "fill_rect", NEAR_BLACK))
+    for (const auto* r : select(ops, draw::OpKind::FillRect, NEAR_BLACK))
         if (r->p[0].X == 0 && r->p[0].Y == 123) return true;
     return false;
 }
@@ -519,7 +519,7 @@ TEST(PfdAltitudeTape, TicksCoverTheWholeTape) {
         test::Cockpit cp(scenario(R"("74": )" + std::to_string(altitude)));
         cp.frames(1);
         std::vector<float> ys;
-        for (const auto* l : select(cp.ops(G_PFD, 1), "line", WHITE, 1))
+        for (const auto* l : select(cp.ops(G_PFD, 1), draw::OpKind::Line, WHITE, 1))
             if (l->p[0].X == 239 && l->p[1].X == 245) ys.push_back(l->p[0].Y);
         ASSERT_FALSE(ys.empty());
         std::sort(ys.begin(), ys.end());
@@ -547,8 +547,8 @@ TEST(PfdAltitudeTape, GroundMarkerWithinTheLowerTape) {
         const double metres = (c.height_ft + 12) / 3.28083;
         test::Cockpit cp(scenario(R"("614": )" + std::to_string(metres) + R"(, "60": )" + std::to_string(c.on_ground)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
-        const auto outline = select(ops, "path", TAN, 1);
-        const auto hatch = select(ops, "line", TAN, 1);
+        const auto outline = select(ops, draw::OpKind::Path, TAN, 1);
+        const auto hatch = select(ops, draw::OpKind::Line, TAN, 1);
         if (c.top == 0) {
             EXPECT_TRUE(outline.empty() && hatch.empty()) << c.height_ft;
             continue;
@@ -569,7 +569,7 @@ TEST(PfdAltitudeTape, GroundMarkerWithinTheLowerTape) {
 TEST(PfdAltitudeTape, SelectedAltitudeBugFollowsTheDifference) {
     test::Cockpit cp(scenario(R"("74": 5000, "109": 5100)"));
     cp.frames(1);
-    const auto bug = select(cp.ops(G_PFD, 1), "line", MAGENTA, 1);
+    const auto bug = select(cp.ops(G_PFD, 1), draw::OpKind::Line, MAGENTA, 1);
     ASSERT_EQ(bug.size(), 4u);
     const float ys[] = {99, 102, 115, 118};  // trunc(yc - 10 sy) ... trunc(yc + 9 sy), 30 pixels up
     for (int i = 0; i < 4; ++i) {
@@ -767,7 +767,7 @@ TEST(PfdAnnunciations, VnavBlockAndAutopilotLabels) {
         EXPECT_EQ(vs->y, 25);
         const float xa = static_cast<int>(69 + vs->w);
         std::vector<const draw::Op*> arrow;
-        for (const auto* l : select(ops, "line", GREEN, 1))
+        for (const auto* l : select(ops, draw::OpKind::Line, GREEN, 1))
             if (l->p[0].X == xa) arrow.push_back(l);
         ASSERT_EQ(arrow.size(), c.arrow == 0 ? 0u : 3u) << c.simvars;
         if (c.arrow != 0) {
@@ -782,7 +782,7 @@ TEST(PfdAnnunciations, VnavBlockAndAutopilotLabels) {
             EXPECT_EQ(arrow[2]->p[1].X, xa + 2);
         }
         bool separator = false;
-        for (const auto* l : select(ops, "line", WHITE, 1))
+        for (const auto* l : select(ops, draw::OpKind::Line, WHITE, 1))
             separator |= l->p[0].X == static_cast<int>(xa + 7) && l->p[0].Y == 13 && l->p[1].Y == 37;
         EXPECT_TRUE(separator) << c.simvars;
     }

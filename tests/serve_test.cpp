@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/serve.h"
+#include "app/web_conn.h"
 #include "app/web_assets.h"
 #include "app/web_http.h"
 #include "app/web_png.h"
@@ -35,6 +36,7 @@
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/scenario.h"
+#include "tests/serve_process.h"
 #include "tests/socket_io.h"
 
 namespace {
@@ -385,52 +387,103 @@ TEST(PageMessages, LoopbackHostNames) {
         EXPECT_FALSE(web::loopback_host(bad)) << bad;
 }
 
+// --- a connection, without a socket
+
+TEST(Connections, PageFramesReachTheHandlerInTurn) {
+    std::vector<std::string> texts;
+    int requests = 0;
+    const web::ConnHandlers h{[&](web::Conn&, const web::Request&) { ++requests; },
+                              [&](web::Conn&, const std::string& t) { texts.push_back(t); }};
+    web::Conn c;
+    c.page = true;
+    c.hold.active = true;
+    // Two texts and a ping, then a binary frame that closes; what follows is not read.
+    c.in = masked(0x81, "a") + masked(0x89, "p") + masked(0x81, "b") + masked(0x82, "x") + masked(0x81, "late");
+    web::resume(c, h);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(requests, 0);
+    ASSERT_EQ(c.notes.size(), 1u);
+    EXPECT_EQ(c.notes[0], web::ws_frame(web::WS_PONG, "p"));
+    EXPECT_TRUE(c.closing);
+    EXPECT_FALSE(c.hold.active);
+    EXPECT_EQ(c.out, web::ws_close_frame(1003, "text messages only"));
+
+    // A plain connection hands complete requests over; an upgrade mid-stream
+    // makes the rest page frames.
+    web::Conn p;
+    p.in = "GET / HTTP/1.1\r\nHost: a\r\n\r\n" + masked(0x81, "c");
+    const web::ConnHandlers up{[&](web::Conn& c2, const web::Request&) {
+                                   ++requests;
+                                   c2.page = true;
+                               },
+                               h.message};
+    web::resume(p, up);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(texts.back(), "c");
+    EXPECT_TRUE(p.in.empty());
+}
+
+// --- routing, without a socket
+
+TEST(Routes, EachRequestGetsItsAnswer) {
+    const std::string ws = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:8018\r\nUpgrade: websocket\r\n"
+                           "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    struct Case {
+        std::string head;
+        size_t pages;
+        std::string status;
+        bool upgrade;
+    } cases[] = {
+        {ws, 0, "101", true},
+        {ws, 16, "503", false},
+        {ws + "Origin: http://evil.example\r\n", 0, "403", false},
+        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "426", false},
+        {"HEAD /ws HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "405", false},
+        {"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n", 0, "405", false},
+        {"GET / HTTP/1.1\r\nHost: evil.example\r\n", 0, "421", false},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
+    };
+    int state_asked = 0;
+    const std::string body = "{\"frame\":7}\n";
+    for (const Case& c : cases) {
+        const web::ParseResult p = web::parse_request(c.head + "\r\n");
+        ASSERT_EQ(p.status, web::ParseResult::Done) << c.head;
+        const web::RouteContext ctx{true, c.pages, [&]() -> const std::string& {
+                                        ++state_asked;
+                                        return body;
+                                    }};
+        const web::Routed r = web::route(p.request, ctx);
+        EXPECT_EQ(r.response.substr(9, 3), c.status) << c.head;
+        EXPECT_EQ(r.upgrade, c.upgrade) << c.head;
+    }
+    // Only /state makes the state body, and it is sent as made.
+    EXPECT_EQ(state_asked, 1);
+    const web::ParseResult q = web::parse_request("GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const web::Routed r = web::route(q.request, {true, 0, [&]() -> const std::string& { return body; }});
+    EXPECT_TRUE(r.response.ends_with("\r\n\r\n" + body));
+}
+
 // --- the running server
 
 class Served : public testing::Test {
 protected:
     // Starts `cockpit serve --port 0 ARGS` and reads the port it prints.
     void start(const std::vector<std::string>& args = {}) {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            std::vector<std::string> all = {"cockpit", "serve", "--port", "0"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(COCKPIT_BINARY, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
+        std::vector<std::string> all = {"--port", "0"};
+        all.insert(all.end(), args.begin(), args.end());
         std::string text;
-        const std::regex url(R"(http://127\.0\.0\.1:(\d+)/)");
         std::smatch m;
-        const auto deadline = Clock::now() + 20s;
-        while (!std::regex_search(text, m, url) && Clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buf[512];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<size_t>(n));
-        }
-        ASSERT_TRUE(std::regex_search(text, m, url)) << text;
+        ASSERT_TRUE(server_.start(all, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"), m, text)) << text;
         port_ = std::stoi(m[1]);
     }
 
     void TearDown() override {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        if (server_.pid <= 0) return;
+        const int status = server_.stop();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        close(out_);
     }
 
     int connect_(int rcvbuf = 0) const {
@@ -563,8 +616,7 @@ protected:
         while (Clock::now() < deadline) next(fd, 20);
     }
 
-    pid_t pid_ = -1;
-    int out_ = -1;
+    test::ServeProcess server_;
     int port_ = 0;
     std::map<int, std::string> pending_;
 };
@@ -801,7 +853,7 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
         if (!p["popup"].is_null() && p["gauge"] != "RADIO") moving.push_back(p["index"].get<int>());
     ASSERT_EQ(moving.size(), 3u);
     drain(live, 1000ms);
-    const long rss0 = rss_kb(pid_);
+    const long rss0 = rss_kb(server_.pid);
     const json s0 = state();
     const auto t0 = Clock::now();
     std::map<int, std::set<uint32_t>> frames;  // placement -> frames whose picture arrived
@@ -813,7 +865,7 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
         }
     const json s1 = state();
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const long rss1 = rss_kb(pid_);
+    const long rss1 = rss_kb(server_.pid);
     const double ran = s1["frame"].get<double>() - s0["frame"].get<double>();
     EXPECT_EQ(s1["pages"], 2);
     // The encoder skips to the newest picture when it falls behind, as it
@@ -869,7 +921,7 @@ TEST_F(Served, PipeliningAndNonReadingClientsStayBounded) {
     const std::string request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
     std::string pipeline;
     while (pipeline.size() < 60000) pipeline += request;
-    const long rss0 = rss_kb(pid_);
+    const long rss0 = rss_kb(server_.pid);
     const json s0 = state();
     std::vector<int> greedy;  // pipeline thousands of requests and never read an answer
     for (int i = 0; i < 60; ++i) {
@@ -880,7 +932,7 @@ TEST_F(Served, PipeliningAndNonReadingClientsStayBounded) {
     const auto t = Clock::now();
     const json s1 = state();
     const auto answered_in = Clock::now() - t;
-    const long rss1 = rss_kb(pid_);
+    const long rss1 = rss_kb(server_.pid);
     EXPECT_LT(answered_in, 1s);
     EXPECT_GT(s1["frame"].get<int>(), s0["frame"].get<int>());
     if (!kSanitized) {  // the sanitizers' allocator keeps freed memory in quarantine

@@ -157,7 +157,8 @@ private:
             case Kind::FillPath:
                 for (const Op::Figure& f : op.figures) polyline(cr, f.p, f.closed);
                 break;
-            case Kind::Clear: return;
+            case Kind::Clear:
+            case Kind::Text: return;  // text goes through the text services
         }
 
         set_rgb(cr, op.color);

@@ -170,7 +170,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     if (!geom::on_device(dc->width(), dc->height(), b, 1.0)) return true;  // wholly off the device
 
     Op op;
-    op.op = "text";
+    op.op = OpKind::Text;
     op.kind = "gdi";
     op.aa = true;  // device-context text is always anti-aliased
     op.color = geom::colorref_to_rgb(dc->gdi.text);

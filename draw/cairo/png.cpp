@@ -20,9 +20,7 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
 
 std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride) {
     std::vector<uint8_t> png;
-    if (!data || width <= 0 || height <= 0 ||
-        static_cast<int64_t>(stride) < static_cast<int64_t>(width) * 4)
-        return png;
+    if (!raster_valid(data, width, height, stride)) return png;
     // Copied into a surface of cairo's own stride: the caller's buffer is
     // const and may use any stride.
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -147,7 +147,8 @@ bool outline(Kind kind, const Op& op, GpPath* path) {
             }
             return any;
         }
-        case Kind::Clear: return false;
+        case Kind::Clear:
+        case Kind::Text: return false;  // text goes through the text services
     }
     return false;
 }

@@ -70,7 +70,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     for (int i = 0; i < length; ++i) cps += enc::from_cp1252(static_cast<unsigned char>(text[i]));
 
     Op op;
-    op.op = "text";
+    op.op = OpKind::Text;
     op.kind = "gdi";
     op.aa = true;
     op.color = rgb_of(GetTextColor(hdc));

@@ -27,9 +27,7 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 // The gauges' pictures are opaque, so the alpha channel is left out.
 std::vector<uint8_t> encode_png(const uint8_t* data, int width, int height, int stride) {
     std::vector<uint8_t> png;
-    if (!data || width <= 0 || height <= 0 ||
-        static_cast<int64_t>(stride) < static_cast<int64_t>(width) * 4)
-        return png;
+    if (!raster_valid(data, width, height, stride)) return png;
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + static_cast<size_t>(width) * 3));
     for (int y = 0; y < height; ++y) {

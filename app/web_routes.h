@@ -1,0 +1,32 @@
+// The server's HTTP routing: which answer a complete request gets, from the
+// page's assets, /state and the WebSocket upgrade at /ws. No sockets here.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/web_http.h"
+
+namespace web {
+
+struct RouteContext {
+    bool loopback = true;  // listening on a loopback address: only loopback Host names are answered
+    size_t pages = 0;      // live pages open now
+    std::function<const std::string&()> state;  // the /state body of the current frame
+};
+
+struct Routed {
+    std::string response;  // the whole answer, head and body
+    bool upgrade = false;  // the answer is the 101 that makes this connection a page
+};
+
+Routed route(const Request& q, const RouteContext& ctx);
+
+// Whether a Host header names this machine's loopback interface (the only
+// names a server listening there answers, which keeps other sites' pages
+// from reaching it through a rebound name).
+bool loopback_host(std::string_view host_header);
+
+}  // namespace web
