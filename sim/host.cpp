@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/ids.h"
 #include "host/num.h"
 #include "host/published.h"
 #include "host/simvars.h"
@@ -376,7 +377,7 @@ void Host::attach_canvases(Placement& p) {
 
 void Host::frame(double dt) {
     if (!loaded_) load();
-    set_real(604, clock() + dt);
+    set_real(host::SIM_CLOCK_S, clock() + dt);
     if (frame_hook_) frame_hook_(*this, dt);
     for (auto& p : placements_) call(p, PANEL_SERVICE_PRE_UPDATE);
     // Canvases are the placement's own; they are attached for its draw.

@@ -14,6 +14,7 @@
 
 #include "draw/canvas.h"
 #include "sim/compose.h"
+#include "host/ids.h"
 #include "host/panel.h"
 
 namespace sim {
@@ -80,7 +81,7 @@ public:
     double real(uint32_t id) const;
     int32_t integer(uint32_t id) const;
     std::string text(uint32_t id) const;
-    double clock() const { return real(604); }
+    double clock() const { return real(host::SIM_CLOCK_S); }
 
     // --- windows
     void set_window(uint32_t id, bool visible) { windows_[id] = visible; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/ids.h"
 #include "host/units.h"
 #include "sim/host.h"
 
@@ -161,8 +162,8 @@ struct Adf {
 };
 
 Adf read_adf(const Host& host) {
-    const uint32_t a = static_cast<uint32_t>(host.integer(16));
-    const uint32_t b = static_cast<uint32_t>(host.integer(18));
+    const uint32_t a = static_cast<uint32_t>(host.integer(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS));
+    const uint32_t b = static_cast<uint32_t>(host.integer(host::ADF_ACTIVE_THOUSANDS_TENTHS));
     Adf f;
     f.hundreds = wrap(static_cast<int>(((b >> 8) & 15u) * 10 + ((a >> 8) & 15u)), 18);
     f.tens = static_cast<int>((a >> 4) & 15u) % 10;
@@ -174,9 +175,9 @@ Adf read_adf(const Host& host) {
 void write_adf(Host& host, const Adf& f) {
     const uint32_t thousands = static_cast<uint32_t>(f.hundreds / 10);
     const uint32_t hundreds = static_cast<uint32_t>(f.hundreds % 10);
-    host.set_int(16, static_cast<int32_t>((hundreds << 8) | (static_cast<uint32_t>(f.tens) << 4) |
+    host.set_int(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, static_cast<int32_t>((hundreds << 8) | (static_cast<uint32_t>(f.tens) << 4) |
                                           static_cast<uint32_t>(f.units)));
-    host.set_int(18, static_cast<int32_t>((thousands << 8) | static_cast<uint32_t>(f.tenths)));
+    host.set_int(host::ADF_ACTIVE_THOUSANDS_TENTHS, static_cast<int32_t>((thousands << 8) | static_cast<uint32_t>(f.tenths)));
 }
 
 double round_to(double v, double unit) { return std::round(v / unit) * unit; }
@@ -185,13 +186,13 @@ double round_to(double v, double unit) { return std::round(v / unit) * unit; }
 // hectopascals, 0 inches); the other setting follows.
 void step_baro(Host& host, double step) {
     if (host.published("pfd_baro_press") != 0.0) {
-        const double hpa = host.real(75) + step;
-        host.set_real(75, hpa);
-        host.set_real(76, round_to(hpa / host::HPA_PER_INHG, 0.01));
+        const double hpa = host.real(host::BARO_HPA) + step;
+        host.set_real(host::BARO_HPA, hpa);
+        host.set_real(host::BARO_INHG, round_to(hpa / host::HPA_PER_INHG, 0.01));
     } else {
-        const double inhg = round_to(host.real(76) + 0.01 * step, 0.01);
-        host.set_real(76, inhg);
-        host.set_real(75, inhg * host::HPA_PER_INHG);
+        const double inhg = round_to(host.real(host::BARO_INHG) + 0.01 * step, 0.01);
+        host.set_real(host::BARO_INHG, inhg);
+        host.set_real(host::BARO_HPA, inhg * host::HPA_PER_INHG);
     }
 }
 
@@ -277,21 +278,21 @@ bool apply_key_event(Host& host, uint32_t id, uint32_t value) {
         case E::ComSelect:
             host.set_real(k->var, 1.0);
             host.set_real(k->other, 0.0);
-            host.set_real(876, 0.0);
+            host.set_real(host::COM_BOTH_SELECTED, 0.0);
             break;
         case E::ComSwapSelect: {
-            const bool com1 = host.real(874) != 0.0;
-            host.set_real(874, com1 ? 0.0 : 1.0);
-            host.set_real(875, com1 ? 1.0 : 0.0);
-            host.set_real(876, 0.0);
+            const bool com1 = host.real(host::COM1_SELECTED) != 0.0;
+            host.set_real(host::COM1_SELECTED, com1 ? 0.0 : 1.0);
+            host.set_real(host::COM2_SELECTED, com1 ? 1.0 : 0.0);
+            host.set_real(host::COM_BOTH_SELECTED, 0.0);
             break;
         }
         case E::Baro:
             step_baro(host, k->step);
             break;
         case E::BaroStandard:
-            host.set_real(75, 1013.25);
-            host.set_real(76, 29.92);
+            host.set_real(host::BARO_HPA, 1013.25);
+            host.set_real(host::BARO_INHG, 29.92);
             break;
         case E::Popup:
             host.set_window(value, !host.window(value));

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "draw/canvas.h"
+#include "host/ids.h"
 #include "host/num.h"
 #include "host/published.h"
 #include "host/simvars.h"
@@ -478,7 +479,7 @@ void apply_setup(Host& host, const Scenario& s, double scale) {
         if (!listed) host.add_placement(PlacementSetup{g, "", 0, 0});
     }
     set_simvars(host, s.simvars);
-    if (s.time) host.set_real(604, *s.time);
+    if (s.time) host.set_real(host::SIM_CLOCK_S, *s.time);
     for (const auto& [name, v] : s.named) host.set_named(name, v);
     for (const auto& [id, visible] : s.windows) host.set_window(id, visible);
     start_timeline(host, s.timeline);
