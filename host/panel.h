@@ -1,8 +1,10 @@
 // The host's records and panel services, laid out as the host reads and
 // writes them: exported module records, gauge headers, picture elements by
 // kind, mouse areas, the sim-variable record and the services table reached
-// through ImportTable. Field order and the host's 4-byte packing hold on every
-// target; the byte offsets checked at the end are the 32-bit host's.
+// through ImportTable. The field order holds on every target; the 32-bit
+// build packs to 4 bytes as the host does, and its byte offsets are checked
+// at the end. Elsewhere (the Linux stand-in) fields keep their native sizes
+// and alignment.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,9 @@ class Device;
 
 extern "C" {
 
+#if defined(__i386__) || defined(_M_IX86)
 #pragma pack(push, 4)
+#endif
 
 struct GaugeHeader;
 struct Element;
@@ -304,7 +308,9 @@ struct ModuleImports {
     ImportEntry entries[2];   // (0x0F, services), then (0, null)
 };
 
+#if defined(__i386__) || defined(_M_IX86)
 #pragma pack(pop)
+#endif
 
 constexpr uint32_t MODULE_ID = 0x13;
 constexpr uint32_t MODULE_VERSION = 0x900;
