@@ -26,6 +26,7 @@
 #else
 #include "app/serve.h"
 #endif
+#include "app/start_error.h"
 #include "module/gauges.h"
 #include "sim/flightgear.h"
 #include "sim/host.h"
@@ -285,6 +286,9 @@ int main(int argc, char** argv) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const sim::OutputError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    } catch (const web::StartError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const std::exception& e) {
