@@ -1,7 +1,6 @@
 #include "sim/flightgear.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,14 +170,36 @@ std::string show(std::string_view s) {
     return s.size() > 40 ? out + "..." : out;
 }
 
-// A whole field as a finite number.
+// A whole field as a finite number, in the decimal form FlightGear prints:
+// [sign] digits [. digits] [e [sign] digits]. Every finite value counts,
+// subnormals and signed zeros too: a parked aircraft's airspeed decays
+// through them. strtod reports underflow as ERANGE, which is no fault here;
+// what overflows comes back infinite and is refused with NaN and the
+// infinities.
 bool number(std::string_view s, double& out) {
-    if (s.empty() || s.size() > 40) return false;
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    if (i != s.size()) return false;
     const std::string text(s);
     char* end = nullptr;
-    errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
