@@ -244,7 +244,6 @@ bool convert(const Row& r, std::string_view f, Value& v, std::string& what) {
         v.number = r.conv == C::LockAny ? !f.empty() : f == r.text;
         return true;
     }
-    if (f.empty()) return what = "missing", false;
     double x = 0;
     if (r.conv == C::Flag || r.conv == C::ToFrom || r.conv == C::MarkerIs) {
         if (!truth(f, x)) return what = "not a flag " + show(f), false;
@@ -421,6 +420,10 @@ Reading read_line(std::string_view line) {
         const size_t col = l.column_of_row[i];
         Value v;
         std::string what;
+        if (f[col].empty() && r.conv != C::Text && r.conv != C::LockIs && r.conv != C::LockAny) {
+            if (out.absent.empty() || out.absent.back() != col) out.absent.push_back(col);
+            continue;
+        }
         if (!convert(r, f[col], v, what)) {
             // One problem per field, however many rows read it.
             if (out.problems.empty() || out.problems.back().column != col) out.problems.push_back({col, what});
@@ -514,10 +517,8 @@ std::string import_capture(std::string_view text, const std::string& file) {
         const Reading r = read_line(line);
         if (!r.parsed) throw ScenarioError(where + ": " + r.error);
         for (const Problem& p : r.problems)
-            // An empty field is a property this aircraft does not have.
-            if (p.what != "missing" || p.column == 0)
-                throw ScenarioError(where + ": field " + std::to_string(p.column + 1) + " (" + l.columns[p.column] +
-                                    "): " + p.what);
+            throw ScenarioError(where + ": field " + std::to_string(p.column + 1) + " (" + l.columns[p.column] +
+                                "): " + p.what);
         if (times.empty()) t0 = r.time;
         const double t = r.time - t0;
         // FlightGear repeats its line while the flight model is paused or

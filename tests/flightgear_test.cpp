@@ -123,10 +123,8 @@ TEST_F(FlightgearLines, EveryRecordedLineReadsWhole) {
     for (const auto& l : lines_) {
         const fg::Reading r = fg::read_line(l);
         ASSERT_TRUE(r.parsed) << r.error << "\n" << l;
-        for (const auto& p : r.problems) {
-            EXPECT_EQ(p.what, "missing") << fg::columns()[p.column];
-            missing.insert(fg::columns()[p.column]);
-        }
+        for (const auto& p : r.problems) ADD_FAILURE() << fg::columns()[p.column] << ": " << p.what;
+        for (size_t c : r.absent) missing.insert(fg::columns()[c]);
     }
     const std::set<std::string> want = {"/engines/engine[0]/n1", "/engines/engine[0]/n2", "/engines/engine[1]/n1",
                                         "/engines/engine[1]/n2", "/autopilot/settings/vertical-speed-fpm"};
@@ -222,7 +220,6 @@ TEST_F(FlightgearLines, UnusableFieldsAreLeftOutAndBrokenLinesDropped) {
         const char* what;
     };
     const Case bad[] = {
-        {"/instrumentation/altimeter/indicated-altitude-ft", "", 74, "missing"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "12x", 74, "not a number"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "nan", 74, "not a number"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "inf", 74, "not a number"},
@@ -254,6 +251,12 @@ TEST_F(FlightgearLines, UnusableFieldsAreLeftOutAndBrokenLinesDropped) {
         EXPECT_NE(p->what.find(c.what), std::string::npos) << p->what;
         EXPECT_EQ(r.values.size() + 1, before.values.size()) << c.node;
     }
+    // An empty field is a property FlightGear does not have: absent, no fault.
+    const fg::Reading empty = fg::read_line(with_field(base_, "/orientation/pitch-deg", ""));
+    EXPECT_FALSE(empty.values.count(78));
+    EXPECT_EQ(empty.problems.size(), 0u);
+    EXPECT_NE(std::find(empty.absent.begin(), empty.absent.end(), column("/orientation/pitch-deg")), empty.absent.end());
+
     const std::string dropped[] = {
         base_.substr(0, base_.size() / 2),   // truncated
         base_ + ",1",                        // one field too many
@@ -457,7 +460,7 @@ TEST_F(FlightgearLines, AParkedAircraftShowsItsOwnSpeedAndImports) {
     const double t0 = fg::read_line(lines_[0]).time;
     for (const auto& l : parked) {
         const fg::Reading r = fg::read_line(l);
-        ASSERT_TRUE(r.problems.empty() || r.problems.front().what == "missing") << r.problems.front().what;
+        ASSERT_TRUE(r.problems.empty()) << r.problems.front().what;
         EXPECT_NEAR(s.timeline.values_at(r.time - t0).at(61), r.values.at(61).number, 1e-9);
     }
 
@@ -632,7 +635,9 @@ TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {
         }
     };
     expect_state(s, "replayed");
-    const uint64_t bad_before = s["flightgear"]["bad_values"];
+    // The c172p's empty N1 and N2 are properties it lacks, no faults.
+    EXPECT_EQ(s["flightgear"]["bad_values"], 0);
+    EXPECT_TRUE(s["flightgear"]["bad_by_property"].empty()) << s["flightgear"]["bad_by_property"];
 
     // Junk, a truncated line, bytes that are no text, a line too long: dropped whole.
     datagram("junk\n");
@@ -646,7 +651,7 @@ TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {
     const std::string bad = with_field(lines_[from + 99], "/instrumentation/altimeter/indicated-altitude-ft", "abc");
     datagram(bad + "\n");
     s = wait_for(101, 4);
-    EXPECT_EQ(s["flightgear"]["bad_values"], bad_before + fg::read_line(bad).problems.size());
+    EXPECT_EQ(s["flightgear"]["bad_values"], 1);
     EXPECT_EQ(s["flightgear"]["bad_by_property"]["/instrumentation/altimeter/indicated-altitude-ft"], 1);
     expect_state(s, "after a bad field");
 
