@@ -2,7 +2,9 @@
 # The conformance host (tests/windows/conformance/host.cpp) drives the i686
 # gauges.dll as the simulator would, under Wine, on the starting values of a
 # few scenarios, and its canvases must equal what cockpit.exe draws for the
-# same scenario and frames.
+# same scenario and frames. Then the gauges are placed as the install
+# folder's example panel.cfg places them, and every placement must draw in
+# exactly the views its parameter names.
 #
 #   tests/windows/conformance.sh LINUX_BUILD WINDOWS_BUILD
 set -euo pipefail
@@ -39,6 +41,12 @@ for run in cruise:1 cruise:2 pfd_bank:1 pfd_ground:1 eic_hydraulic:1 eic_status:
     fi
     "$PY" tests/windows/conformance/compare.py "$dir/cockpit" "$dir/host" || failed=1
 done
+
+echo "== conformance: package/panel.cfg"
+status=0
+wine "$host" "$(winpath "$PWD/$dll")" --panel "$(winpath "$PWD/package/panel.cfg")" >"$work/panel.txt" 2>&1 || status=$?
+cat "$work/panel.txt"
+if [ "$status" != 0 ] || ! tail -1 "$work/panel.txt" | grep -q "^conformance: passed"; then failed=1; fi
 
 if [ "$failed" != 0 ]; then
     echo "conformance: FAILED" >&2

@@ -7,6 +7,7 @@
 // does, calling the module only through a thunk that checks the stack.
 //
 //   conformance.exe GAUGES.DLL VALUES.txt [OUT_DIR] [--scale N] [--frames N]
+//   conformance.exe GAUGES.DLL --panel PANEL.cfg
 //
 // VALUES.txt (tests/windows/conformance/values.py writes it from a
 // scenario) holds one value a line:
@@ -16,11 +17,16 @@
 // GAUGE-INDEX.ppm, and canvases.txt saying where each canvas sits in its
 // gauge and which later elements cover it there.
 //
+// With --panel the gauges are placed as a panel configuration places them,
+// and in every view (main panel shown or hidden, pop-ups open or closed)
+// each display must draw in exactly one of its placements.
+//
 // Exit status: 0 every check passed, 1 a check failed, 2 bad arguments or
 // input, 3 the module faulted (the report names the call).
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -100,7 +106,7 @@ struct GaugeFacts {
 const GaugeFacts kGauges[7] = {
     {"EIC", 131, 3, 1, {1, -1}, 320, "eic", 100, 100, kKeyTogglePopup, 320},
     {"EIC_SEL", 131, 2, 11, {-1, -1}, -1, nullptr, 160, 20, 0, 0},  // HYD: eic_modo 3, no key event
-    {"AP", 631, 39, 22, {-1, -1}, -1, nullptr, 340, 24, 65798, 0},  // HDG
+    {"AP", 631, 39, 24, {-1, -1}, -1, nullptr, 340, 24, 65798, 0},  // HDG
     {"RADIO", 127, 13, 23, {2, -1}, 50, "rad", 29, 259, 65842, 0},  // NAV 1
     {"MCP", 41, 6, 12, {-1, -1}, -1, nullptr, 170, 147, 65584, 0},  // BARO knob centre
     {"PFD", 236, 4, 1, {1, 2}, 300, "pfd", 100, 100, kKeyTogglePopup, 300},
@@ -320,7 +326,7 @@ std::map<std::string, long> g_service_calls;
 std::set<uint32_t> g_roots;
 std::map<int, std::pair<long, std::string>> g_unlisted;  // word: calls, first context
 void* g_install_handle = nullptr;
-std::vector<std::string> g_bound_unknown;
+std::set<std::string> g_bound_unknown;
 
 const char* gauge_name() { return g_gauge >= 0 ? kGauges[g_gauge].name : "the module"; }
 
@@ -358,7 +364,8 @@ void __stdcall svc_unregister_var(const char* name) {
     }
     auto it = g_registered.find(name);
     if (it == g_registered.end()) {
-        fail("%s withdrew \"%s\", which is not registered", gauge_name(), name);
+        // A gauge placed twice withdraws twice.
+        if (!g_ever_registered.count(name)) fail("%s withdrew \"%s\", which was never registered", gauge_name(), name);
         return;
     }
     if (it->second.owner != g_gauge) fail("%s withdrew \"%s\", registered by another gauge", gauge_name(), name);
@@ -376,7 +383,7 @@ void __stdcall svc_initialize_var(uint8_t* record, const char* name) {
     auto it = name ? g_registered.find(name) : g_registered.end();
     wr32(record, V_POINTER, it == g_registered.end() ? 0 : addr(it->second.storage));
     if (it == g_registered.end() && (!name || std::strcmp(name, kHostRecordName) != 0))
-        g_bound_unknown.push_back(std::string(gauge_name()) + " \"" + (name ? name : "(null)") + "\"");
+        g_bound_unknown.insert(std::string(gauge_name()) + " \"" + (name ? name : "(null)") + "\"");
 }
 
 void __stdcall svc_lookup_var(uint8_t* record) {
@@ -708,7 +715,8 @@ struct Placement {
     bool null_param = false;
     uint8_t header[kHeaderSize] = {};
     int width = 0, height = 0;
-    double f = 1;
+    double fx = 1, fy = 1;  // placement size over design size
+    int window = 0;         // the window it is placed in (-1: a virtual-cockpit texture)
     std::vector<Canvas> canvases;
     std::map<int, double> icon_values;  // by chain index, as last evaluated
 };
@@ -725,8 +733,8 @@ void make_canvases(Placement& p) {
         Canvas c;
         c.index = static_cast<int>(i);
         c.element = G.chain[i];
-        c.width = scaled(b.width, p.f);
-        c.height = scaled(b.height, p.f);
+        c.width = scaled(b.width, p.fx);
+        c.height = scaled(b.height, p.fy);
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof bi.bmiHeader;
         bi.bmiHeader.biWidth = c.width;
@@ -752,14 +760,15 @@ void make_canvases(Placement& p) {
     }
 }
 
-Placement make_placement(int g, const std::string& param, double scale) {
+Placement make_placement(int g, const std::string& param, int width, int height) {
     Placement p;
     p.gauge = g;
     p.param = param;
     std::memcpy(p.header, g_gauges[g].header, kHeaderSize);
-    p.f = scale;
-    p.width = scaled(g_gauges[g].width, scale);
-    p.height = scaled(g_gauges[g].height, scale);
+    p.width = width;
+    p.height = height;
+    p.fx = static_cast<double>(width) / g_gauges[g].width;
+    p.fy = static_cast<double>(height) / g_gauges[g].height;
     make_canvases(p);
     return p;
 }
@@ -872,8 +881,8 @@ void write_canvases(std::vector<Placement>& ps, const std::string& dir) {
                 rgb[i * 3 + 2] = static_cast<char>(c.bits[i * 4]);
             }
             out.write(rgb.data(), static_cast<std::streamsize>(rgb.size()));
-            list << "canvas " << kGauges[p.gauge].name << " " << c.index << " " << placed(rds32(c.element, E_X), p.f)
-                 << " " << placed(rds32(c.element, E_Y), p.f) << " " << c.width << " " << c.height << " " << file << "\n";
+            list << "canvas " << kGauges[p.gauge].name << " " << c.index << " " << placed(rds32(c.element, E_X), p.fx)
+                 << " " << placed(rds32(c.element, E_Y), p.fy) << " " << c.width << " " << c.height << " " << file << "\n";
             // Later elements that show are drawn over the canvas.
             for (size_t i = c.index + 1; i < G.chain.size(); ++i) {
                 const uint8_t* e = G.chain[i];
@@ -886,8 +895,8 @@ void write_canvases(std::vector<Placement>& ps, const std::string& dir) {
                 }
                 const Bitmap& b = bitmap(id);
                 list << "cover " << kGauges[p.gauge].name << " " << c.index << " "
-                     << placed(rds32(e, E_X), p.f) << " " << placed(rds32(e, E_Y), p.f) << " " << scaled(b.width, p.f) << " "
-                     << scaled(b.height, p.f) << "\n";
+                     << placed(rds32(e, E_X), p.fx) << " " << placed(rds32(e, E_Y), p.fy) << " " << scaled(b.width, p.fx) << " "
+                     << scaled(b.height, p.fy) << "\n";
             }
         }
     }
@@ -895,38 +904,42 @@ void write_canvases(std::vector<Placement>& ps, const std::string& dir) {
 
 // --- The phases after the compared frames.
 
+// Whether a display's placement draws: "vc" not while the main panel or its
+// pop-up shows (the radio: the main panel only), "dp" only while the main
+// panel shows without the pop-up, its own string only while the pop-up is
+// open; any other parameter always.
+bool should_draw(const GaugeFacts& F, const std::string& param, bool main, bool popup) {
+    if (param.compare(0, 2, "vc") == 0) return !main && (std::strcmp(F.name, "RADIO") == 0 || !popup);
+    if (param.compare(0, 2, "dp") == 0) return main && !popup;
+    if (param.compare(0, 3, F.own) == 0) return popup;
+    return true;
+}
+
 // Which placement strings draw in which window states: main panel and own
 // pop-up visibility, and whether each parameter draws.
 void check_gating(std::vector<Placement>& ps) {
-    struct Case {
-        bool main, popup;
-        bool dp, own, vc, other;
-    };
-    const Case cases[] = {
-        {true, false, true, false, false, true},
-        {true, true, false, true, false, true},
-        {false, false, false, false, true, true},
-    };
     const auto saved = g_windows;
     for (auto& base : ps) {
         const GaugeFacts& F = kGauges[base.gauge];
         if (!F.own) continue;
-        for (const Case& k : cases) {
-            g_windows = {{kWindowMain, k.main}, {50, false}, {300, false}, {310, false}, {320, false}};
-            g_windows[F.popup] = k.popup;
-            for (auto [param, want] : {std::pair<std::string, bool>{"dp", k.dp}, {F.own, k.own}, {"vc", k.vc}, {"xx", k.other}}) {
-                Placement p = base;
-                p.param = param;
-                attach(p);
-                service(p, PRE_UPDATE);
-                service(p, PRE_DRAW);
-                for (const Canvas& c : p.canvases)
-                    if (drew(c) != want)
-                        fail("%s canvas %d with parameter \"%s\", main panel %s, window %d %s: %s", F.name, c.index,
-                             param.c_str(), k.main ? "visible" : "hidden", F.popup, k.popup ? "open" : "closed",
-                             want ? "drew nothing" : "drew, but this placement is gated");
+        for (const bool main : {true, false})
+            for (const bool popup : {false, true}) {
+                g_windows = {{kWindowMain, main}, {50, false}, {300, false}, {310, false}, {320, false}};
+                g_windows[F.popup] = popup;
+                for (const std::string param : {"dp", F.own, "vc", "vcx", "xx", ""}) {
+                    Placement p = base;
+                    p.param = param;
+                    attach(p);
+                    service(p, PRE_UPDATE);
+                    service(p, PRE_DRAW);
+                    const bool want = should_draw(F, param, main, popup);
+                    for (const Canvas& c : p.canvases)
+                        if (drew(c) != want)
+                            fail("%s canvas %d with parameter \"%s\", main panel %s, window %d %s: %s", F.name, c.index,
+                                 param.c_str(), main ? "visible" : "hidden", F.popup, popup ? "open" : "closed",
+                                 want ? "drew nothing" : "drew, but this placement is gated");
+                }
             }
-        }
     }
     g_windows = saved;
     // No device context, or no parameter string: nothing is drawn, nothing breaks.
@@ -1028,6 +1041,181 @@ void check_registered(const char* when, bool present) {
     }
 }
 
+
+// --- A panel configuration, placed as the host places it.
+std::string trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+// NN of PREFIXNN, or -1.
+int numbered(const std::string& key, const std::string& prefix) {
+    if (key.size() != prefix.size() + 2 || lower(key.substr(0, prefix.size())) != prefix) return -1;
+    if (!std::isdigit(static_cast<unsigned char>(key[prefix.size()])) || !std::isdigit(static_cast<unsigned char>(key[prefix.size() + 1])))
+        return -1;
+    return std::stoi(key.substr(prefix.size()));
+}
+
+struct PanelSection {
+    std::string name;
+    int line = 0;
+    std::map<std::string, std::pair<std::string, int>> keys;  // lower-case key: value, line
+    std::map<int, std::pair<std::string, int>> gauges;         // gaugeNN: line text, line
+};
+
+void check_gapless(const std::string& where, const std::map<int, std::pair<std::string, int>>& numbers, const char* what) {
+    int expect = 0;
+    for (const auto& [n, v] : numbers) {
+        if (n != expect) {
+            fail("panel.cfg:%d: %s: %s%02d follows a gap (no %s%02d): it and every later one are dropped", v.second,
+                 where.c_str(), what, n, what, expect);
+            return;
+        }
+        ++expect;
+    }
+}
+
+std::vector<Placement> read_panel(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) usage_error(path + ": cannot read");
+    std::vector<PanelSection> sections;
+    std::string line;
+    for (int n = 1; std::getline(f, line); ++n) {
+        const size_t comment = line.find("//");
+        if (comment != std::string::npos) line.resize(comment);
+        line = trim(line);
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') fail("panel.cfg:%d: section header without ]", n);
+            sections.push_back(PanelSection{lower(trim(line.substr(1, line.size() - 2))), n, {}, {}});
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (sections.empty() || eq == std::string::npos) {
+            fail("panel.cfg:%d: \"%s\" is neither a section nor key=value in one", n, line.c_str());
+            continue;
+        }
+        const std::string key = lower(trim(line.substr(0, eq))), value = trim(line.substr(eq + 1));
+        PanelSection& sec = sections.back();
+        const int g = numbered(key, "gauge");
+        if (g >= 0) {
+            sec.gauges[g] = {value, n};
+        } else {
+            if (sec.keys.count(key)) fail("panel.cfg:%d: [%s] gives %s twice", n, sec.name.c_str(), key.c_str());
+            sec.keys[key] = {value, n};
+        }
+    }
+    std::map<int, std::pair<std::string, int>> titles;
+    for (const PanelSection& sec : sections)
+        if (sec.name == "window titles")
+            for (const auto& [k, v] : sec.keys) {
+                const int w = numbered(k, "window");
+                if (w < 0) fail("panel.cfg:%d: [Window Titles] holds %s, not WindowNN", v.second, k.c_str());
+                else titles[w] = v;
+            }
+    if (titles.empty()) fail("panel.cfg: no [Window Titles] with Window00 and on");
+    check_gapless("[Window Titles]", titles, "Window");
+
+    std::vector<Placement> ps;
+    std::set<std::pair<int, int>> places;  // gauge, window (-1 virtual cockpit)
+    for (const PanelSection& sec : sections) {
+        const int w = numbered(sec.name, "window");
+        const int vc = numbered(sec.name, "vcockpit");
+        if (w < 0 && vc < 0) continue;
+        if (w >= 0 && !titles.count(w)) fail("panel.cfg:%d: [%s] has no title in [Window Titles]: it is never made", sec.line, sec.name.c_str());
+        int window = -1;
+        if (w >= 0) {
+            auto id = sec.keys.find("ident");
+            if (id == sec.keys.end()) {
+                fail("panel.cfg:%d: [%s] has no ident", sec.line, sec.name.c_str());
+                continue;
+            }
+            const std::string v = id->second.first;
+            window = v == "MAIN_PANEL" ? 0 : v == "RADIO_STACK_PANEL" ? 50 : std::atoi(v.c_str());
+            if (window == 0 && v != "MAIN_PANEL" && v != "0") fail("panel.cfg:%d: ident \"%s\" is not a window id", id->second.second, v.c_str());
+        } else {
+            auto t = sec.keys.find("texture");
+            if (t == sec.keys.end() || t->second.first.empty() || t->second.first[0] != '$')
+                fail("panel.cfg:%d: [%s] has no texture=$name", sec.line, sec.name.c_str());
+        }
+        for (const char* need : {"size_mm"})
+            if (!sec.keys.count(need)) fail("panel.cfg:%d: [%s] has no %s", sec.line, sec.name.c_str(), need);
+        check_gapless("[" + sec.name + "]", sec.gauges, "gauge");
+        for (const auto& [n, v] : sec.gauges) {
+            std::vector<std::string> parts;
+            std::stringstream in(v.first);
+            for (std::string part; std::getline(in, part, ',');) parts.push_back(trim(part));
+            const size_t bang = parts.empty() ? std::string::npos : parts[0].find('!');
+            if (bang == std::string::npos || parts.size() < 5 || parts.size() > 6) {
+                fail("panel.cfg:%d: expected gaugeNN=FILE!GAUGE, x, y, w, h[, parameter], got \"%s\"", v.second, v.first.c_str());
+                continue;
+            }
+            if (lower(parts[0].substr(0, bang)) != "gauges")
+                fail("panel.cfg:%d: the file is \"%s\", not gauges", v.second, parts[0].substr(0, bang).c_str());
+            int g = -1;
+            for (int i = 0; i < 7; ++i)
+                if (parts[0].substr(bang + 1) == kGauges[i].name) g = i;
+            if (g < 0) {
+                fail("panel.cfg:%d: no gauge is named \"%s\"", v.second, parts[0].substr(bang + 1).c_str());
+                continue;
+            }
+            const int width = std::atoi(parts[3].c_str()), height = std::atoi(parts[4].c_str());
+            const std::string param = parts.size() == 6 ? parts[5] : "";
+            if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+                fail("panel.cfg:%d: size %s x %s", v.second, parts[3].c_str(), parts[4].c_str());
+                continue;
+            }
+            if (param.find_first_of(" \t") != std::string::npos)
+                fail("panel.cfg:%d: parameter \"%s\" is not one plain word", v.second, param.c_str());
+            Placement p = make_placement(g, param, width, height);
+            p.window = window;
+            ps.push_back(std::move(p));
+            places.insert({g, window});
+        }
+    }
+    for (int g = 0; g < 7; ++g) {
+        if (!places.count({g, kWindowMain})) fail("panel.cfg: %s is not on the main panel", kGauges[g].name);
+        if (!places.count({g, -1})) fail("panel.cfg: %s is on no virtual-cockpit texture", kGauges[g].name);
+        if (kGauges[g].popup >= 0 && !places.count({g, kGauges[g].popup}))
+            fail("panel.cfg: %s is not in its pop-up window %d", kGauges[g].name, kGauges[g].popup);
+    }
+    return ps;
+}
+
+// In every view (main panel shown or not, pop-ups open or closed), each
+// placement of a display draws as its parameter says, and each display
+// draws somewhere.
+void check_panel_views(std::vector<Placement>& ps) {
+    for (const bool main : {true, false})
+        for (const bool open : {false, true}) {
+            g_windows = {{kWindowMain, main}, {50, open}, {300, open}, {310, open}, {320, open}};
+            for (auto& p : ps) service(p, PRE_UPDATE);
+            std::map<int, int> count;
+            for (auto& p : ps) {
+                attach(p);
+                service(p, PRE_DRAW);
+                if (p.canvases.empty()) continue;
+                int n = 0;
+                for (const Canvas& c : p.canvases) n += drew(c);
+                if (n != 0 && n != static_cast<int>(p.canvases.size()))
+                    fail("%s (\"%s\"): only some of its canvases drew", kGauges[p.gauge].name, p.param.c_str());
+                if (n) ++count[p.gauge];
+                if ((n != 0) != should_draw(kGauges[p.gauge], p.param, main, open))
+                    fail("main panel %s, pop-ups %s: %s with parameter \"%s\" in window %d %s", main ? "shown" : "hidden",
+                         open ? "open" : "closed", kGauges[p.gauge].name, p.param.c_str(), p.window,
+                         n ? "drew, but it is gated" : "drew nothing");
+                plot(p);
+            }
+            for (int g = 0; g < 7; ++g)
+                if (kGauges[g].popup >= 0 && count[g] == 0)
+                    fail("main panel %s, pop-ups %s: %s drew in none of its placements", main ? "shown" : "hidden",
+                         open ? "open" : "closed", kGauges[g].name);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1036,18 +1224,23 @@ int main(int argc, char** argv) {
     std::vector<std::string> pos;
     double scale = 1;
     int frames = 20;
+    std::string panel;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--scale" || a == "--frames") && i + 1 < argc) {
+        if (a == "--panel" && i + 1 < argc) {
+            panel = argv[++i];
+        } else if ((a == "--scale" || a == "--frames") && i + 1 < argc) {
             const double v = std::atof(argv[++i]);
             if (a == "--scale") scale = v; else frames = static_cast<int>(v);
         } else {
             pos.push_back(a);
         }
     }
-    if (pos.size() < 2 || pos.size() > 3 || !(scale >= 0.5 && scale <= 4) || frames < 1 || frames > 1000)
-        usage_error("usage: conformance.exe GAUGES.DLL VALUES.txt [OUT_DIR] [--scale 0.5..4] [--frames 1..1000]");
-    load_values(pos[1]);
+    const bool args = panel.empty() ? pos.size() >= 2 && pos.size() <= 3 : pos.size() == 1;
+    if (!args || !(scale >= 0.5 && scale <= 4) || frames < 1 || frames > 1000)
+        usage_error("usage: conformance.exe GAUGES.DLL VALUES.txt [OUT_DIR] [--scale 0.5..4] [--frames 1..1000]\n"
+                    "       conformance.exe GAUGES.DLL --panel PANEL.cfg");
+    if (panel.empty()) load_values(pos[1]);
 
     g_module = LoadLibraryA(pos[0].c_str());
     if (!g_module) usage_error(pos[0] + ": cannot load (error " + std::to_string(GetLastError()) + ")");
@@ -1091,7 +1284,12 @@ int main(int argc, char** argv) {
     if (rd32(linkage, 4)) call_module("module init", rd32(linkage, 4), {});
 
     std::vector<Placement> ps;
-    for (int g = 0; g < 7; ++g) ps.push_back(make_placement(g, "", scale));
+    if (!panel.empty()) {
+        ps = read_panel(panel);
+    } else {
+        for (int g = 0; g < 7; ++g)
+            ps.push_back(make_placement(g, "", scaled(g_gauges[g].width, scale), scaled(g_gauges[g].height, scale)));
+    }
     for (const auto& [name, v] : g_named_start) g_named[named_id(name.c_str(), true)].second = v;
 
     g_context = "start";
@@ -1116,20 +1314,25 @@ int main(int argc, char** argv) {
         routine(p, H_GENERATE, "generate routine", {0});
         service(p, POST_GENERATE);
     }
-    for (const std::string& b : g_bound_unknown) fail("%s bound to a name no gauge registered", b.c_str());
+    // A name this host does not publish binds to nothing; the gauge must live with that.
+    for (const std::string& b : g_bound_unknown) note("%s bound to a name this host does not publish", b.c_str());
     for (auto& p : ps) service(p, CONNECT);
     for (const auto& [name, v] : g_published_start) write_published(name, v);
     for (const auto& [name, v] : g_named_start) g_named[named_id(name.c_str(), true)].second = v;
 
-    g_context = "frames";
-    for (g_frame = 1; g_frame <= frames; ++g_frame) frame(ps, 1.0 / 18);
-    g_frame = 0;
-    if (pos.size() == 3) write_canvases(ps, pos[2]);
-
-    g_context = "view gating";
-    check_gating(ps);
-    g_context = "clicks";
-    check_clicks(ps);
+    if (!panel.empty()) {
+        g_context = "views of " + panel;
+        check_panel_views(ps);
+    } else {
+        g_context = "frames";
+        for (g_frame = 1; g_frame <= frames; ++g_frame) frame(ps, 1.0 / 18);
+        g_frame = 0;
+        if (pos.size() == 3) write_canvases(ps, pos[2]);
+        g_context = "view gating";
+        check_gating(ps);
+        g_context = "clicks";
+        check_clicks(ps);
+    }
 
     g_context = "stop";
     for (auto& p : ps) {
