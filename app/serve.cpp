@@ -130,7 +130,7 @@ void Server::listen_on(const std::string& address, int port) {
     addrinfo* res = nullptr;
     const std::string service = std::to_string(port);
     if (const int rc = getaddrinfo(address.c_str(), service.c_str(), &hints, &res); rc != 0)
-        throw std::runtime_error("--host " + address + ": " + gai_strerror(rc));
+        throw StartError("--host " + address + ": " + gai_strerror(rc));
     std::string last_error = "no address";
     for (addrinfo* ai = res; ai; ai = ai->ai_next) {
         const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
@@ -148,7 +148,7 @@ void Server::listen_on(const std::string& address, int port) {
     }
     freeaddrinfo(res);
     if (listen_fd_ < 0)
-        throw std::runtime_error("cannot listen on " + address + " port " + std::to_string(port) + ": " + last_error);
+        throw StartError("cannot listen on " + address + " port " + std::to_string(port) + ": " + last_error);
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len);
