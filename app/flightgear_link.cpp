@@ -6,12 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/start_error.h"
 #include "sim/output.h"
+#include "sim/text.h"
 
 namespace web {
 namespace {
@@ -149,6 +152,7 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     host_.set_frame_hook([this](sim::Host& h, double dt) {
         if (timeline_) timeline_(h, dt);
         sim::flightgear::apply(h, latest_, held(Clock::now()));
+        frame_lines_ = frame_bytes_ = 0;  // a new frame, a new budget
     });
     host_.set_key_hook([this](sim::Host&, uint32_t id, uint32_t) { on_key(id); });
 }
@@ -163,7 +167,9 @@ FlightgearLink::~FlightgearLink() {
 std::string FlightgearLink::describe() const {
     return "FlightGear link: receiving on " + options_.listen.address + " port " + std::to_string(bound_port_) +
            " (UDP), sending to " + options_.send.address + " port " + std::to_string(options_.send.port) +
-           (options_.record.empty() ? "" : ", recording to " + options_.record);
+           (options_.record.empty() ? ""
+                                    : ", recording to " + options_.record + " (at most " +
+                                          std::to_string(options_.record_limit) + " bytes)");
 }
 
 // Only FlightGear's machine may fly the cockpit: on a loopback socket that
@@ -190,10 +196,21 @@ void FlightgearLink::receive() {
             continue;
         }
         std::string_view text(buf, static_cast<size_t>(n));
-        // One line per datagram as FlightGear sends them; more are read in turn.
+        // One line per datagram as FlightGear sends them; more are read in
+        // turn, within the frame's budget: packed datagrams cannot stall
+        // the frames.
         while (!text.empty()) {
+            if (frame_lines_ >= sim::limits::kFlightgearLinesPerFrame ||
+                frame_bytes_ >= sim::limits::kFlightgearBytesPerFrame) {
+                over_budget_ += static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) +
+                                (text.back() != '\n' ? 1 : 0);
+                break;
+            }
             const size_t end = text.find('\n');
-            on_line(text.substr(0, end), now);
+            const std::string_view line = text.substr(0, end);
+            ++frame_lines_;
+            frame_bytes_ += line.size() + 1;
+            on_line(line, now);
             if (end == std::string_view::npos) break;
             text.remove_prefix(end + 1);
         }
@@ -229,10 +246,26 @@ void FlightgearLink::on_line(std::string_view line, Clock::time_point now) {
     for (auto& [var, v] : r.values)
         if (!skip.count(var)) latest_[var] = v;
     sim::flightgear::apply(host_, r.values, skip);
-    if (record_) {
-        record_ << line << '\n';
-        record_.flush();
-    }
+    record(line);
+}
+
+// Whole lines only, up to the record's limit; then it stops and says so.
+void FlightgearLink::record(std::string_view line) {
+    if (!record_.is_open()) return;
+    if (record_bytes_ + line.size() + 1 > options_.record_limit)
+        return stop_recording("reached its limit of " + std::to_string(options_.record_limit) + " bytes");
+    record_ << line << '\n';
+    record_.flush();
+    if (!record_) return stop_recording(std::string("cannot write: ") + std::strerror(errno));
+    record_bytes_ += line.size() + 1;
+    ++record_lines_;
+}
+
+void FlightgearLink::stop_recording(const std::string& why) {
+    record_.close();
+    record_stopped_ = why;
+    std::cerr << "cockpit: --flightgear-record " << options_.record << ": " << why << "; recording stopped after "
+              << record_lines_ << " lines" << std::endl;
 }
 
 std::set<uint32_t> FlightgearLink::held(Clock::time_point now) {
@@ -285,11 +318,17 @@ json FlightgearLink::status() const {
               {"bad_values", bad_values_},
               {"bad_by_property", bad_by_property_},
               {"ignored", ignored_},
+              {"over_budget", over_budget_},
               {"sent", sent_},
               {"send_errors", send_errors_},
               {"listen", options_.listen.address + ":" + std::to_string(bound_port_)},
               {"send", options_.send.address + ":" + std::to_string(options_.send.port)}};
     if (!last_error_.empty()) j["last_error"] = last_error_;
+    if (!options_.record.empty()) {
+        j["record"] = {{"file", sim::valid_utf8(options_.record)}, {"lines", record_lines_}, {"bytes", record_bytes_},
+                       {"limit", options_.record_limit}};
+        if (!record_stopped_.empty()) j["record"]["stopped"] = record_stopped_;
+    }
     return j;
 }
 
