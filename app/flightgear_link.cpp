@@ -109,6 +109,10 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
         fd_ = fd;
     }
     freeaddrinfo(res);
+    if (fd_ >= 0) {
+        const int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_RXQ_OVFL, &one, sizeof one);  // the system's drops, for /state
+    }
     if (fd_ < 0)
         throw StartError("--flightgear: cannot listen on " + options.listen.address + " port " +
                                  std::to_string(options.listen.port) + ": " + error);
@@ -183,14 +187,36 @@ bool FlightgearLink::accepted(const void* addr) const {
     return same_host(from, reinterpret_cast<const sockaddr*>(&peer));
 }
 
+bool FlightgearLink::spent() const {
+    return frame_lines_ >= sim::limits::kFlightgearLinesPerFrame ||
+           frame_bytes_ >= sim::limits::kFlightgearBytesPerFrame;
+}
+
+int FlightgearLink::fd() const { return spent() ? -1 : fd_; }
+
 void FlightgearLink::receive() {
     static char buf[kMaxDatagram];
     const auto now = Clock::now();
-    for (int i = 0; i < kMaxDatagramsPerCall; ++i) {
+    for (int i = 0; i < kMaxDatagramsPerCall && !spent(); ++i) {
         sockaddr_storage from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = recvfrom(fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        iovec iov{buf, sizeof buf};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+        msghdr msg{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(fd_, &msg, MSG_DONTWAIT);
         if (n < 0) return;  // nothing more (or an error the next datagram clears)
+        // The system's count of datagrams it dropped, the queue being full.
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+                uint32_t drops = 0;
+                std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
+                overflow_ = std::max<uint64_t>(overflow_, drops);
+            }
         if (!accepted(&from)) {
             ++ignored_;
             continue;
@@ -198,10 +224,10 @@ void FlightgearLink::receive() {
         std::string_view text(buf, static_cast<size_t>(n));
         // One line per datagram as FlightGear sends them; more are read in
         // turn, within the frame's budget: packed datagrams cannot stall
-        // the frames.
+        // the frames. Once it is spent the datagrams wait in the socket for
+        // the next frame; those of this one past it are dropped.
         while (!text.empty()) {
-            if (frame_lines_ >= sim::limits::kFlightgearLinesPerFrame ||
-                frame_bytes_ >= sim::limits::kFlightgearBytesPerFrame) {
+            if (spent()) {
                 over_budget_ += static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) +
                                 (text.back() != '\n' ? 1 : 0);
                 break;
@@ -319,6 +345,7 @@ json FlightgearLink::status() const {
               {"bad_by_property", bad_by_property_},
               {"ignored", ignored_},
               {"over_budget", over_budget_},
+              {"overflow", overflow_},
               {"sent", sent_},
               {"send_errors", send_errors_},
               {"listen", options_.listen.address + ":" + std::to_string(bound_port_)},

@@ -52,10 +52,12 @@ public:
     FlightgearLink& operator=(const FlightgearLink&) = delete;
 
     const char* key() const override { return "flightgear"; }
-    int fd() const override { return fd_; }
+    // -1 once the frame's budget is spent: what waits is read next frame.
+    int fd() const override;
     std::string describe() const override;
-    // Reads the datagrams waiting; their lines past the frame's budget
-    // (sim/limits.h) are dropped and counted.
+    // Reads the datagrams waiting, within the frame's budget of lines and
+    // bytes (sim/limits.h); the lines of a datagram past it are dropped and
+    // counted.
     void receive() override;
     // Sends the panels' changes, when there are any, as one line.
     void flush() override;
@@ -71,6 +73,7 @@ private:
     void on_line(std::string_view line, Clock::time_point now);
     void record(std::string_view line);
     void stop_recording(const std::string& why);
+    bool spent() const;
     void on_key(uint32_t id);
     // The variables still held against FlightGear's lines at `now`.
     std::set<uint32_t> held(Clock::time_point now);
@@ -98,6 +101,7 @@ private:
     // What this frame has read so far, and the lines left unread for it.
     size_t frame_lines_ = 0, frame_bytes_ = 0;
     uint64_t over_budget_ = 0;
+    uint64_t overflow_ = 0;  // datagrams the system dropped while they waited
     uint64_t record_bytes_ = 0, record_lines_ = 0;
     std::string record_stopped_;  // why the record stopped ("" still recording)
     std::map<std::string, uint64_t> bad_by_property_;

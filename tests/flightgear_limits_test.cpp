@@ -72,14 +72,19 @@ protected:
         port_ = std::stoi(listen.substr(listen.rfind(':') + 1));
     }
 
-    // Sends each datagram, then lets the link read what is waiting.
-    void receive(const std::vector<std::string>& datagrams) {
+    void send_all(const std::vector<std::string>& datagrams) const {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
         const sockaddr_in a = loopback(port_);
         for (const auto& d : datagrams)
             ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a),
                       static_cast<ssize_t>(d.size()));
         close(fd);
+    }
+
+    // Sends each datagram, then lets the link read what is waiting.
+    void receive(const std::vector<std::string>& datagrams) {
+        send_all(datagrams);
+        ASSERT_GE(link_->fd(), 0);
         pollfd p{link_->fd(), POLLIN, 0};
         ASSERT_EQ(poll(&p, 1, 2000), 1);
         link_->receive();
@@ -94,7 +99,8 @@ protected:
 };
 
 // Packed datagrams stalled the frame loop: every line of each was read on
-// the loop's thread, 100 to 10,900 of them a datagram.
+// the loop's thread, 100 to 10,900 of them a datagram. Now the lines of a
+// datagram past the frame's budget are dropped and counted.
 TEST_F(LinkLimits, PackedDatagramsAreCutToTheFrameBudget) {
     start();
     constexpr size_t kLines = sim::limits::kFlightgearLinesPerFrame;
@@ -125,6 +131,29 @@ TEST_F(LinkLimits, PackedDatagramsAreCutToTheFrameBudget) {
     receive({line(200, 4321)});
     EXPECT_EQ(status()["packets"], kLines + 1);
     EXPECT_EQ(cockpit_.host.real(host::ALTITUDE_FT), 4321);
+}
+
+// A burst of single lines is not lost: once the frame's budget is spent the
+// link is not polled, and what waits is read at the next frames.
+TEST_F(LinkLimits, ABurstOfLinesWaitsForTheNextFrames) {
+    start();
+    constexpr size_t kLines = sim::limits::kFlightgearLinesPerFrame;
+    std::vector<std::string> burst;
+    for (int i = 1; i <= 100; ++i) burst.push_back(line(i, i) + "\n");
+    receive(burst);
+    EXPECT_EQ(status()["packets"], kLines);
+    EXPECT_EQ(link_->fd(), -1);
+    link_->receive();  // a turn that reads anyway takes nothing more
+    EXPECT_EQ(status()["packets"], kLines);
+    for (size_t frame = 2; frame <= 4; ++frame) {
+        cockpit_.host.frame(1.0 / 18);
+        ASSERT_GE(link_->fd(), 0);
+        link_->receive();
+        EXPECT_EQ(status()["packets"], std::min<size_t>(100, frame * kLines));
+    }
+    EXPECT_EQ(status()["over_budget"], 0);
+    EXPECT_EQ(status()["overflow"], 0);
+    EXPECT_EQ(cockpit_.host.real(host::ALTITUDE_FT), 100);
 }
 
 // The record had no bound (108 MB in 10 s of a flood).

@@ -423,10 +423,12 @@ void flood(int& passed, int& failed) {
     if (finite)
         for (const auto& [id, v] : last_state["simvars"].items()) finite = finite && !v.is_null();
     std::printf("stress: FlightGear flood, %ld datagrams in %d s (100 good lines, then 10,900 bad ones each): "
-                "frame loop %.2f frames/s; /state slowest %.0f ms; %s lines taken, %s dropped, %s over budget\n",
+                "frame loop %.2f frames/s; /state slowest %.0f ms; %s lines taken, %s dropped, %s over budget, "
+                "%s datagrams overflowed\n",
                 sent.load(), kFloodSeconds, fps, max_latency * 1000, fg.value("packets", nlohmann::json()).dump().c_str(),
                 fg.value("dropped", nlohmann::json()).dump().c_str(),
-                fg.value("over_budget", nlohmann::json()).dump().c_str());
+                fg.value("over_budget", nlohmann::json()).dump().c_str(),
+                fg.value("overflow", nlohmann::json()).dump().c_str());
     auto check = [&](bool ok, const char* what) {
         (ok ? passed : failed)++;
         if (!ok) std::printf("stress: FAILED: %s\n", what);
