@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +13,32 @@
 #include <string>
 #include <vector>
 
-#include "app/serve.h"
+#include "host/num.h"
 #include "module/gauges.h"
 #include "sim/output.h"
 #include "sim/scenario.h"
 
 namespace {
+
+// Each gauge on the main panel and, for the displays and the radio, a
+// larger copy in its own pop-up window: the view gating decides which draws.
+std::vector<sim::PlacementSetup> panel_and_popups() {
+    const std::pair<int, const char*> popups[] = {
+        {module::G_PFD, "pfd"}, {module::G_MFD, "mfd"}, {module::G_EIC, "eic"}, {module::G_RADIO, "rad"}};
+    std::vector<sim::PlacementSetup> out;
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+        const char* own = nullptr;
+        for (const auto& [pg, param] : popups)
+            if (pg == g) own = param;
+        out.push_back({g, own ? "dp" : "", 0, 0});
+        if (own) {
+            const module::GaugeInfo& info = module::kGaugeInfo[g];
+            out.push_back({g, own, host::trunc_i32(std::lround(info.design_width * 1.6)),
+                           host::trunc_i32(std::lround(info.design_height * 1.6))});
+        }
+    }
+    return out;
+}
 
 std::vector<std::pair<std::string, sim::Scenario>> all_scenarios() {
     std::vector<std::pair<std::string, sim::Scenario>> out;
@@ -63,7 +84,7 @@ TEST(Composition, LeanGivesTheBytesOfComposingFromScratch) {
     for (const auto& [name, scenario] : all_scenarios())
         for (double scale : {1.0, 2.0}) {
             sim::Scenario s = scenario;
-            if (s.placements.empty()) s.placements = web::serve_placements();
+            if (s.placements.empty()) s.placements = panel_and_popups();
             sim::Host host;
             host.set_compose_on_demand(true);
             sim::start(host, s, scale);
@@ -123,7 +144,7 @@ TEST(Composition, EveryScenarioRendersTheSameFilesWithTheSavingsOff) {
 // that is never asked for is never composed.
 TEST(Composition, UnchangedAndUnwantedPlacementsAreLeftAlone) {
     sim::Scenario s = sim::default_scenario();
-    s.placements = web::serve_placements();
+    s.placements = panel_and_popups();
     sim::Host host;
     host.set_compose_on_demand(true);
     sim::start(host, s, 1.0);
@@ -142,6 +163,29 @@ TEST(Composition, UnchangedAndUnwantedPlacementsAreLeftAlone) {
     EXPECT_EQ(pfd_v, host.picture_version(pfd));  // drawn, but nobody asked
     host.picture(pfd);
     EXPECT_EQ(pfd_v + 1, host.picture_version(pfd));
+}
+
+}  // namespace
+
+namespace {
+
+// A placement resized between frames draws as one made at that size.
+TEST(Composition, AResizedPlacementDrawsAsOneMadeAtItsSize) {
+    const sim::Scenario s = sim::default_scenario();
+    auto run = [&](double scale, bool resize) {
+        sim::Host host;
+        host.set_compose_on_demand(true);
+        sim::start(host, s, scale);
+        const int pfd = host.first_placement(module::G_PFD);
+        host.frame(1.0 / 18);
+        host.picture(pfd);
+        if (resize) host.resize(pfd, 548, 648);
+        host.frame(1.0 / 18);
+        EXPECT_EQ(host.placements()[pfd].width, 548);
+        return host.picture(pfd);
+    };
+    const std::vector<uint8_t> made = run(2.0, false);
+    EXPECT_TRUE(run(1.0, true) == made);
 }
 
 }  // namespace
