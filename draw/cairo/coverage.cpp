@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "draw/cairo/fixed.h"
 
@@ -164,8 +167,63 @@ bool make_key(Kind kind, const Op& op, int width, int height, Key& key) {
     return true;
 }
 
+namespace {
+
+void fill(uint32_t* d, int n, uint32_t pixel) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i p = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), p);
+#endif
+    for (; i < n; ++i) d[i] = pixel;
+}
+
+#ifdef __SSE2__
+// blend() on two pixels in 16-bit lanes: x * a rounded as cairo does.
+inline __m128i mul_lanes(__m128i x, __m128i a, __m128i bias) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), bias);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+inline __m128i blend_lanes(__m128i s, __m128i a, __m128i d, __m128i bias) {
+    const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_adds_epu16(mul_lanes(s, a, bias), mul_lanes(d, na, bias));
+}
+#endif
+
+// Blends a stretch of pixels at their coverage; the same bytes as blend().
+void blend_run(uint32_t* d, const uint8_t* a, int n, uint32_t pixel, uint32_t bias) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(pixel)), zero);
+    const __m128i b = _mm_set1_epi16(static_cast<short>(bias & 0xFF));
+    for (; i + 4 <= n; i += 4) {
+        uint32_t a4;
+        std::memcpy(&a4, a + i, 4);
+        if (a4 == 0) continue;
+        // Each pixel's coverage in its four channels' lanes.
+        __m128i c = _mm_cvtsi32_si128(static_cast<int>(a4));
+        c = _mm_unpacklo_epi8(c, c);   // a0 a0 a1 a1 a2 a2 a3 a3
+        c = _mm_unpacklo_epi16(c, c);  // each four times
+        const __m128i lo_a = _mm_unpacklo_epi8(c, zero), hi_a = _mm_unpackhi_epi8(c, zero);
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = blend_lanes(s, lo_a, _mm_unpacklo_epi8(px, zero), b);
+        const __m128i hi = blend_lanes(s, hi_a, _mm_unpackhi_epi8(px, zero), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = a[i];
+        if (c == 0xFF)
+            d[i] = pixel;
+        else if (c)
+            d[i] = blend(pixel, c, d[i], bias);
+    }
+}
+
+}  // namespace
+
 void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r) {
-    const uint32_t bias = e.bias;
     for (const Run& run : e.runs) {
         const int y = oy + run.y;
         if (y < 0 || y >= r.height) continue;
@@ -175,19 +233,10 @@ void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r) {
         x1 = std::min(x1, r.width);
         if (x0 >= x1) continue;
         uint32_t* d = r.row(y) + x0;
-        const int n = x1 - x0;
-        if (run.alpha < 0) {
-            std::fill_n(d, n, pixel);
-            continue;
-        }
-        const uint8_t* a = e.alpha.data() + run.alpha + skip;
-        for (int i = 0; i < n; ++i) {
-            const uint32_t c = a[i];
-            if (c == 0xFF)
-                d[i] = pixel;
-            else if (c)
-                d[i] = blend(pixel, c, d[i], bias);
-        }
+        if (run.alpha < 0)
+            fill(d, x1 - x0, pixel);
+        else
+            blend_run(d, e.alpha.data() + run.alpha + skip, x1 - x0, pixel, e.bias);
     }
 }
 
