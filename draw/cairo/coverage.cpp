@@ -309,8 +309,20 @@ Entry capture(const Key& key, const std::vector<uint32_t>& before, const Raster&
     return out;
 }
 
+void Cache::flip() {
+    cur_ = 1 - cur_;
+    gen_[cur_].clear();
+    bytes_[cur_] = 0;
+    stats.bytes = bytes_[0] + bytes_[1];
+    stats.entries = gen_[0].size() + gen_[1].size();
+}
+
 Cache::Found Cache::find(const Key& key, const Entry*& entry) {
     entry = nullptr;
+    if (++lookups_ >= kEpoch) {
+        lookups_ = 0;
+        flip();
+    }
     for (int g : {cur_, 1 - cur_}) {
         auto it = gen_[g].find(key.hash);
         if (it == gen_[g].end() || it->second.key != key.words) continue;
@@ -336,12 +348,7 @@ Cache::Found Cache::find(const Key& key, const Entry*& entry) {
 void Cache::add(const Key& key, Entry&& entry) {
     const size_t n = entry.bytes();
     if (n > kBudget / 4) return;  // one shape never crowds out the rest
-    if (bytes_[cur_] + n > kBudget / 2) {
-        // The older generation goes; what was not used since goes with it.
-        cur_ = 1 - cur_;
-        gen_[cur_].clear();
-        bytes_[cur_] = 0;
-    }
+    if (bytes_[cur_] + n > kBudget / 2) flip();
     auto [it, fresh] = gen_[cur_].try_emplace(key.hash);
     if (!fresh) bytes_[cur_] -= it->second.bytes();
     it->second = std::move(entry);
@@ -356,6 +363,7 @@ void Cache::clear() {
         bytes_[g] = 0;
     }
     std::vector<uint64_t>().swap(seen_);
+    lookups_ = 0;
     stats = {};
 }
 

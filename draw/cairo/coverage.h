@@ -17,10 +17,14 @@
 namespace draw::coverage {
 
 // Entries (coverage and keys) hold at most this much, over two generations.
+// A generation ends when it is full or after kEpoch lookups; entries of the
+// one before that are not used again during the next are dropped with it.
 constexpr size_t kBudget = size_t{4} << 20;
-// Shapes seen once are remembered by hash alone; a shape is kept the second
-// time it is drawn, so geometry that moves every frame costs no capture.
-constexpr size_t kSeenSlots = size_t{1} << 15;
+constexpr uint32_t kEpoch = uint32_t{1} << 16;
+// Shapes seen once are remembered by hash alone, for the last few thousand
+// shapes drawn: a shape is kept when drawn again soon, so geometry that
+// moves every frame costs no capture.
+constexpr size_t kSeenSlots = size_t{1} << 12;
 
 struct PixelBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
@@ -103,10 +107,12 @@ public:
     RasterStats stats;
 
 private:
+    void flip();  // a new generation; the oldest goes
     using Map = std::unordered_map<uint64_t, Entry>;
     Map gen_[2];  // the current generation and the one before
     size_t bytes_[2] = {0, 0};
     int cur_ = 0;
+    uint32_t lookups_ = 0;
     std::vector<uint64_t> seen_;
 };
 
