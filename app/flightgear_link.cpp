@@ -10,6 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/start_error.h"
+#include "sim/output.h"
+
 namespace web {
 namespace {
 
@@ -37,7 +40,7 @@ addrinfo* resolve(const Endpoint& e, bool passive, const char* what) {
     addrinfo* res = nullptr;
     const std::string service = std::to_string(e.port);
     if (const int rc = getaddrinfo(e.address.c_str(), service.c_str(), &hints, &res); rc != 0)
-        throw std::runtime_error(std::string(what) + " " + e.address + ": " + gai_strerror(rc));
+        throw StartError(std::string(what) + " " + e.address + ": " + gai_strerror(rc));
     return res;
 }
 
@@ -104,7 +107,7 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     }
     freeaddrinfo(res);
     if (fd_ < 0)
-        throw std::runtime_error("--flightgear: cannot listen on " + options.listen.address + " port " +
+        throw StartError("--flightgear: cannot listen on " + options.listen.address + " port " +
                                  std::to_string(options.listen.port) + ": " + error);
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
@@ -113,10 +116,12 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
                                                  : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
 
     res = resolve(options.send, false, "--flightgear-send");
+    error = "no address";
     for (addrinfo* ai = res; ai && send_fd_ < 0; ai = ai->ai_next) {
         const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) continue;
         if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            error = std::strerror(errno);
             close(fd);
             continue;
         }
@@ -125,15 +130,16 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     freeaddrinfo(res);
     if (send_fd_ < 0) {
         close(fd_);
-        throw std::runtime_error("--flightgear-send: cannot send to " + options.send.address + " port " +
-                                 std::to_string(options.send.port));
+        throw StartError("--flightgear-send: cannot send to " + options.send.address + " port " +
+                         std::to_string(options.send.port) + ": " + error);
     }
     if (!options.record.empty()) {
         record_.open(options.record, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!record_) {
             close(fd_);
             close(send_fd_);
-            throw std::runtime_error(options.record + ": cannot write the FlightGear record: " + std::strerror(errno));
+            throw sim::OutputError("--flightgear-record " + options.record + ": cannot write the FlightGear record: " +
+                                   std::strerror(errno));
         }
     }
 

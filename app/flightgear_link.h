@@ -41,8 +41,9 @@ class FlightgearLink final : public Feed {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Binds and installs its hooks into `host`; throws std::runtime_error
-    // when it cannot listen or open the record file.
+    // Binds and installs its hooks into `host`; throws StartError when it
+    // cannot listen or send, sim::OutputError when it cannot open the
+    // record file.
     FlightgearLink(sim::Host& host, const FlightgearOptions& options);
     ~FlightgearLink();
     FlightgearLink(const FlightgearLink&) = delete;

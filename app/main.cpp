@@ -26,11 +26,13 @@
 #else
 #include "app/serve.h"
 #endif
+#include "app/start_error.h"
 #include "module/gauges.h"
 #include "sim/flightgear.h"
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/output.h"
+#include "sim/progress.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -98,24 +100,6 @@ void write_pictures(sim::Host& host, const std::string& dir, const std::set<int>
     }
 }
 
-// Long runs say how far they are, on standard error, every few seconds.
-class Progress {
-public:
-    explicit Progress(int64_t total) : total_(total), last_(std::chrono::steady_clock::now()) {}
-    void advance(int64_t frames) {
-        done_ += frames;
-        if (total_ < sim::limits::kProgressFrames) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::seconds(5)) return;
-        last_ = now;
-        std::cerr << "cockpit: frame " << done_ << " of " << total_ << "\n";
-    }
-
-private:
-    int64_t total_, done_ = 0;
-    std::chrono::steady_clock::time_point last_;
-};
-
 void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
     host.set_recording(ops);
     host.set_compose_on_demand(true);
@@ -140,14 +124,13 @@ int render(const std::string& file, const std::string& out, const std::vector<st
         gauges.insert(g);
     }
     const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
-    sim::check_budget(s, scale, frames);
+    sim::check_budget(s, scale, frames, "--frames");
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
-    Progress progress(frames);
-    for (int i = 0; i < frames; ++i) {
-        host.frame(kFrameTime);
-        progress.advance(1);
+    {
+        const sim::Progress progress(host, frames, std::cerr);
+        for (int i = 0; i < frames; ++i) host.frame(kFrameTime);
     }
     std::vector<std::string> written;
     write_pictures(host, out, gauges, ops, written);
@@ -158,14 +141,15 @@ int render(const std::string& file, const std::string& out, const std::vector<st
 int run(const std::string& file, const std::string& out, double scale, bool ops) {
     check_scale(scale);
     const sim::Scenario s = sim::load_scenario(file);
-    const int64_t total = sim::run_frames(s);
+    const int64_t total = sim::run_frames(s, kFrameTime);
     sim::check_budget(s, scale, total);
     make_dirs(out);
     sim::Host host;
     start(host, s, scale, ops);
-    Progress progress(total);
-    for (const sim::Step& step : s.steps)
-        sim::run_step(host, step, kFrameTime, [&](int64_t frames) { progress.advance(frames); });
+    {
+        const sim::Progress progress(host, total, std::cerr);
+        for (const sim::Step& step : s.steps) sim::run_step(host, step, kFrameTime);
+    }
     std::vector<std::string> written;
     const std::string events = out + "/events.json";
     sim::write_file(events, sim::events_json(host).dump(1) + "\n");
@@ -302,6 +286,9 @@ int main(int argc, char** argv) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const sim::OutputError& e) {
+        std::cerr << "cockpit: " << e.what() << "\n";
+        return kBadInput;
+    } catch (const web::StartError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";
         return kBadInput;
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/flightgear_link.h"
+#include "app/start_error.h"
 #include "app/web_page.h"
 #include "app/web_routes.h"
 #include "sim/scenario.h"
@@ -27,7 +28,7 @@ struct ServeOptions {
 };
 
 // Runs until SIGINT or SIGTERM; prints the address to open on start.
-// Throws std::runtime_error when it cannot listen.
+// Throws StartError when it cannot listen (or start the FlightGear link).
 int serve(const sim::Scenario& scenario, const ServeOptions& options);
 
 }  // namespace web

@@ -1,7 +1,6 @@
 #include "sim/flightgear.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,14 +170,36 @@ std::string show(std::string_view s) {
     return s.size() > 40 ? out + "..." : out;
 }
 
-// A whole field as a finite number.
+// A whole field as a finite number, in the decimal form FlightGear prints:
+// [sign] digits [. digits] [e [sign] digits]. Every finite value counts,
+// subnormals and signed zeros too: a parked aircraft's airspeed decays
+// through them. strtod reports underflow as ERANGE, which is no fault here;
+// what overflows comes back infinite and is refused with NaN and the
+// infinities.
 bool number(std::string_view s, double& out) {
-    if (s.empty() || s.size() > 40) return false;
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    if (i != s.size()) return false;
     const std::string text(s);
     char* end = nullptr;
-    errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -223,7 +244,6 @@ bool convert(const Row& r, std::string_view f, Value& v, std::string& what) {
         v.number = r.conv == C::LockAny ? !f.empty() : f == r.text;
         return true;
     }
-    if (f.empty()) return what = "missing", false;
     double x = 0;
     if (r.conv == C::Flag || r.conv == C::ToFrom || r.conv == C::MarkerIs) {
         if (!truth(f, x)) return what = "not a flag " + show(f), false;
@@ -400,6 +420,10 @@ Reading read_line(std::string_view line) {
         const size_t col = l.column_of_row[i];
         Value v;
         std::string what;
+        if (f[col].empty() && r.conv != C::Text && r.conv != C::LockIs && r.conv != C::LockAny) {
+            if (out.absent.empty() || out.absent.back() != col) out.absent.push_back(col);
+            continue;
+        }
         if (!convert(r, f[col], v, what)) {
             // One problem per field, however many rows read it.
             if (out.problems.empty() || out.problems.back().column != col) out.problems.push_back({col, what});
@@ -493,10 +517,8 @@ std::string import_capture(std::string_view text, const std::string& file) {
         const Reading r = read_line(line);
         if (!r.parsed) throw ScenarioError(where + ": " + r.error);
         for (const Problem& p : r.problems)
-            // An empty field is a property this aircraft does not have.
-            if (p.what != "missing" || p.column == 0)
-                throw ScenarioError(where + ": field " + std::to_string(p.column + 1) + " (" + l.columns[p.column] +
-                                    "): " + p.what);
+            throw ScenarioError(where + ": field " + std::to_string(p.column + 1) + " (" + l.columns[p.column] +
+                                "): " + p.what);
         if (times.empty()) t0 = r.time;
         const double t = r.time - t0;
         // FlightGear repeats its line while the flight model is paused or

@@ -62,7 +62,7 @@ using Value = SimvarSetting;
 // A field that could not be used, by column.
 struct Problem {
     size_t column = 0;
-    std::string what;  // "missing", "not a number \"x\"", "out of range 1e9", ...
+    std::string what;  // "not a number \"x\"", "out of range 1e9", ...
 };
 
 // A line, read.
@@ -72,7 +72,10 @@ struct Reading {
     double time = 0;      // the time column (seconds); NaN when it was unusable
     std::map<uint32_t, Value> values;
     std::vector<std::string> fields;  // the fields as received, by column
-    std::vector<Problem> problems;    // fields left out of `values`
+    std::vector<Problem> problems;    // malformed fields, left out of `values`
+    // Empty fields: properties FlightGear does not have (the c172p's N1),
+    // or has not set yet. No fault: their variables have no value.
+    std::vector<size_t> absent;
 };
 
 // Reads one line (without or with its line end).

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -403,51 +405,92 @@ std::string read_input_file(const std::string& path) {
 
 Scenario load_scenario(const std::string& path) { return parse_scenario(read_input_file(path), path); }
 
-int64_t run_pixels(const Scenario& s, double scale) {
-    // The placement sizes apply_setup gives, as the host will make them.
-    int64_t pixels = 0;
+namespace {
+
+// Each placement's pixel size as the host will make it, and the largest
+// factor over its design size, by gauge.
+template <typename F>
+double each_placement(const Scenario& s, double scale, F&& add) {
     double f = 1.0;
     for (int g = 0; g < module::GAUGE_COUNT; ++g) {
         const module::GaugeInfo& info = module::kGaugeInfo[g];
-        auto add = [&](double w, double h) {
+        auto size = [&](double w, double h) {
             w = std::max(1.0, std::round(w));
             h = std::max(1.0, std::round(h));
-            pixels += 2 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
+            add(static_cast<int64_t>(w) * static_cast<int64_t>(h));
             f = std::max({f, w / info.design_width, h / info.design_height});
         };
         bool listed = false;
         for (const auto& p : s.placements)
             if (p.gauge == g) {
-                add(p.width ? p.width * scale : info.design_width * scale,
-                    p.height ? p.height * scale : info.design_height * scale);
+                size(p.width ? p.width * scale : info.design_width * scale,
+                     p.height ? p.height * scale : info.design_height * scale);
                 listed = true;
             }
-        if (!listed) add(info.design_width * scale, info.design_height * scale);
+        if (!listed) size(info.design_width * scale, info.design_height * scale);
     }
+    return f;
+}
+
+// "494 thousand", "31.6 million", "250 billion"
+std::string amount(double n) {
+    static const char* const kUnits[] = {"", " thousand", " million", " billion", " trillion"};
+    size_t u = 0;
+    while (n >= 1000 && u + 1 < sizeof kUnits / sizeof kUnits[0]) n /= 1000, ++u;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, u && n < 100 ? "%.1f%s" : "%.0f%s", n, kUnits[u]);
+    return buf;
+}
+
+}  // namespace
+
+int64_t run_pixels(const Scenario& s, double scale) {
+    int64_t pixels = 0;
+    const double f = each_placement(s, scale, [&](int64_t p) { pixels += 2 * p; });
     // The panel picture lays every gauge out at the largest placement factor.
     return pixels + static_cast<int64_t>(PANEL_WIDTH * f) * static_cast<int64_t>(PANEL_HEIGHT * f);
 }
 
-int64_t run_frames(const Scenario& s) {
+int64_t frame_pixels(const Scenario& s, double scale) {
+    int64_t pixels = 0;
+    each_placement(s, scale, [&](int64_t p) { pixels += p; });
+    return pixels;
+}
+
+int64_t hold_frames(double hold, double frame_time) {
+    // The host's own count: a frame of frame_time, or what is left of the hold.
+    int64_t n = 0;
+    for (double held = 0; held + 1e-9 < hold; held += std::min(frame_time, hold - held)) ++n;
+    return n;
+}
+
+int64_t run_frames(const Scenario& s, double frame_time) {
     int64_t frames = 0;
     for (const Step& step : s.steps) {
         if (step.kind == Step::Frames) frames += step.frames;
-        // A hold runs a frame for every frame time it lasts.
-        if (step.kind == Step::Click) frames += static_cast<int64_t>(std::ceil(step.hold * 18)) + 1;
+        if (step.kind == Step::Click) frames += hold_frames(step.hold, frame_time);
     }
     return frames;
 }
 
-void check_budget(const Scenario& s, double scale, int64_t frames) {
+void check_budget(const Scenario& s, double scale, int64_t frames, const std::string& field) {
     const int64_t pixels = run_pixels(s, scale);
     if (pixels > limits::kMaxRunPixels)
         fail(s.file, "placements",
              "the run would compose " + std::to_string(pixels / 1000000) + " million pixels, more than the " +
                  std::to_string(limits::kMaxRunPixels / 1000000) + " million a run may (smaller placements or --scale)");
-    if (frames > limits::kMaxRunFrames)
-        fail(s.file, "steps",
-             "the run would take " + std::to_string(frames) + " frames, more than the " +
-                 std::to_string(limits::kMaxRunFrames) + " a run may");
+    const int64_t each = frame_pixels(s, scale);
+    const double work = static_cast<double>(frames) * static_cast<double>(std::max(each, limits::kMinFramePixels));
+    if (work > static_cast<double>(limits::kMaxRunWork)) {
+        char over[32];
+        std::snprintf(over, sizeof over, "%.1f", work / static_cast<double>(limits::kMaxRunWork));
+        fail(s.file, field,
+             "the run would draw " + std::to_string(frames) + " frames of " + amount(static_cast<double>(each)) +
+                 " pixels, " + amount(work) + " pixel-frames, " + over + " times the budget of " +
+                 amount(static_cast<double>(limits::kMaxRunWork)) +
+                 " a run may (a frame counts at least " + amount(static_cast<double>(limits::kMinFramePixels)) +
+                 " pixels; fewer frames, smaller placements or a smaller --scale)");
+    }
 }
 
 const std::string& default_scenario_text() {
@@ -513,17 +556,13 @@ void apply_set(Host& host, const Settings& set) {
     for (const auto& [name, v] : set.published) host.set_published(name, v);
 }
 
-void run_step(Host& host, const Step& step, double frame_time, const std::function<void(int64_t)>& progress) {
+void run_step(Host& host, const Step& step, double frame_time) {
     switch (step.kind) {
         case Step::Frames:
-            for (int i = 0; i < step.frames; ++i) {
-                host.frame(step.dt);
-                if (progress) progress(1);
-            }
+            for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
             break;
         case Step::Click:
             host.click(host.first_placement(gauge_by_name(step.gauge)), step.x, step.y, step.hold, frame_time);
-            if (progress) progress(static_cast<int64_t>(std::ceil(step.hold / frame_time)) + 1);
             break;
         case Step::Set:
             apply_set(host, step.set);

@@ -1,6 +1,9 @@
 // The cockpit command end to end: render and run outputs, and clear errors
 // with exit status 2 for bad input.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +24,10 @@ struct Result {
     std::string output;  // stdout and stderr
 };
 
-Result run(const std::string& args) {
+// `prefix` runs it under another command (timeout, for a server).
+Result run(const std::string& args, const std::string& prefix = "") {
     Result r;
-    const std::string cmd = std::string(COCKPIT_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = prefix + std::string(COCKPIT_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -190,6 +194,47 @@ TEST_F(Cli, PictureTooLargeToMakeIsAnErrorAndLeavesNoFile) {
     const Result scaled = run("render " + write("wide.json", R"({"placements": [{"gauge": "PFD", "width": 4096}]})") +
                               " --out " + (dir_ / "out").string() + " --scale 8");
     EXPECT_EQ(scaled.status, 2) << scaled.output;
+}
+
+// Start-up refusals of `serve` exited 1, as if the program had failed:
+// what the user gave is refused with 2, whatever the kind.
+TEST_F(Cli, ServeStartUpRefusalsExitTwo) {
+    auto bound = [](int type) {
+        const int fd = socket(AF_INET, type, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (type == SOCK_STREAM) listen(fd, 1);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return std::pair<int, std::string>(fd, std::to_string(ntohs(a.sin_port)));
+    };
+    const auto [tcp, tcp_port] = bound(SOCK_STREAM);
+    const auto [udp, udp_port] = bound(SOCK_DGRAM);
+    struct Case {
+        const char* what;
+        std::string args;
+        std::vector<std::string> message;
+    } cases[] = {
+        {"record under no folder", "--flightgear-record /nonexistent-dir/r.csv",
+         {"--flightgear-record /nonexistent-dir/r.csv: cannot write the FlightGear record: No such file"}},
+        {"record is a folder", "--flightgear-record " + dir_.string(), {"cannot write the FlightGear record"}},
+        {"UDP port in use", "--flightgear 127.0.0.1:" + udp_port,
+         {"--flightgear: cannot listen on 127.0.0.1 port " + udp_port + ": Address already in use"}},
+        {"TCP port in use", "--port " + tcp_port, {"port " + tcp_port + ": Address already in use"}},
+        {"unknown send host", "--flightgear-send no-such-host.invalid:5501", {"--flightgear-send no-such-host.invalid"}},
+    };
+    for (const auto& c : cases) {
+        std::string args = c.args;
+        if (args.rfind("--port", 0) != 0) args += " --port 0";
+        if (args.find("--flightgear ") == std::string::npos) args += " --flightgear 127.0.0.1:0";
+        const Result r = run("serve " + args, "timeout 10 ");  // one that starts is stopped
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        for (const auto& m : c.message) EXPECT_NE(r.output.find(m), std::string::npos) << c.what << ": " << r.output;
+    }
+    close(tcp);
+    close(udp);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/serve.h"
+#include "host/num.h"
 #include "module/gauges.h"
 #include "sim/output.h"
 #include "sim/scenario.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using scenarios::all_scenarios;
+using scenarios::panel_and_popups;
 using scenarios::steps_of;
 
 // After every step, each placement's lean picture, composed only then, is
@@ -29,7 +31,7 @@ TEST(Composition, LeanGivesTheBytesOfComposingFromScratch) {
     for (const auto& [name, scenario] : all_scenarios())
         for (double scale : {1.0, 2.0}) {
             sim::Scenario s = scenario;
-            if (s.placements.empty()) s.placements = web::serve_placements();
+            if (s.placements.empty()) s.placements = panel_and_popups();
             sim::Host host;
             host.set_compose_on_demand(true);
             sim::start(host, s, scale);
@@ -89,7 +91,7 @@ TEST(Composition, EveryScenarioRendersTheSameFilesWithTheSavingsOff) {
 // that is never asked for is never composed.
 TEST(Composition, UnchangedAndUnwantedPlacementsAreLeftAlone) {
     sim::Scenario s = sim::default_scenario();
-    s.placements = web::serve_placements();
+    s.placements = panel_and_popups();
     sim::Host host;
     host.set_compose_on_demand(true);
     sim::start(host, s, 1.0);
@@ -108,6 +110,29 @@ TEST(Composition, UnchangedAndUnwantedPlacementsAreLeftAlone) {
     EXPECT_EQ(pfd_v, host.picture_version(pfd));  // drawn, but nobody asked
     host.picture(pfd);
     EXPECT_EQ(pfd_v + 1, host.picture_version(pfd));
+}
+
+}  // namespace
+
+namespace {
+
+// A placement resized between frames draws as one made at that size.
+TEST(Composition, AResizedPlacementDrawsAsOneMadeAtItsSize) {
+    const sim::Scenario s = sim::default_scenario();
+    auto run = [&](double scale, bool resize) {
+        sim::Host host;
+        host.set_compose_on_demand(true);
+        sim::start(host, s, scale);
+        const int pfd = host.first_placement(module::G_PFD);
+        host.frame(1.0 / 18);
+        host.picture(pfd);
+        if (resize) host.resize(pfd, 548, 648);
+        host.frame(1.0 / 18);
+        EXPECT_EQ(host.placements()[pfd].width, 548);
+        return host.picture(pfd);
+    };
+    const std::vector<uint8_t> made = run(2.0, false);
+    EXPECT_TRUE(run(1.0, true) == made);
 }
 
 }  // namespace

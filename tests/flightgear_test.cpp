@@ -123,10 +123,8 @@ TEST_F(FlightgearLines, EveryRecordedLineReadsWhole) {
     for (const auto& l : lines_) {
         const fg::Reading r = fg::read_line(l);
         ASSERT_TRUE(r.parsed) << r.error << "\n" << l;
-        for (const auto& p : r.problems) {
-            EXPECT_EQ(p.what, "missing") << fg::columns()[p.column];
-            missing.insert(fg::columns()[p.column]);
-        }
+        for (const auto& p : r.problems) ADD_FAILURE() << fg::columns()[p.column] << ": " << p.what;
+        for (size_t c : r.absent) missing.insert(fg::columns()[c]);
     }
     const std::set<std::string> want = {"/engines/engine[0]/n1", "/engines/engine[0]/n2", "/engines/engine[1]/n1",
                                         "/engines/engine[1]/n2", "/autopilot/settings/vertical-speed-fpm"};
@@ -165,6 +163,16 @@ TEST_F(FlightgearLines, FieldsConvertToTheCataloguesForms) {
         {"/instrumentation/nav[0]/in-range", "true", {{49, 1}}},
         {"/gear/gear[0]/wow", "1", {{60, 1}}},
         {"/controls/flight/flaps", "0.5", {{328, 8191.5}}},
+        // Numbers as FlightGear prints them: a parked aircraft's airspeed
+        // decays through subnormals; signed zeros and every finite value count.
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", "4.940656458e-324", {{61, 4.940656458e-324}}},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", "2.159245307e-308", {{61, 2.159245307e-308}}},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", "1e-400", {{61, 0}}},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", "-0", {{61, 0}}},
+        {"/orientation/pitch-deg", "-0.0", {{78, 0}}},
+        {"/orientation/pitch-deg", "+.5", {{78, -0.5}}},
+        {"/orientation/pitch-deg", "5.", {{78, -5}}},
+        {"/instrumentation/altimeter/indicated-altitude-ft", "1.2345E+04", {{74, 12345}}},
     };
     for (const Case& c : cases) {
         const fg::Reading r = fg::read_line(with_field(base_, c.node, c.field));
@@ -212,11 +220,16 @@ TEST_F(FlightgearLines, UnusableFieldsAreLeftOutAndBrokenLinesDropped) {
         const char* what;
     };
     const Case bad[] = {
-        {"/instrumentation/altimeter/indicated-altitude-ft", "", 74, "missing"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "12x", 74, "not a number"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "nan", 74, "not a number"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "inf", 74, "not a number"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "1e400", 74, "not a number"},
+        {"/instrumentation/altimeter/indicated-altitude-ft", "-infinity", 74, "not a number"},
+        {"/instrumentation/altimeter/indicated-altitude-ft", "0x10", 74, "not a number"},
+        {"/instrumentation/altimeter/indicated-altitude-ft", " 5", 74, "not a number"},
+        {"/instrumentation/altimeter/indicated-altitude-ft", "5e", 74, "not a number"},
+        {"/instrumentation/altimeter/indicated-altitude-ft", ".", 74, "not a number"},
+        {"/instrumentation/altimeter/indicated-altitude-ft", "-", 74, "not a number"},
         {"/instrumentation/altimeter/indicated-altitude-ft", "1e9", 74, "out of range"},
         {"/orientation/pitch-deg", "-91", 78, "out of range"},
         {"/instrumentation/nav[0]/frequencies/selected-mhz", "99.99", 24, "out of range"},
@@ -238,6 +251,12 @@ TEST_F(FlightgearLines, UnusableFieldsAreLeftOutAndBrokenLinesDropped) {
         EXPECT_NE(p->what.find(c.what), std::string::npos) << p->what;
         EXPECT_EQ(r.values.size() + 1, before.values.size()) << c.node;
     }
+    // An empty field is a property FlightGear does not have: absent, no fault.
+    const fg::Reading empty = fg::read_line(with_field(base_, "/orientation/pitch-deg", ""));
+    EXPECT_FALSE(empty.values.count(78));
+    EXPECT_EQ(empty.problems.size(), 0u);
+    EXPECT_NE(std::find(empty.absent.begin(), empty.absent.end(), column("/orientation/pitch-deg")), empty.absent.end());
+
     const std::string dropped[] = {
         base_.substr(0, base_.size() / 2),   // truncated
         base_ + ",1",                        // one field too many
@@ -419,6 +438,47 @@ TEST_F(FlightgearLines, ACaptureBecomesATimelineOfItsValues) {
     EXPECT_NE(read_file(dir + "/bad.err").find("line 2: field 4"), std::string::npos);
 }
 
+// The aircraft stopped after the approach: FlightGear's airspeed decays
+// through subnormals to zero. The tape shows that speed, not the scenario's,
+// and the capture with the stop in it imports.
+TEST_F(FlightgearLines, AParkedAircraftShowsItsOwnSpeedAndImports) {
+    const char* const decay[] = {"0.8", "0.0001", "2.159245307e-308", "4.940656458e-324", "0", "-0"};
+    std::string text;
+    for (const auto& l : lines_) text += l + "\n";
+    double t = fg::read_line(lines_.back()).time;
+    std::vector<std::string> parked;
+    for (int i = 0; i < 60; ++i) {
+        std::string l = with_field(lines_.back(), "/instrumentation/airspeed-indicator/indicated-speed-kt", decay[i % 6]);
+        l = with_field(l, "/velocities/groundspeed-kt", "0");
+        l = with_field(l, "/gear/gear[0]/wow", "true");
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", t += 0.1);
+        parked.push_back(with_field(l, fg::kTimeNode, time));
+        text += parked.back() + "\n";
+    }
+    const sim::Scenario s = sim::parse_scenario(fg::import_capture(text, "parked.csv"), "imported");
+    const double t0 = fg::read_line(lines_[0]).time;
+    for (const auto& l : parked) {
+        const fg::Reading r = fg::read_line(l);
+        ASSERT_TRUE(r.problems.empty()) << r.problems.front().what;
+        EXPECT_NEAR(s.timeline.values_at(r.time - t0).at(61), r.values.at(61).number, 1e-9);
+    }
+
+    auto pfd = [&](const std::string& line) {
+        test::Cockpit cp(still_cruise());
+        fg::apply(cp.host, fg::read_line(line).values);
+        cp.frames(2);
+        return cp.placement(module::G_PFD).picture;
+    };
+    const auto stopped = pfd(with_field(parked[0], "/instrumentation/airspeed-indicator/indicated-speed-kt", "0"));
+    EXPECT_EQ(pfd(parked[2]), stopped) << "2.159245307e-308 kt";
+    EXPECT_EQ(pfd(parked[3]), stopped) << "4.940656458e-324 kt";
+    EXPECT_EQ(pfd(parked[5]), stopped) << "-0 kt";
+    test::Cockpit cruise(still_cruise());
+    cruise.frames(2);
+    EXPECT_NE(cruise.placement(module::G_PFD).picture, stopped) << "the cruise's own speed is not what shows";
+}
+
 TEST(FlightgearFlags, AddressAndPortOrPortAlone) {
     const web::Endpoint fallback{"127.0.0.1", 5500};
     struct Case {
@@ -575,7 +635,9 @@ TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {
         }
     };
     expect_state(s, "replayed");
-    const uint64_t bad_before = s["flightgear"]["bad_values"];
+    // The c172p's empty N1 and N2 are properties it lacks, no faults.
+    EXPECT_EQ(s["flightgear"]["bad_values"], 0);
+    EXPECT_TRUE(s["flightgear"]["bad_by_property"].empty()) << s["flightgear"]["bad_by_property"];
 
     // Junk, a truncated line, bytes that are no text, a line too long: dropped whole.
     datagram("junk\n");
@@ -589,7 +651,7 @@ TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {
     const std::string bad = with_field(lines_[from + 99], "/instrumentation/altimeter/indicated-altitude-ft", "abc");
     datagram(bad + "\n");
     s = wait_for(101, 4);
-    EXPECT_EQ(s["flightgear"]["bad_values"], bad_before + fg::read_line(bad).problems.size());
+    EXPECT_EQ(s["flightgear"]["bad_values"], 1);
     EXPECT_EQ(s["flightgear"]["bad_by_property"]["/instrumentation/altimeter/indicated-altitude-ft"], 1);
     expect_state(s, "after a bad field");
 

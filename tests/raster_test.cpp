@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/serve.h"
 #include "draw/canvas.h"
 #include "draw/draw.h"
 #include "draw/raster.h"
@@ -49,7 +48,7 @@ uint64_t frame_hash(sim::Host& host) {
 // The scenario's steps, every frame on its own so that each is hashed.
 std::vector<uint64_t> run_hashed(const sim::Scenario& scenario, double scale) {
     sim::Scenario s = scenario;
-    if (s.placements.empty()) s.placements = web::serve_placements();
+    if (s.placements.empty()) s.placements = scenarios::panel_and_popups();
     sim::Host host;
     sim::start(host, s, scale);
     std::vector<uint64_t> out;

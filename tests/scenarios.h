@@ -2,15 +2,38 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/num.h"
+#include "module/gauges.h"
 #include "sim/scenario.h"
 
 namespace scenarios {
+
+// Each gauge on the main panel and, for the displays and the radio, a
+// larger copy in its own pop-up window: the view gating decides which draws.
+inline std::vector<sim::PlacementSetup> panel_and_popups() {
+    const std::pair<int, const char*> popups[] = {
+        {module::G_PFD, "pfd"}, {module::G_MFD, "mfd"}, {module::G_EIC, "eic"}, {module::G_RADIO, "rad"}};
+    std::vector<sim::PlacementSetup> out;
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+        const char* own = nullptr;
+        for (const auto& [pg, param] : popups)
+            if (pg == g) own = param;
+        out.push_back({g, own ? "dp" : "", 0, 0});
+        if (own) {
+            const module::GaugeInfo& info = module::kGaugeInfo[g];
+            out.push_back({g, own, host::trunc_i32(std::lround(info.design_width * 1.6)),
+                           host::trunc_i32(std::lround(info.design_height * 1.6))});
+        }
+    }
+    return out;
+}
 
 inline std::vector<std::pair<std::string, sim::Scenario>> all_scenarios() {
     std::vector<std::pair<std::string, sim::Scenario>> out;

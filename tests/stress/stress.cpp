@@ -211,8 +211,15 @@ void page(std::atomic<long>& pictures, std::atomic<bool>& ok) {
             if (opcode == 1 && mcp < 0) {
                 const auto j = nlohmann::json::parse(buf.substr(pos, len), nullptr, false);
                 if (j.is_object() && j.value("type", "") == "hello")
-                    for (const auto& p : j["placements"])
+                    for (const auto& p : j["placements"]) {
                         if (p["gauge"] == "MCP") mcp = p["index"].get<int>();
+                        // Shown at design size, as the panel page shows them at scale 1.
+                        send_all(fd, masked_text(nlohmann::json{{"type", "size"},
+                                                                {"p", p["index"]},
+                                                                {"w", p["design"][0]},
+                                                                {"h", p["design"][1]}}
+                                                     .dump()));
+                    }
             }
             buf.erase(0, pos + len);
         }
