@@ -24,6 +24,9 @@ struct Routed {
 
 Routed route(const Request& q, const RouteContext& ctx);
 
+// Whether `path` is the address of a one-gauge page ("/d/PFD").
+bool is_page_path(std::string_view path);
+
 // Whether a Host header names this machine's loopback interface (the only
 // names a server listening there answers, which keeps other sites' pages
 // from reaching it through a rebound name).

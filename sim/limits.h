@@ -35,4 +35,15 @@ inline constexpr std::chrono::seconds kIdle{30};            // a kept-alive conn
 inline constexpr int kRequestsPerTurn = 4;                  // answered per connection per loop turn
 inline constexpr size_t kMaxUnsent = 128u << 10;  // answers queued for one connection before it is no longer read
 
+// --- the FlightGear link
+// Lines (newline-separated pieces of its datagrams, empty ones too) and
+// their bytes the link reads between two frames; the rest are dropped and
+// counted (flightgear.over_budget in /state). FlightGear sends about one
+// line a frame.
+inline constexpr size_t kFlightgearLinesPerFrame = 32;
+inline constexpr size_t kFlightgearBytesPerFrame = 64u << 10;
+// A --flightgear-record file stops growing here, and says so: what
+// import-flightgear reads, some 50 minutes of FlightGear's 20 lines a second.
+inline constexpr size_t kMaxFlightgearRecord = kMaxScenarioBytes;
+
 }  // namespace sim::limits

@@ -59,6 +59,9 @@ struct Scenario {
     std::vector<Step> steps;
     Timeline timeline;     // empty when the scenario has none
     std::optional<Gps> gps;  // the host's GPS record; none published without it
+    // Values accepted but likely not meant (a published value outside its
+    // range), each a message naming file, field and value.
+    std::vector<std::string> warnings;
 };
 
 // Parses scenario text; `file` names the source in messages.
