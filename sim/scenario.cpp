@@ -444,6 +444,8 @@ int gauge_by_name(const std::string& name) {
     return -1;
 }
 
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file) { return parse_json(text, file); }
+
 Scenario parse_scenario(const std::string& text, const std::string& file) {
     const json j = parse_json(text, file);
     if (!j.is_object()) fail(file, "(top level)", "expected an object, got " + show(j));

@@ -67,6 +67,9 @@ struct Scenario {
 // Parses scenario text; `file` names the source in messages.
 Scenario parse_scenario(const std::string& text, const std::string& file);
 Scenario load_scenario(const std::string& path);
+// JSON as the scenario reader takes it: duplicate keys, NaN, infinities and
+// overflow refused with messages naming file, field and position.
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file);
 // A whole input file, refusing folders and files beyond the size limit.
 std::string read_input_file(const std::string& path);
 // What a run of `s` at `scale` costs: the pixels it composes (each
