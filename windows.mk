@@ -6,8 +6,10 @@ WIN_BUILD ?= build-win
 WIN_PACKAGES = g++-mingw-w64-i686-posix libz-mingw-w64-dev
 WIN_ARCHES = i686
 
+# The version the Linux build takes from CMakeLists.txt.
+COCKPIT_VERSION := $(shell sed -n 's/^project.cockpit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 WIN_CXXFLAGS = -std=c++20 -O2 -Wall -Wextra -I. -isystem $(WIN_BUILD)/include -I$(BUILD)/generated \
-               -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_USE_MATH_DEFINES
+               -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_USE_MATH_DEFINES -DCOCKPIT_VERSION='"$(COCKPIT_VERSION)"'
 WIN_LDFLAGS = -static -static-libgcc -static-libstdc++
 
 # The module: gauge code, the drawing front and the Windows backend.
