@@ -308,6 +308,18 @@ TEST(PfdLowerCourse, GpsCrossTrackPinnedAtFiveAndKept) {
         expect_at(p.head->figures[0].p[0], {XC, YC - 49}, "head up", 0.01f);
         ASSERT_NE(p.bar, nullptr) << c.metres;
         EXPECT_NEAR(p.bar->p[0].X, c.bar_x, 0.01) << c.metres;
+        // What the display keeps: the test program's copy of its code, drawn
+        // on the same canvas.
+        test::ModuleCode code(l.cp.host);
+        auto* ours = reinterpret_cast<StaticImage*>(module::element_at(module::chain_root(G_PFD), 2));
+        const auto* loaded = reinterpret_cast<const StaticImage*>(l.cp.element(G_PFD, 2));
+        ours->dc = loaded->dc;
+        ours->pictures = loaded->pictures;
+        GaugeHeader h = l.cp.placement(G_PFD).header;
+        pfd_callback(&h, PANEL_SERVICE_PRE_UPDATE, 0);
+        pfd_callback(&h, PANEL_SERVICE_PRE_DRAW, 0);
+        ours->dc = nullptr;
+        ours->pictures = {};
         EXPECT_NEAR(pfd::g_cross_track_nm, c.kept, 1e-3) << c.metres;
         EXPECT_TRUE(select(l.ops(), draw::OpKind::Line, GREEN, 3).empty());
     }
