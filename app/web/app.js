@@ -11,12 +11,14 @@
   const flightgear = document.getElementById('flightgear');
 
   // The FlightGear link: receiving (packets per second), stale (no packet
-  // for a second: the displays hold their last values) or off.
+  // for a second: the displays hold their last values), off, or unknown
+  // while the page has lost the server.
   function showFlightgear(state, rate) {
     const texts = {
       receiving: `FlightGear receiving, ${rate} packets/s`,
       stale: 'FlightGear stale, holding the last values',
       off: 'FlightGear off',
+      unknown: 'FlightGear unknown',
     };
     flightgear.textContent = texts[state] || texts.off;
     flightgear.className = state === 'receiving' ? '' : state === 'stale' ? 'stale' : 'off';
@@ -315,6 +317,7 @@
       if (held) { clearInterval(held.timer); held = null; }
       status.textContent = 'disconnected, retrying';
       status.classList.add('off');
+      showFlightgear('unknown');
       setTimeout(connect, 1000);
     };
   }
