@@ -9,10 +9,12 @@
 //   web_feed.h    a network data feed joining the loop (the FlightGear link)
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
 #include "app/flightgear_link.h"
+#include "app/start_error.h"
 #include "app/web_page.h"
 #include "app/web_routes.h"
 #include "sim/scenario.h"
@@ -24,10 +26,11 @@ struct ServeOptions {
     int port = 8018;
     double rate = 18;  // frames per second
     std::optional<FlightgearOptions> flightgear;  // the live FlightGear link, when wanted
+    std::map<std::string, nlohmann::json> pages;  // the layout file's pages, by name
 };
 
 // Runs until SIGINT or SIGTERM; prints the address to open on start.
-// Throws std::runtime_error when it cannot listen.
+// Throws StartError when it cannot listen (or start the FlightGear link).
 int serve(const sim::Scenario& scenario, const ServeOptions& options);
 
 }  // namespace web

@@ -138,6 +138,11 @@ public:
     void RotateTransform(float degrees);
     void ResetTransform();
 
+    // Keeps the world transform and smoothing on a stack; Restore takes back
+    // the last kept state (nothing when none is kept).
+    void Save();
+    void Restore();
+
     void DrawLine(const Pen& pen, float x1, float y1, float x2, float y2);
     void DrawLines(const Pen& pen, const PointF* pts, int count);
     void DrawPolygon(const Pen& pen, const PointF* pts, int count);
@@ -161,9 +166,14 @@ public:
     const double* matrix() const { return m_; }
 
 private:
+    struct State {
+        bool aa;
+        double m[6];
+    };
     backend::Context* ctx_;  // the platform's objects, null when dc is unusable
     bool aa_ = true;
     double m_[6] = {1, 0, 0, 1, 0, 0};
+    std::vector<State> saved_;
 };
 
 // ---- GDI: device-context text ----------------------------------------------

@@ -2,6 +2,7 @@
 // Everything is brought to device pixels here, checked and culled, and only
 // then handed to the device.
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <utility>
@@ -291,6 +292,19 @@ void Graphics::ResetTransform() {
     m_[3] = 1;
     m_[4] = 0;
     m_[5] = 0;
+}
+
+void Graphics::Save() {
+    State s{aa_, {}};
+    std::copy(m_, m_ + 6, s.m);
+    saved_.push_back(s);
+}
+
+void Graphics::Restore() {
+    if (saved_.empty()) return;
+    aa_ = saved_.back().aa;
+    std::copy(saved_.back().m, saved_.back().m + 6, m_);
+    saved_.pop_back();
 }
 
 void Graphics::DrawLine(const Pen& pen, float x1, float y1, float x2, float y2) {

@@ -64,7 +64,6 @@ void item(Frame& f, const Item& it) {
 }  // namespace
 
 void anti_ice_page(Frame& f) {
-    smoothing(f, true);
     page_title(f, "ANTI-ICE", f.large_font);
 
     for (const Polyline& p : kWings) polyline(f, f.blue1, p.points(), C);

@@ -94,7 +94,7 @@ void engines(Frame& f) {
     draw::PointF pts[4];
     for (int i = 0; i < 4; ++i) pts[i] = {px_x(f, base[i].x), px_y(f, base[i].y)};
 
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     for (int side = 0; side < 2; ++side) {
         if (side == 1) f.g.TranslateTransform(to_f32(76 * f.sx), 0);
         f.g.DrawPath(f.blue1, pod);
@@ -106,7 +106,6 @@ void engines(Frame& f) {
 }  // namespace
 
 void doors_page(Frame& f) {
-    f.g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     page_title(f, "DOORS", f.large_font);
 
     fuselage(f);

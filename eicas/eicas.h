@@ -34,9 +34,9 @@ namespace eicas {
 using module::TEXT_BOX;
 using module::TEXT_GREEN;
 using module::TEXT_WHITE;
+using module::TEXT_YELLOW;
 inline constexpr draw::COLORREF TEXT_RED = draw::RGB(255, 64, 64);
 inline constexpr draw::COLORREF TEXT_AMBER = draw::RGB(228, 167, 47);
-inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 0);
 inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);
 
 // Shape colours: the shared palette, and the EIC's blue.

@@ -44,26 +44,23 @@ void round_dial(Frame& f, double design_cx, double design_cy, DialScale scale,
         const double fraction = *chevron < 0 ? 0.0 : *chevron;
         const float back = to_f32(r - 5 * f.sx);
         const float half = to_f32(4 * f.sy);
-        const module::ScopedTransform transform(f.g);
-        f.g.TranslateTransform(cx, cy);
-        f.g.RotateTransform(to_f32(210 * fraction));
+        const module::ScopedState saved(f.g);
+        module::turn(f.g, cx, cy, 210 * fraction);
         f.g.DrawLine(f.white1, back, -half, r, 0);
         f.g.DrawLine(f.white1, r, 0, back, half);
     }
 
     // Pointer: not limited, past full scale it turns on beyond 210 degrees.
     if (pointer == DialPointer::Plain) {
-        const module::ScopedTransform transform(f.g);
-        f.g.TranslateTransform(cx, cy);
-        f.g.RotateTransform(to_f32(pointer_angle));
+        const module::ScopedState saved(f.g);
+        module::turn(f.g, cx, cy, pointer_angle);
         f.g.DrawLine(f.green1, 0, 0, r, 0);
         return;
     }
     const float x22 = to_f32(22 * f.sx), x27 = to_f32(27 * f.sx), x28 = to_f32(28 * f.sx);
     const float y2 = to_f32(2 * f.sy), y5 = to_f32(5 * f.sy);
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(cx, cy);
-    f.g.RotateTransform(to_f32(pointer_angle));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, cx, cy, pointer_angle);
     f.g.DrawLine(f.green1, 0, -y2, x27, -y2);
     f.g.DrawLine(f.green1, 0, y2, x27, y2);
     const draw::PointF head[3] = {{x22, -y5}, {x28, 0}, {x22, y5}};

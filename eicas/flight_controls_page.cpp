@@ -89,7 +89,7 @@ void aileron(Frame& f, double position, bool right) {
     const double a = right ? -position : position;
 
     {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         f.g.TranslateTransform(0, to_f32(64.5 * f.sy * a));
         shape(f, f.white1, {{44, 40}, {34, 35}, {34, 45}}, true, right);
     }
@@ -175,7 +175,7 @@ void elevator(Frame& f) {
         line(f, f.white1, {79, 145}, {82, 145}, right);
         side_label(f, "ELEV", 57, 178, right);
     }
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, to_f32(57 * f.sy * sv_get(host::ELEVATOR)));
     for (bool right : {false, true}) shape(f, f.white1, {{82, 145}, {72, 140}, {72, 150}}, true, right);
 }
@@ -184,7 +184,7 @@ void rudder(Frame& f) {
     put_text(f, "RUDDER", f.W / 2, Across::Centre, f.y(150));
     shape(f, f.white1, {{139, 170}, {139, 165}, {179, 165}, {179, 170}}, false);
     line(f, f.white1, {159, 165}, {159, 168});
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(to_f32(39 * f.sx * sv_get(host::RUDDER)), 0);
     shape(f, f.white1, {{159, 165}, {164, 175}, {154, 175}}, true);
 }
@@ -192,7 +192,6 @@ void rudder(Frame& f) {
 }  // namespace
 
 void flight_controls_page(Frame& f) {
-    f.g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     page_title(f, "FLIGHT CONTROLS", f.large_font);
     text_colour(f, TEXT_WHITE);
 

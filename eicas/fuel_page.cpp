@@ -198,7 +198,6 @@ void symbols(Frame& f) {
 void fuel_page(Frame& f) {
     page_title(f, "FUEL", f.large_font);
     quantities(f);
-    smoothing(f, true);
     tank_outline(f);
     symbols(f);
 }

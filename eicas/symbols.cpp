@@ -76,11 +76,11 @@ void add_engine_outline(Frame& f, draw::GraphicsPath& path, const EngineSymbol& 
 }
 
 void draw_engine(Frame& f, const draw::GraphicsPath& path, const EngineSymbol& e, double dx) {
+    const module::ScopedState saved(f.g);
     if (dx != 0) f.g.TranslateTransform(to_f32(dx * f.sx), 0);
     f.g.FillPath(f.background_brush, path);
     f.g.DrawPath(f.blue2, path);
     for (int i = 0; i < 3; ++i) line(f, f.blue2, to_px(f, e.base[i]), to_px(f, e.base[i + 1]));
-    if (dx != 0) f.g.ResetTransform();
 }
 
 }  // namespace eicas

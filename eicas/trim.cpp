@@ -50,9 +50,8 @@ void aileron_dial(Frame& f, const Dial& d, double degrees) {
     for (double a : kTicks) tick(f, d, std::sin(a * kPi / 180), -std::cos(a * kPi / 180));
 
     const float half = to_f32(d.r - 5 * f.sx);
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(d.cx, d.cy);
-    f.g.RotateTransform(to_f32(6 * degrees));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, d.cx, d.cy, 6 * degrees);
     f.g.DrawLine(f.green2, -half, 0, half, 0);
 }
 
@@ -77,7 +76,7 @@ void stab_readout(Frame& f, const Dial& d, double line_x, double degrees,
     const int n = text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(text.size());
     const double mw = module::measure_vector(f.g, f, text.data(), n, f.vector_font).Width;
 
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, to_f32(-2 * degrees * f.sy));
     f.g.DrawString(text.data(), n, f.vector_font,
                    {to_f32((line_x + 8) * f.sx), to_f32(d.cy - 8 * f.sy)}, f.green_brush);
@@ -106,9 +105,8 @@ void rudder_dial(Frame& f, const Dial& d, double degrees) {
     constexpr double kTicks[] = {30, 60, 90, 120, 150};  // from 3 o'clock
     for (double a : kTicks) tick(f, d, std::cos(a * kPi / 180), std::sin(a * kPi / 180));
 
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(d.cx, d.cy);
-    f.g.RotateTransform(to_f32(90 - 7.5 * degrees));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, d.cx, d.cy, 90 - 7.5 * degrees);
     f.g.DrawLine(f.green2, 0, 0, to_f32(d.r - 5 * f.sx), 0);
 }
 

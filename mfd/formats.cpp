@@ -28,12 +28,13 @@ void ring_ticks(Frame& f, const draw::Pen& pen, double r1, double r2) {
 // Heading-up ticks: long every 10 degrees, short at the 5-degree offsets,
 // each from its inner radius to its outer one.
 void rose_ticks(Frame& f, double long_in, double long_out, double short_in, double short_out) {
-    const module::ScopedTransform transform(f.g);
     for (int d = 0; d < 360; d += 10) {
+        const module::ScopedState saved(f.g);
         turn(f, d - f.heading);
         line(f.g, f.white1, 0, -long_in, 0, -long_out);
     }
     for (int d = 5; d < 360; d += 10) {
+        const module::ScopedState saved(f.g);
         turn(f, d - f.heading);
         line(f.g, f.white1, 0, -short_in, 0, -short_out);
     }
@@ -44,11 +45,11 @@ void rose_ticks(Frame& f, double long_in, double long_out, double short_in, doub
 void rose_labels(Frame& f, int top) {
     static const wchar_t* const kLabels[] = {L"N", L"3", L"6", L"E", L"12", L"15",
                                              L"S", L"21", L"24", L"W", L"30", L"33"};
-    const module::ScopedTransform transform(f.g);
     for (int i = 0; i < 12; ++i) {
         const int d = i * 30;
         const int n = (d <= 60 || d % 90 == 0) ? 1 : 2;
         const draw::RectF box = module::measure_vector(f.g, f, kLabels[i], n, f.label_font_vector);
+        const module::ScopedState saved(f.g);
         turn(f, d - f.heading);
         const PointF origin{static_cast<float>(px(-0.5 * box.Width)), static_cast<float>(top)};
         f.g.DrawString(kLabels[i], n, f.label_font_vector, origin, f.white);
@@ -66,7 +67,7 @@ void selected_heading_readout(Frame& f, double y) {
 }
 
 void selected_heading_marker(Frame& f) {
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, host::sv_get(host::AP_HEADING_DEG) - f.heading);
     f.magenta2.SetDashStyle(draw::DashStyleDash);
     line(f.g, f.magenta2, 0, 0, 0, -f.R);
@@ -163,12 +164,10 @@ void full_rose(Frame& f) {
         f.g.DrawLine(f.white2, p.X, p.Y, q.X, q.Y);
     }
     const PointF mark[] = {pt(0, -r), pt(px(4 * sx), px(-r - 6 * sy)), pt(px(-4 * sx), px(-r - 6 * sy))};
-    {
-        const module::ScopedTransform transform(f.g);
-        for (int a : {45, -45, 135, -135}) {
-            turn(f, a);
-            outline(f, PATH_MARK_45, f.white1, mark, 3);
-        }
+    for (int a : {45, -45, 135, -135}) {
+        const module::ScopedState saved(f.g);
+        turn(f, a);
+        outline(f, PATH_MARK_45, f.white1, mark, 3);
     }
     selected_heading_readout(f, 70 * sy);
     heading_readout_rose(f);
@@ -241,7 +240,7 @@ void plan_format(Frame& f) {
     plot_flight_plan(f, f.cx, f.cy, 0, f.values->plan_scale);
 
     {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         turn(f, gps_heading() * host::DEG_PER_RAD);
         line(f.g, f.white3, -10 * sx, 0, 10 * sx, 0);
         line(f.g, f.white3, 0, -7 * sy, 0, 17 * sy);

@@ -179,11 +179,7 @@ draw::SIZE text_size(Frame& f, const std::string& s) { return module::text_exten
 
 int text_width(Frame& f, const std::string& s) { return text_size(f, s).cx; }
 
-void turn(Frame& f, double degrees) {
-    f.g.ResetTransform();
-    f.g.TranslateTransform(static_cast<float>(f.cx), static_cast<float>(f.cy));
-    f.g.RotateTransform(deg(degrees));
-}
+void turn(Frame& f, double degrees) { module::turn(f.g, f.cx, f.cy, deg(degrees)); }
 
 draw::PointF polar(const Frame& f, double degrees, double r) {
     const double a = degrees * host::RAD_PER_DEG;

@@ -53,14 +53,13 @@ enum PathId : int {
 };
 static_assert(PATH_COUNT == 11);
 
-// GDI text colours: the shared palette, and the MFD's own yellow and the
-// waypoint labels' box.
+// GDI text colours: the shared palette, and the waypoint labels' box.
+using module::TEXT_BEARING2;
 using module::TEXT_BOX;
 using module::TEXT_CYAN;
 using module::TEXT_GREEN;
 using module::TEXT_MAGENTA;
 using module::TEXT_WHITE;
-inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 64);
 inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = draw::RGB(3, 3, 3);
 
 // One drawn frame. Everything here is created when the frame starts and
@@ -94,7 +93,7 @@ struct Frame : module::DesignFrame {
     draw::Pen magenta2{module::MAGENTA, 2};
     draw::Pen green1{module::GREEN, 1};
     draw::Pen cyan1{module::CYAN, 1};
-    draw::Pen yellow1{0xFFFFFF40, 1};  // the MFD's own yellow
+    draw::Pen bearing2{module::BEARING2, 1};
     draw::SolidBrush near_black{module::NEAR_BLACK};
     draw::SolidBrush white{module::WHITE};
 
@@ -129,8 +128,8 @@ int text_width(Frame& f, const std::string& s);
 draw::SIZE text_size(Frame& f, const std::string& s);
 
 // World transform: origin on the compass centre, turned clockwise by
-// `degrees` (from device coordinates, whatever was set before). Called
-// inside a module::ScopedTransform, which puts device coordinates back.
+// `degrees` (reduced to a turn). Called inside a module::ScopedState, which
+// takes it back.
 void turn(Frame& f, double degrees);
 
 // Screen point at compass angle `degrees` (clockwise from up) and radius r

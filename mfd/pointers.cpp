@@ -168,7 +168,7 @@ void vor1(Frame& f) {
     }
 
     const double angle = course - f.heading;
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.green1);
@@ -178,7 +178,6 @@ void vor1(Frame& f) {
         if (to_from == -1) to_from_mark(f, -1);
     }
     if (host::sv_get(host::NAV1_SIGNAL) != 0) {
-        turn(f, angle);
         const double gain = f.format == ROSE ? 0.44 : 0.49;
         deviation_bar(f, f.green1, px(host::sv_get(host::NAV1_COURSE_DEVIATION) * gain * f.sx));
     }
@@ -186,7 +185,7 @@ void vor1(Frame& f) {
 
 void adf1(Frame& f) {
     adf_text(f, 0, "ADF1");
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, adf_angle());
     line(f.g, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
     arrowhead(f, PATH_ADF1_HEAD, f.cyan1, 5);
@@ -194,11 +193,10 @@ void adf1(Frame& f) {
 
 void fms1(Frame& f) {
     const double angle = fms_pointer_angle(f, left_block(f, "DTK 000"));
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.magenta1);
-    turn(f, angle);
     const double gain = f.format == ROSE ? 11 : 13;
     deviation_bar(f, f.magenta1, px(f.values->xtk * gain * f.sx));
 }
@@ -207,7 +205,7 @@ void fms1(Frame& f) {
 
 void vor2(Frame& f) {
     const Block b = right_block(f, "000.0 NM");
-    draw::SetTextColor(f.dc, TEXT_YELLOW);
+    draw::SetTextColor(f.dc, TEXT_BEARING2);
     text(f, b.label_x, b.y1, "VOR 2");
     if (host::sv_get(host::NAV2_SIGNAL) > 0) {
         text(f, b.label_x, b.y2, host::sv_text(host::NAV2_IDENT));
@@ -218,15 +216,15 @@ void vor2(Frame& f) {
         text(f, b.data_x, b.y1, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
     }
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, host::sv_get(host::NAV2_BEARING_DEG));
-    double_line(f, f.yellow1, -of_r(f, 0.85), f.R);
-    arrowhead(f, PATH_BRG_HEAD, f.yellow1, 7);
+    double_line(f, f.bearing2, -of_r(f, 0.85), f.R);
+    arrowhead(f, PATH_BRG_HEAD, f.bearing2, 7);
 }
 
 void adf2(Frame& f) {
     adf_text(f, px(f.cx + 20 * f.sx), "ADF2");
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, adf_angle());
     double_line(f, f.cyan1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_ADF2_HEAD, f.cyan1, 5);
@@ -234,13 +232,12 @@ void adf2(Frame& f) {
 
 void fms2(Frame& f) {
     const double angle = fms_pointer_angle(f, right_block(f, "DTK 000"));
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, angle);
     second_fms_dots(f);
     double_line(f, f.magenta1, -of_r(f, 0.85), -of_r(f, 0.3));
     arrowhead(f, PATH_FMS2_HEAD, f.magenta1, 7);
     double_line(f, f.magenta1, f.R, of_r(f, 0.3));
-    turn(f, angle);
     const double xtk = f.values->xtk;
     deviation_bar(f, f.magenta1, px((xtk * 11 + 2) * f.sx));
     deviation_bar(f, f.magenta1, px((xtk * 11 - 2) * f.sx));

@@ -52,4 +52,9 @@ void line_unsnapped(draw::Graphics& g, const draw::Pen& pen, double x1, double y
     g.DrawLine(pen, host::to_f32(x1), host::to_f32(y1), host::to_f32(x2), host::to_f32(y2));
 }
 
+void turn(draw::Graphics& g, double cx, double cy, double degrees) {
+    g.TranslateTransform(host::to_f32(cx), host::to_f32(cy));
+    g.RotateTransform(host::to_f32(degrees));
+}
+
 }  // namespace module

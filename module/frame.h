@@ -31,6 +31,10 @@ inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
 inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
 inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
 inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
+inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 0);  // cautions, middle marker
+// The MFD's second (VOR 2) pointer and its text block: a paler yellow.
+inline constexpr draw::ARGB BEARING2 = 0xFFFFFF40;
+inline constexpr draw::COLORREF TEXT_BEARING2 = draw::RGB(255, 255, 64);
 
 // ---- GDI fonts ------------------------------------------------------------------
 
@@ -77,39 +81,30 @@ void line_unsnapped(draw::Graphics& g, const draw::Pen& pen, double x1, double y
 
 // ---- scoped drawing state ---------------------------------------------------------
 
-// Smoothing switched to `Inside` for a scope and to `After` at its end.
-template <int Inside, int After>
-struct ScopedSmoothing {
-    explicit ScopedSmoothing(draw::Graphics& g) : g_(g) { g_.SetSmoothingMode(Inside); }
-    ~ScopedSmoothing() { g_.SetSmoothingMode(After); }
-    ScopedSmoothing(const ScopedSmoothing&) = delete;
-    ScopedSmoothing& operator=(const ScopedSmoothing&) = delete;
+// Keeps the world transform and smoothing for a scope and puts back what was
+// before at its end, so scopes nest.
+struct ScopedState {
+    explicit ScopedState(draw::Graphics& g) : g_(g) { g_.Save(); }
+    ~ScopedState() { g_.Restore(); }
+    ScopedState(const ScopedState&) = delete;
+    ScopedState& operator=(const ScopedState&) = delete;
 
-private:
+protected:
     draw::Graphics& g_;
 };
 
-// Smoothing off for a scope, back on at its end (frames draw smoothed).
-using SmoothingOff = ScopedSmoothing<draw::SmoothingModeNone, draw::SmoothingModeAntiAlias>;
-// Smoothing on for a scope inside a SmoothingOff one, off again at its end.
-using SmoothingOn = ScopedSmoothing<draw::SmoothingModeAntiAlias, draw::SmoothingModeNone>;
-
-// A world transform for a scope: shifted to (dx, dy), then turned clockwise
-// by `degrees` about that point; the identity again at its end. Frames draw
-// in device coordinates outside these scopes.
-struct ScopedTransform {
-    explicit ScopedTransform(draw::Graphics& g) : g_(g) {}
-    ScopedTransform(draw::Graphics& g, float dx, float dy) : g_(g) { g_.TranslateTransform(dx, dy); }
-    ScopedTransform(draw::Graphics& g, float dx, float dy, float degrees) : g_(g) {
-        g_.TranslateTransform(dx, dy);
-        g_.RotateTransform(degrees);
-    }
-    ~ScopedTransform() { g_.ResetTransform(); }
-    ScopedTransform(const ScopedTransform&) = delete;
-    ScopedTransform& operator=(const ScopedTransform&) = delete;
-
-private:
-    draw::Graphics& g_;
+// Smoothing off for a scope (frames draw smoothed).
+struct SmoothingOff : ScopedState {
+    explicit SmoothingOff(draw::Graphics& g) : ScopedState(g) { g.SetSmoothingMode(draw::SmoothingModeNone); }
 };
+// Smoothing on for a scope inside a SmoothingOff one.
+struct SmoothingOn : ScopedState {
+    explicit SmoothingOn(draw::Graphics& g) : ScopedState(g) { g.SetSmoothingMode(draw::SmoothingModeAntiAlias); }
+};
+
+// Shifts the world transform to (cx, cy), then turns it clockwise by
+// `degrees` about that point; both act before what the transform already
+// holds. Used inside a ScopedState, which takes it back.
+void turn(draw::Graphics& g, double cx, double cy, double degrees);
 
 }  // namespace module

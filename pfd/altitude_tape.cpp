@@ -59,7 +59,7 @@ double drum_shift(const Frame& f, double altitude, double place, int t0) {
 }
 
 void draw_shifted_drum(Frame& f, double shift, double x, const double* copies, int count) {
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, to_f32(shift));
     draw_drum(f, x, copies, count);
 }
@@ -72,7 +72,7 @@ void draw_altitude_scale(Frame& f) {
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
     if (!std::isfinite(shift)) return;
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, shift);
     const int xa = px(f.W - 35 * f.sx), xb = px(f.W - 29 * f.sx);
 
@@ -136,7 +136,7 @@ void draw_altitude_readout(Frame& f) {
     // when the selected altitude is reached.
     const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
     {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         f.g.TranslateTransform(
             0, to_f32(0.3 * f.sy * (altitude - host::sv_get(host::AP_ALTITUDE_FT))));
         for (double dy : {-10.0, -7.0, 6.0, 9.0}) {

@@ -37,10 +37,9 @@ void draw_sphere(Frame& f) {
     const double P = host::sv_get(host::PITCH_DEG);
     const double B = host::sv_get(host::BANK_DEG);
     const double b = B * host::RAD_PER_DEG;
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(to_f32(f.xc + 2.8 * f.sy * P * std::sin(b)),
-                           to_f32(f.yc - 2.8 * f.sy * P * std::cos(b)));
-    f.g.RotateTransform(to_f32(B));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, f.xc + 2.8 * f.sy * P * std::sin(b), f.yc - 2.8 * f.sy * P * std::cos(b),
+                 B);
 
     // The rectangles differ in width; where the turned sphere leaves the
     // canvas uncovered, the background shows.
@@ -94,10 +93,9 @@ void draw_attitude_symbol(Frame& f) {
 void draw_flight_director(Frame& f) {
     const double P = host::sv_get(host::PITCH_DEG);
     const double B = host::sv_get(host::BANK_DEG);
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(to_f32(f.xc),
-                           to_f32(f.yc + 2 * f.sy * (host::sv_get(host::FD_PITCH_DEG) - P)));
-    f.g.RotateTransform(to_f32(B - host::sv_get(host::FD_BANK_DEG)));
+    const module::ScopedState saved(f.g);
+    const double dy = 2 * f.sy * (host::sv_get(host::FD_PITCH_DEG) - P);
+    module::turn(f.g, f.xc, f.yc + dy, B - host::sv_get(host::FD_BANK_DEG));
     for (double side : {-1.0, 1.0}) {
         const PointF bar[] = {pt(side * 5 * f.sx, 0), pt(side * 45 * f.sx, 8 * f.sy),
                               pt(side * 45 * f.sx, 16 * f.sy)};
@@ -110,9 +108,8 @@ void draw_flight_director(Frame& f) {
 }
 
 void draw_bank_pointer(Frame& f) {
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
-    f.g.RotateTransform(to_f32(host::sv_get(host::BANK_DEG)));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, f.xc, f.yc, host::sv_get(host::BANK_DEG));
     const PointF pointer[] = {pt(0, -52 * f.sy), pt(f.x(6), -41 * f.sy), pt(-6 * f.sx, -41 * f.sy)};
     f.g.DrawPolygon(f.white2, pointer, 3);
     // The slip rectangle slides sideways below the pointer.
@@ -142,7 +139,7 @@ constexpr double kZeroIndex[3][2] = {{0, 34}, {-5, 43}, {5, 43}};
 }  // namespace
 
 void draw_bank_scale(Frame& f) {
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, to_f32(-18 * f.sy));
     auto at = [&f](double side, const double* d) {
         return pt(f.xc + side * d[0] * f.sx, f.yc - d[1] * f.sy);
@@ -173,7 +170,7 @@ void draw_deviation_scales(Frame& f) {
         f.g.DrawEllipse(f.white2, px(f.xc + dx * f.sx), loc_top, dot_w, dot_h);
     f.g.DrawLine(f.white3, f.xc, px(f.H - 33 * f.sy), f.xc, px(f.H - 23 * f.sy));
     {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(host::NAV1_COURSE_DEVIATION)), 0);
         const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
                               pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
@@ -186,7 +183,7 @@ void draw_deviation_scales(Frame& f) {
         f.g.DrawEllipse(f.white2, gs_x, px(f.yc + dy * f.sy), dot_w, dot_h);
     f.g.DrawLine(f.white3, gs_x, f.yc, px(f.xc + 69 * f.sx), f.yc);
     if (host::sv_get(host::NAV1_SIGNAL) != 0 && host::sv_get(host::GLIDE_SLOPE_FLAG) != 0) {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         f.g.TranslateTransform(
             0, to_f32(0.37 * f.sy * host::sv_get(host::NAV1_GLIDE_SLOPE_DEVIATION)));
         const PointF gs[] = {pt(f.xc + 60 * f.sx, f.yc), pt(f.xc + 64 * f.sx, px(f.yc - 7 * f.sy)),

@@ -139,9 +139,8 @@ void vs_scale(LowerFrame& f, const VsGeometry& v) {
 }
 
 void vs_bug(LowerFrame& f, const VsGeometry& v) {
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
-    f.g.RotateTransform(vs_angle(-host::sv_get(host::AP_VS_FPM)));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, v.xv, v.yv, vs_angle(-host::sv_get(host::AP_VS_FPM)));
     // Straddles the arc at 9 o'clock before the rotation.
     f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), f.x(10), f.y(8));
 }
@@ -160,9 +159,8 @@ void vs_readout(LowerFrame& f, const VsGeometry& v) {
 void vs_needle(LowerFrame& f, const VsGeometry& v) {
     const double sy = f.sy;
     const int Rn = px(v.Rv - 3 * f.sx), Ri = px(Rn - 20 * sy);
-    const module::ScopedTransform transform(f.g);
-    f.g.TranslateTransform(to_f32(v.xv), to_f32(v.yv));
-    f.g.RotateTransform(vs_angle(-60 * host::sv_get(host::VERTICAL_SPEED_FPS)));
+    const module::ScopedState saved(f.g);
+    module::turn(f.g, v.xv, v.yv, vs_angle(-60 * host::sv_get(host::VERTICAL_SPEED_FPS)));
     f.g.DrawLine(f.white3, to_f32(-Rn), 0, to_f32(-Ri), 0);
     const int base = -px(Rn - 8 * sy);
     const draw::PointF head[] = {pt(-Rn, px(-sy)), pt(base, px(4 * sy)), pt(base, px(3 * sy)),

@@ -20,10 +20,7 @@ using module::px;
 
 // Turns the frame about the rose centre: direction `degrees` clockwise from
 // straight up.
-void turn(LowerFrame& f, double degrees) {
-    f.g.TranslateTransform(to_f32(f.xc), to_f32(f.yc));
-    f.g.RotateTransform(to_f32(degrees));
-}
+void turn(LowerFrame& f, double degrees) { module::turn(f.g, f.xc, f.yc, degrees); }
 
 using module::line_unsnapped;
 
@@ -56,7 +53,7 @@ void draw_fixed_marks(LowerFrame& f) {
                              pt(px(f.xc - 6 * f.sx), top)};
     f.g.DrawPolygon(f.white2, lubber, 3);
     for (double a : {45.0, -45.0}) {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         turn(f, a);
         const int y = px(-f.R - 6 * f.sy);
         const PointF mark[] = {pt(0, -f.R), pt(f.x(4), y), pt(px(-4 * f.sx), y)};
@@ -68,7 +65,7 @@ void draw_rose(LowerFrame& f) {
     const double H = heading();
     const int long_tick = px(f.R - 8 * f.sy), short_tick = px(f.R - 5 * f.sy);
     for (int d = 0; d < 360; d += 5) {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         turn(f, d - H);
         line_unsnapped(f.g, f.white1, 0, -(d % 10 == 0 ? long_tick : short_tick), 0, -f.R);
         // Upright along the radius, inside the ring, turning with the rose.
@@ -83,7 +80,7 @@ void draw_rose(LowerFrame& f) {
 }
 
 void draw_heading_bug(LowerFrame& f) {
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     turn(f, to_f32(host::sv_get(host::AP_HEADING_DEG) - heading()));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
@@ -124,7 +121,7 @@ void draw_course_pointer(LowerFrame& f) {
     const int R = f.R;
 
     {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         turn(f, c);
         // One dot spacing is 18 design pixels; R / 4 and R / 2 are whole pixels.
         const double dot_y = -3.5 * sy;
@@ -161,12 +158,12 @@ void draw_course_pointer(LowerFrame& f) {
 
     const int D = px(0.25 * R);
     if (gps) {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         turn(f, c);
         const int x = px(e * sx);
         line_unsnapped(f.g, f.white3, x, -D, x, D);
     } else if (host::sv_get(host::NAV1_SIGNAL) != 0) {
-        const module::ScopedTransform transform(f.g);
+        const module::ScopedState saved(f.g);
         turn(f, c);
         const int x = px(-e * sx);
         line_unsnapped(f.g, f.green3, x, -D, x, D);
@@ -182,7 +179,7 @@ struct MarkerLetter {
 // Outer, middle and inner marker.
 constexpr MarkerLetter kMarkers[] = {
     {"O", TEXT_CYAN},
-    {"M", draw::RGB(255, 255, 0)},
+    {"M", module::TEXT_YELLOW},
     {"I", TEXT_WHITE},
 };
 

@@ -32,7 +32,7 @@ float speed_trend = 0;
 float v1 = 0, vr = 0, v2 = 0;
 
 void draw_scale(Frame& f, double ias) {
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, to_f32(1.7 * f.sy * ias));
     const int x42 = f.x(42), x36 = f.x(36), x39 = f.x(39);
     // From the zero-knot point up to the top of the tape background.
@@ -160,7 +160,7 @@ void draw_speed_index(Frame& f) {
 
     // A notched bracket opening toward the tape; the masking bands hide it
     // beyond the tape's ends.
-    const module::ScopedTransform transform(f.g);
+    const module::ScopedState saved(f.g);
     f.g.TranslateTransform(
         0, to_f32(1.7 * f.sy * (host::sv_get(host::IAS_KT) - host::sv_get(host::AP_SPEED_KT))));
     struct Corner {

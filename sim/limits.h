@@ -18,9 +18,15 @@ inline constexpr size_t kMaxPlacements = 64;            // placements of one sce
 // built-in cruise at --scale 8 needs about 110 million.
 inline constexpr int64_t kMaxRunPixels = 160'000'000;
 inline constexpr int kMaxStepFrames = 100000;  // one frames step, or --frames
-inline constexpr int64_t kMaxRunFrames = 500000;  // all steps of a run together, holds included
-// A run this long reports its progress on standard error.
-inline constexpr int64_t kProgressFrames = 20000;
+// The work of a whole run: every frame it draws (steps and holds) times the
+// pixels of its placements, a frame counting at least kMinFramePixels (a
+// frame costs something however small its pictures). 250 billion is 500,000
+// frames of the seven gauges at design size (494,198 pixels), about a
+// quarter of an hour; at --scale 8 it is some 7,900 frames.
+inline constexpr int64_t kMaxRunWork = 250'000'000'000;
+inline constexpr int64_t kMinFramePixels = 500'000;
+// How often a run or render says how far it is, on standard error.
+inline constexpr std::chrono::seconds kProgressEvery{5};
 
 // --- the live server
 inline constexpr size_t kMaxConnections = 64;  // full: the slowest plain connection makes room
@@ -28,5 +34,16 @@ inline constexpr std::chrono::seconds kRequestHeadTime{5};  // to send a whole r
 inline constexpr std::chrono::seconds kIdle{30};            // a kept-alive connection between requests
 inline constexpr int kRequestsPerTurn = 4;                  // answered per connection per loop turn
 inline constexpr size_t kMaxUnsent = 128u << 10;  // answers queued for one connection before it is no longer read
+
+// --- the FlightGear link
+// Lines (newline-separated pieces of its datagrams, empty ones too) and
+// their bytes the link reads between two frames; the rest are dropped and
+// counted (flightgear.over_budget in /state). FlightGear sends about one
+// line a frame.
+inline constexpr size_t kFlightgearLinesPerFrame = 32;
+inline constexpr size_t kFlightgearBytesPerFrame = 64u << 10;
+// A --flightgear-record file stops growing here, and says so: what
+// import-flightgear reads, some 50 minutes of FlightGear's 20 lines a second.
+inline constexpr size_t kMaxFlightgearRecord = kMaxScenarioBytes;
 
 }  // namespace sim::limits

@@ -2,11 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "draw/canvas.h"
 #include "host/ids.h"
@@ -286,42 +291,102 @@ size_t too_deep_at(const std::string& text) {
 }
 
 // Builds the value as the library does, and also refuses a key repeated in
-// one object (the library would keep only the last) and keeps the position
-// and text of any parser error (numbers beyond double range among them).
+// one object (the library would keep only the last), keeps the position
+// and text of any parser error (numbers beyond double range among them)
+// and the field being read when it came.
 class StrictParser : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<json>;
     explicit StrictParser(json& result) : Base(result, false) {}
 
     bool start_object(std::size_t n) {
+        element();
         keys_.emplace_back();
+        path_.push_back({false, -1, {}});
         return Base::start_object(n);
     }
     bool end_object() {
         keys_.pop_back();
+        path_.pop_back();
         return Base::end_object();
+    }
+    bool start_array(std::size_t n) {
+        element();
+        path_.push_back({true, -1, {}});
+        return Base::start_array(n);
+    }
+    bool end_array() {
+        path_.pop_back();
+        return Base::end_array();
     }
     bool key(std::string& k) {
         if (!keys_.back().insert(k).second) {
             duplicate = k;
             return false;
         }
+        path_.back().key = k;
         return Base::key(k);
     }
+    bool null() { return element(), Base::null(); }
+    bool boolean(bool v) { return element(), Base::boolean(v); }
+    bool number_integer(json::number_integer_t v) { return element(), Base::number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return element(), Base::number_unsigned(v); }
+    bool number_float(json::number_float_t v, const std::string& t) { return element(), Base::number_float(v, t); }
+    bool string(std::string& v) { return element(), Base::string(v); }
     template <class Exception>
     bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
         error_byte = byte;
         error = e.what();
+        // Inside an object the value after the last key; inside a list the next element.
+        if (!path_.empty() && path_.back().list) ++path_.back().index;
+        field = field_name();
         return false;
     }
 
     std::string duplicate;
     std::string error;
+    std::string field;  // where the error came, as the scenario messages name fields
     size_t error_byte = 0;
 
 private:
+    struct Level {
+        bool list;
+        int index;
+        std::string key;
+    };
+    void element() {
+        if (!path_.empty() && path_.back().list) ++path_.back().index;
+    }
+    std::string field_name() const {
+        std::string out;
+        for (size_t i = 0; i < path_.size(); ++i) {
+            const Level& l = path_[i];
+            if (l.list) {
+                out += "[" + std::to_string(std::max(0, l.index)) + "]";
+            } else if (!l.key.empty() || i + 1 < path_.size()) {
+                if (!out.empty()) out += ".";
+                // Keys that are numbers are quoted, as the other messages do.
+                const bool quoted = i > 0 && !l.key.empty() && l.key.find_first_not_of("0123456789") == std::string::npos;
+                out += quoted ? "\"" + l.key + "\"" : l.key;
+            }
+        }
+        return out;
+    }
     std::vector<std::set<std::string>> keys_;
+    std::vector<Level> path_;
 };
+
+// The value text that starts at or before `byte`: from the last separator
+// to the next one.
+std::string token_at(const std::string& text, size_t byte) {
+    size_t start = std::min(byte, text.size());
+    while (start > 0 && std::string_view(":,[{").find(text[start - 1]) == std::string_view::npos) --start;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    size_t end = start;
+    while (end < text.size() && end - start < 40 && std::string_view(",]} \t\r\n").find(text[end]) == std::string_view::npos)
+        ++end;
+    return text.substr(start, end - start);
+}
 
 json parse_json(const std::string& text, const std::string& file) {
     if (const size_t at = too_deep_at(text); at != std::string::npos)
@@ -334,10 +399,41 @@ json parse_json(const std::string& text, const std::string& file) {
         throw ScenarioError(file + ": duplicate key " + json(sax.duplicate).dump() +
                             " (each key may appear once in an object)");
     const size_t byte = sax.error_byte > 0 ? sax.error_byte - 1 : 0;
+    const std::string where = position(text, byte);
+    const std::string field = sax.field.empty() ? "" : sax.field + ": ";
+    // Numbers JSON cannot hold get their own words.
+    std::string token = token_at(text, byte);
+    std::string bare = token;
+    if (!bare.empty() && (bare[0] == '-' || bare[0] == '+')) bare.erase(0, 1);
+    std::string lower;
+    for (char c : bare) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "nan")
+        throw ScenarioError(file + ": " + field + token + " is not a number (at " + where +
+                            "); JSON has no NaN, give a finite number");
+    if (lower == "infinity" || lower == "inf")
+        throw ScenarioError(file + ": " + field + token + " is infinite (at " + where +
+                            "); JSON has no infinities, give a finite number");
+    if (sax.error.find("number overflow") != std::string::npos)
+        throw ScenarioError(file + ": " + field + token + " is beyond the largest number a double holds (about 1.8e308, at " +
+                            where + ")");
     std::string what = sax.error;
     const size_t colon = what.rfind(": ");
     if (colon != std::string::npos) what = what.substr(colon + 2);
-    throw ScenarioError(file + ": malformed JSON at " + position(text, byte) + ": " + what);
+    throw ScenarioError(file + ": malformed JSON at " + where + ": " + field + what);
+}
+
+void warn_ranges(Scenario& s, const std::vector<std::pair<std::string, double>>& published, const std::string& where) {
+    for (const auto& [name, v] : published) {
+        const host::PublishedInfo* info = host::published_info(name.c_str());
+        if (!info || (v >= info->min && v <= info->max)) continue;
+        auto text = [](double d) {
+            char buf[32];
+            return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+        };
+        s.warnings.push_back(s.file + ": " + where + ".\"" + name + "\": " + text(v) + " is outside " +
+                             text(info->min) + " to " + text(info->max) + " (" + info->meaning +
+                             "); the gauges may draw nothing sensible for it");
+    }
 }
 
 }  // namespace
@@ -347,6 +443,8 @@ int gauge_by_name(const std::string& name) {
         if (name == module::kGaugeInfo[g].name) return g;
     return -1;
 }
+
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file) { return parse_json(text, file); }
 
 Scenario parse_scenario(const std::string& text, const std::string& file) {
     const json j = parse_json(text, file);
@@ -380,6 +478,10 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
             fail(file, key, "unknown section");
         }
     }
+    warn_ranges(s, s.published, "published");
+    for (size_t i = 0; i < s.steps.size(); ++i)
+        if (s.steps[i].kind == Step::Set)
+            warn_ranges(s, s.steps[i].set.published, "steps[" + std::to_string(i) + "].set.published");
     return s;
 }
 
@@ -403,51 +505,92 @@ std::string read_input_file(const std::string& path) {
 
 Scenario load_scenario(const std::string& path) { return parse_scenario(read_input_file(path), path); }
 
-int64_t run_pixels(const Scenario& s, double scale) {
-    // The placement sizes apply_setup gives, as the host will make them.
-    int64_t pixels = 0;
+namespace {
+
+// Each placement's pixel size as the host will make it, and the largest
+// factor over its design size, by gauge.
+template <typename F>
+double each_placement(const Scenario& s, double scale, F&& add) {
     double f = 1.0;
     for (int g = 0; g < module::GAUGE_COUNT; ++g) {
         const module::GaugeInfo& info = module::kGaugeInfo[g];
-        auto add = [&](double w, double h) {
+        auto size = [&](double w, double h) {
             w = std::max(1.0, std::round(w));
             h = std::max(1.0, std::round(h));
-            pixels += 2 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
+            add(static_cast<int64_t>(w) * static_cast<int64_t>(h));
             f = std::max({f, w / info.design_width, h / info.design_height});
         };
         bool listed = false;
         for (const auto& p : s.placements)
             if (p.gauge == g) {
-                add(p.width ? p.width * scale : info.design_width * scale,
-                    p.height ? p.height * scale : info.design_height * scale);
+                size(p.width ? p.width * scale : info.design_width * scale,
+                     p.height ? p.height * scale : info.design_height * scale);
                 listed = true;
             }
-        if (!listed) add(info.design_width * scale, info.design_height * scale);
+        if (!listed) size(info.design_width * scale, info.design_height * scale);
     }
+    return f;
+}
+
+// "494 thousand", "31.6 million", "250 billion"
+std::string amount(double n) {
+    static const char* const kUnits[] = {"", " thousand", " million", " billion", " trillion"};
+    size_t u = 0;
+    while (n >= 1000 && u + 1 < sizeof kUnits / sizeof kUnits[0]) n /= 1000, ++u;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, u && n < 100 ? "%.1f%s" : "%.0f%s", n, kUnits[u]);
+    return buf;
+}
+
+}  // namespace
+
+int64_t run_pixels(const Scenario& s, double scale) {
+    int64_t pixels = 0;
+    const double f = each_placement(s, scale, [&](int64_t p) { pixels += 2 * p; });
     // The panel picture lays every gauge out at the largest placement factor.
     return pixels + static_cast<int64_t>(PANEL_WIDTH * f) * static_cast<int64_t>(PANEL_HEIGHT * f);
 }
 
-int64_t run_frames(const Scenario& s) {
+int64_t frame_pixels(const Scenario& s, double scale) {
+    int64_t pixels = 0;
+    each_placement(s, scale, [&](int64_t p) { pixels += p; });
+    return pixels;
+}
+
+int64_t hold_frames(double hold, double frame_time) {
+    // The host's own count: a frame of frame_time, or what is left of the hold.
+    int64_t n = 0;
+    for (double held = 0; held + 1e-9 < hold; held += std::min(frame_time, hold - held)) ++n;
+    return n;
+}
+
+int64_t run_frames(const Scenario& s, double frame_time) {
     int64_t frames = 0;
     for (const Step& step : s.steps) {
         if (step.kind == Step::Frames) frames += step.frames;
-        // A hold runs a frame for every frame time it lasts.
-        if (step.kind == Step::Click) frames += static_cast<int64_t>(std::ceil(step.hold * 18)) + 1;
+        if (step.kind == Step::Click) frames += hold_frames(step.hold, frame_time);
     }
     return frames;
 }
 
-void check_budget(const Scenario& s, double scale, int64_t frames) {
+void check_budget(const Scenario& s, double scale, int64_t frames, const std::string& field) {
     const int64_t pixels = run_pixels(s, scale);
     if (pixels > limits::kMaxRunPixels)
         fail(s.file, "placements",
              "the run would compose " + std::to_string(pixels / 1000000) + " million pixels, more than the " +
                  std::to_string(limits::kMaxRunPixels / 1000000) + " million a run may (smaller placements or --scale)");
-    if (frames > limits::kMaxRunFrames)
-        fail(s.file, "steps",
-             "the run would take " + std::to_string(frames) + " frames, more than the " +
-                 std::to_string(limits::kMaxRunFrames) + " a run may");
+    const int64_t each = frame_pixels(s, scale);
+    const double work = static_cast<double>(frames) * static_cast<double>(std::max(each, limits::kMinFramePixels));
+    if (work > static_cast<double>(limits::kMaxRunWork)) {
+        char over[32];
+        std::snprintf(over, sizeof over, "%.1f", work / static_cast<double>(limits::kMaxRunWork));
+        fail(s.file, field,
+             "the run would draw " + std::to_string(frames) + " frames of " + amount(static_cast<double>(each)) +
+                 " pixels, " + amount(work) + " pixel-frames, " + over + " times the budget of " +
+                 amount(static_cast<double>(limits::kMaxRunWork)) +
+                 " a run may (a frame counts at least " + amount(static_cast<double>(limits::kMinFramePixels)) +
+                 " pixels; fewer frames, smaller placements or a smaller --scale)");
+    }
 }
 
 const std::string& default_scenario_text() {
@@ -513,17 +656,13 @@ void apply_set(Host& host, const Settings& set) {
     for (const auto& [name, v] : set.published) host.set_published(name, v);
 }
 
-void run_step(Host& host, const Step& step, double frame_time, const std::function<void(int64_t)>& progress) {
+void run_step(Host& host, const Step& step, double frame_time) {
     switch (step.kind) {
         case Step::Frames:
-            for (int i = 0; i < step.frames; ++i) {
-                host.frame(step.dt);
-                if (progress) progress(1);
-            }
+            for (int i = 0; i < step.frames; ++i) host.frame(step.dt);
             break;
         case Step::Click:
             host.click(host.first_placement(gauge_by_name(step.gauge)), step.x, step.y, step.hold, frame_time);
-            if (progress) progress(static_cast<int64_t>(std::ceil(step.hold / frame_time)) + 1);
             break;
         case Step::Set:
             apply_set(host, step.set);

@@ -59,20 +59,29 @@ struct Scenario {
     std::vector<Step> steps;
     Timeline timeline;     // empty when the scenario has none
     std::optional<Gps> gps;  // the host's GPS record; none published without it
+    // Values accepted but likely not meant (a published value outside its
+    // range), each a message naming file, field and value.
+    std::vector<std::string> warnings;
 };
 
 // Parses scenario text; `file` names the source in messages.
 Scenario parse_scenario(const std::string& text, const std::string& file);
 Scenario load_scenario(const std::string& path);
+// JSON as the scenario reader takes it: duplicate keys, NaN, infinities and
+// overflow refused with messages naming file, field and position.
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file);
 // A whole input file, refusing folders and files beyond the size limit.
 std::string read_input_file(const std::string& path);
 // What a run of `s` at `scale` costs: the pixels it composes (each
-// placement twice, picture and canvases, plus the panel picture) and the
-// frames its steps run. check_budget raises ScenarioError beyond the
-// limits (sim/limits.h), before anything is allocated.
+// placement twice, picture and canvases, plus the panel picture), the
+// pixels each frame draws (its placements) and the frames its steps run,
+// holds included. check_budget raises ScenarioError, naming `field` for the
+// frames, beyond the limits (sim/limits.h), before anything is allocated.
 int64_t run_pixels(const Scenario& s, double scale);
-int64_t run_frames(const Scenario& s);
-void check_budget(const Scenario& s, double scale, int64_t frames);
+int64_t frame_pixels(const Scenario& s, double scale);
+int64_t hold_frames(double hold, double frame_time);
+int64_t run_frames(const Scenario& s, double frame_time = 1.0 / 18);
+void check_budget(const Scenario& s, double scale, int64_t frames, const std::string& field = "steps");
 
 // The built-in airborne cruise.
 Scenario default_scenario();
@@ -94,8 +103,7 @@ void apply_published(Host& host, const Scenario& s);
 // A script step's settings, validated when the script was read.
 void apply_set(Host& host, const Settings& set);
 // Runs one script step; a click's hold runs frames of `frame_time`.
-void run_step(Host& host, const Step& step, double frame_time,
-              const std::function<void(int64_t)>& progress = {});
+void run_step(Host& host, const Step& step, double frame_time);
 // Sim variable values, each in its form.
 void set_simvars(Host& host, const std::map<uint32_t, SimvarSetting>& vars);
 

@@ -1,6 +1,9 @@
 // The cockpit command end to end: render and run outputs, and clear errors
 // with exit status 2 for bad input.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +24,10 @@ struct Result {
     std::string output;  // stdout and stderr
 };
 
-Result run(const std::string& args) {
+// `prefix` runs it under another command (timeout, for a server).
+Result run(const std::string& args, const std::string& prefix = "") {
     Result r;
-    const std::string cmd = std::string(COCKPIT_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = prefix + std::string(COCKPIT_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -129,7 +133,13 @@ TEST_F(Cli, BadInputNamesFileFieldAndValue) {
         {"unknown published", R"({"published": {"nope": 1}})", "", {"published.\"nope\""}},
         {"unknown section", R"({"simvar": {}})", "", {"bad.json", "simvar", "unknown section"}},
         {"unknown placement gauge", R"({"placements": [{"gauge": "HUD"}]})", "", {"placements[0].gauge", "HUD"}},
+        {"NaN", R"({"simvars": {"74": NaN}})", "", {"bad.json: simvars.\"74\": NaN is not a number", "line 1, column 20"}},
+        {"infinity", R"({"steps": [{"frames": 1}, {"set": {"simvars": {"74": -Infinity}}}]})", "",
+         {"steps[1].set.simvars.\"74\": -Infinity is infinite"}},
+        {"overflow", R"({"named": {"hora_del_dia": 1e400}})", "",
+         {"named.hora_del_dia: 1e400 is beyond the largest number a double holds"}},
         {"negative scale", "", "--scale -1", {"--scale", "-1"}},
+        {"scale as typed", "", "--scale 9", {"--scale: expected a factor from 0.1 to 8, got 9\n"}},
         {"absurd scale", "", "--scale 1000", {"--scale"}},
         {"zero frames", "", "--frames 0", {"--frames", "0"}},
         {"unknown gauge", "", "--gauge HUD", {"--gauge", "HUD"}},
@@ -151,6 +161,39 @@ TEST_F(Cli, BadInputNamesFileFieldAndValue) {
     EXPECT_NE(missing.output.find("none.json"), std::string::npos);
 }
 
+TEST_F(Cli, SubcommandsVersionAndWarnings) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"", 2, "cockpit: a subcommand is required: render, run, serve or import-flightgear"},
+        {"rendr --out x", 2, "unknown subcommand \"rendr\" (did you mean \"render\"?)"},
+        {"serv", 2, "(did you mean \"serve\"?)"},
+        {"fly", 2, "unknown subcommand \"fly\"; the subcommands are"},
+        {"--version", 0, "cockpit 1."},
+        {"serve --rate 0.5", 2, "--rate: expected 1 to 60 frames per second, got 0.5\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+    }
+    // Accepted, but said: a value the gauges draw nothing sensible for.
+    const std::string odd = write("odd.json", R"({"published": {"eic_modo": 99, "pfd_dh": 200}})");
+    const Result r = run("render " + odd + " --out " + (dir_ / "out").string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("warning: " + odd + ": published.\"eic_modo\": 99 is outside 0 to 8"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("pfd_dh"), std::string::npos) << r.output;
+    // The live cockpit places its gauges itself: a scenario's placements are refused.
+    const std::string placed = write("placed.json", R"({"placements": [{"gauge": "PFD", "width": 500}]})");
+    const Result s = run("serve " + placed + " --port 0", "timeout 10 ");
+    EXPECT_EQ(s.status, 2) << s.output;
+    EXPECT_NE(s.output.find("placed.json: placements: the live cockpit places every gauge"), std::string::npos)
+        << s.output;
+}
+
 TEST_F(Cli, LoaderAndOutputFailuresExitTwoNamingWhatFailed) {
     const std::string out = (dir_ / "out").string();
     const std::string deep = write("deep.json", "{\"simvars\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
@@ -162,7 +205,7 @@ TEST_F(Cli, LoaderAndOutputFailuresExitTwoNamingWhatFailed) {
         std::vector<std::string> message;
     } cases[] = {
         {"deep nesting", "render " + deep + " --out " + out, {"deep.json: malformed JSON at line 1", "nested deeper"}},
-        {"number beyond double", "run " + huge + " --out " + out, {"huge.json: malformed JSON at line 1, column", "1e400"}},
+        {"number beyond double", "run " + huge + " --out " + out, {"huge.json: simvars.\"74\": 1e400 is beyond", "line 1, column"}},
         {"folder as scenario", "render " + dir_.string() + " --out " + out, {"is a folder, not a file"}},
         {"endless scenario", "run /dev/zero --out " + out, {"/dev/zero: larger than 32 MiB"}},
         {"output is a file", "render --out " + file, {"file.txt: not a folder"}},
@@ -190,6 +233,47 @@ TEST_F(Cli, PictureTooLargeToMakeIsAnErrorAndLeavesNoFile) {
     const Result scaled = run("render " + write("wide.json", R"({"placements": [{"gauge": "PFD", "width": 4096}]})") +
                               " --out " + (dir_ / "out").string() + " --scale 8");
     EXPECT_EQ(scaled.status, 2) << scaled.output;
+}
+
+// Start-up refusals of `serve` exited 1, as if the program had failed:
+// what the user gave is refused with 2, whatever the kind.
+TEST_F(Cli, ServeStartUpRefusalsExitTwo) {
+    auto bound = [](int type) {
+        const int fd = socket(AF_INET, type, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (type == SOCK_STREAM) listen(fd, 1);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return std::pair<int, std::string>(fd, std::to_string(ntohs(a.sin_port)));
+    };
+    const auto [tcp, tcp_port] = bound(SOCK_STREAM);
+    const auto [udp, udp_port] = bound(SOCK_DGRAM);
+    struct Case {
+        const char* what;
+        std::string args;
+        std::vector<std::string> message;
+    } cases[] = {
+        {"record under no folder", "--flightgear-record /nonexistent-dir/r.csv",
+         {"--flightgear-record /nonexistent-dir/r.csv: cannot write the FlightGear record: No such file"}},
+        {"record is a folder", "--flightgear-record " + dir_.string(), {"cannot write the FlightGear record"}},
+        {"UDP port in use", "--flightgear 127.0.0.1:" + udp_port,
+         {"--flightgear: cannot listen on 127.0.0.1 port " + udp_port + ": Address already in use"}},
+        {"TCP port in use", "--port " + tcp_port, {"port " + tcp_port + ": Address already in use"}},
+        {"unknown send host", "--flightgear-send no-such-host.invalid:5501", {"--flightgear-send no-such-host.invalid"}},
+    };
+    for (const auto& c : cases) {
+        std::string args = c.args;
+        if (args.rfind("--port", 0) != 0) args += " --port 0";
+        if (args.find("--flightgear ") == std::string::npos) args += " --flightgear 127.0.0.1:0";
+        const Result r = run("serve " + args, "timeout 10 ");  // one that starts is stopped
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        for (const auto& m : c.message) EXPECT_NE(r.output.find(m), std::string::npos) << c.what << ": " << r.output;
+    }
+    close(tcp);
+    close(udp);
 }
 
 }  // namespace

@@ -84,6 +84,38 @@ TEST(DrawTransform, MatrixIsExposedInRowVectorForm) {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], want[i], 1e-12) << i;
 }
 
+// Each Restore takes back the state of its own Save, whatever the scopes
+// inside it did; a Restore with nothing kept changes nothing.
+TEST(DrawTransform, SaveAndRestoreNestOverMatrixAndSmoothing) {
+    Recorder rec(100, 100);
+    Graphics g(rec.device());
+    auto dot = [&g] { g.FillRectangle(SolidBrush(kWhite), 0, 0, 1, 1); };
+    g.TranslateTransform(10, 0);
+    g.Save();
+    g.RotateTransform(90);
+    g.SetSmoothingMode(SmoothingModeNone);
+    g.Save();
+    g.TranslateTransform(0, 5);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    dot();
+    g.Restore();
+    dot();
+    g.Restore();
+    dot();
+    g.Restore();
+    dot();
+    const std::vector<Op>& ops = rec.ops();
+    ASSERT_EQ(ops.size(), 4u);
+    expect_point(ops[0].p[0], 5, 0, "inner");
+    expect_point(ops[1].p[0], 10, 0, "middle");
+    expect_point(ops[2].p[0], 10, 0, "outer");
+    expect_point(ops[3].p[0], 10, 0, "after an unmatched Restore");
+    const bool aa[] = {true, false, true, true};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ops[i].aa, aa[i]) << i;
+    EXPECT_NEAR(ops[1].p[1].X, 10, 1e-3);  // turned: the box's width runs down
+    EXPECT_NEAR(ops[1].p[1].Y, 1, 1e-3);
+}
+
 TEST(DrawTransform, RotatedBoxRecordsItsFourTransformedCorners) {
     Recorder rec(200, 200);
     Graphics g(rec.device());

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "sim/limits.h"
 #include "sim/output.h"
+#include "sim/progress.h"
 #include "sim/scenario.h"
 #include "sim/text.h"
 #include "tests/fixture.h"
@@ -51,15 +53,15 @@ TEST(Loader, DeepNestingIsRefusedNotOverflowed) {
 TEST(Loader, NumberBeyondDoubleRangeNamesFileLineAndColumn) {
     for (const char* number : {"1e400", "-1e400"}) {
         const std::string e = error_of(std::string("{\n  \"simvars\": {\"74\": ") + number + "}\n}");
-        EXPECT_NE(e.find("bad.json: malformed JSON at line 2, column"), std::string::npos) << e;
-        EXPECT_NE(e.find(number), std::string::npos) << e;
+        EXPECT_NE(e.find(std::string("bad.json: simvars.\"74\": ") + number + " is beyond"), std::string::npos) << e;
+        EXPECT_NE(e.find("at line 2, column"), std::string::npos) << e;
     }
 }
 
 TEST(Loader, RunBudgetRefusesGigabytePlacementsBeforeAllocating) {
     const sim::Scenario cruise = sim::default_scenario();
     EXPECT_LT(sim::run_pixels(cruise, 8.0), sim::limits::kMaxRunPixels);  // every documented scale runs
-    EXPECT_NO_THROW(sim::check_budget(cruise, 8.0, sim::limits::kMaxStepFrames));
+    EXPECT_NO_THROW(sim::check_budget(cruise, 8.0, 7000));
     struct Case {
         const char* what;
         std::string text;
@@ -87,7 +89,31 @@ TEST(Loader, RunBudgetRefusesGigabytePlacementsBeforeAllocating) {
     EXPECT_NE(error_of(many + "]}").find("placements: at most 64 placements, got 1000"), std::string::npos);
 }
 
-TEST(Loader, ScriptFramesAreCappedForTheWholeRun) {
+// Frames and pixels were capped apart: 500,000 frames at --scale 8 passed
+// both and would have run for hours.
+TEST(Loader, FrameAndPixelCapsAreOneWorkBudget) {
+    auto error_of_budget = [](const sim::Scenario& s, double scale, int64_t frames) -> std::string {
+        try {
+            sim::check_budget(s, scale, frames, "--frames");
+            return "";
+        } catch (const sim::ScenarioError& e) {
+            return e.what();
+        }
+    };
+    const sim::Scenario cruise = sim::default_scenario();
+    EXPECT_EQ(sim::frame_pixels(cruise, 1.0), 494198);
+    EXPECT_EQ(error_of_budget(cruise, 1.0, 500000), "");
+    const std::string scaled = error_of_budget(cruise, 8.0, 500000);
+    EXPECT_NE(scaled.find("<built-in cruise>: --frames: the run would draw 500000 frames of 31.6 million pixels, "
+                          "15.8 trillion pixel-frames, 63.3 times the budget of 250 billion a run may"),
+              std::string::npos)
+        << scaled;
+    EXPECT_EQ(error_of_budget(cruise, 8.0, 7900), "");
+    EXPECT_NE(error_of_budget(cruise, 8.0, 8000), "");
+    // However small the pictures, a frame costs something.
+    EXPECT_NE(error_of_budget(cruise, 0.1, 600000).find("1.2 times the budget"), std::string::npos);
+
+    // A script's steps and holds add up.
     std::string steps = R"({"steps": [)";
     for (int i = 0; i < 30; ++i) steps += std::string(i ? "," : "") + R"({"frames": 100000})";
     const sim::Scenario s = sim::parse_scenario(steps + "]}", "long.json");
@@ -96,14 +122,15 @@ TEST(Loader, ScriptFramesAreCappedForTheWholeRun) {
         sim::check_budget(s, 1.0, sim::run_frames(s));
         ADD_FAILURE() << "accepted";
     } catch (const sim::ScenarioError& e) {
-        EXPECT_NE(std::string(e.what()).find("long.json: steps: the run would take 3000000 frames, more than the 500000"),
-                  std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("long.json: steps: the run would draw 3000000 frames"), std::string::npos)
             << e.what();
     }
-    // Holds run frames too.
     const sim::Scenario held =
         sim::parse_scenario(R"({"steps": [{"click": {"gauge": "AP", "x": 10, "y": 10, "hold": 3600}}]})", "h.json");
-    EXPECT_GT(sim::run_frames(held), 3600 * 18);
+    EXPECT_EQ(sim::run_frames(held), 3600 * 18);
+    EXPECT_EQ(sim::hold_frames(0, 1.0 / 18), 0);
+    EXPECT_EQ(sim::hold_frames(0.1, 1.0 / 18), 2);
+    EXPECT_NE(error_of_budget(held, 8.0, sim::run_frames(held)), "");
 }
 
 TEST(Loader, StepsKeysAndFrameCountsAreChecked) {
@@ -181,6 +208,31 @@ TEST(Output, TemporaryFileNeverFollowsAPlantedSymlink) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     EXPECT_THROW(sim::write_file((dir / "no" / "x.png").string(), std::string("x")), sim::OutputError);
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A 3600 s hold ran for minutes without a word: progress counted only
+// whole steps.
+TEST(Loader, LongHoldReportsProgressWhileItLasts) {
+    const sim::Scenario s =
+        sim::parse_scenario(R"({"steps": [{"click": {"gauge": "AP", "x": 10, "y": 10, "hold": 1}}]})", "h.json");
+    sim::Host host;
+    sim::start(host, s, 1.0);
+    std::ostringstream out;
+    {
+        const sim::Progress progress(host, sim::run_frames(s), out, std::chrono::seconds(0));
+        sim::run_step(host, s.steps[0], 1.0 / 18);
+        EXPECT_EQ(progress.done(), 18);
+    }
+    std::string want;
+    for (int i = 1; i <= 18; ++i) want += "cockpit: frame " + std::to_string(i) + " of 18\n";
+    EXPECT_EQ(out.str(), want);
+    // The host's frame hook (the timeline's) is given back.
+    host.frame(1.0 / 18);
+    EXPECT_EQ(out.str(), want);
 }
 
 }  // namespace
