@@ -32,6 +32,7 @@
 #include "app/start_error.h"
 #include "module/gauges.h"
 #include "sim/flightgear.h"
+#include "sim/flightgear_import.h"
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/output.h"
@@ -250,7 +251,9 @@ std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& 
 }
 
 int import_flightgear(const std::string& capture, const std::string& out) {
-    sim::write_file(out, sim::flightgear::import_capture(sim::read_input_file(capture), capture));
+    const std::string scenario = sim::flightgear::import_capture_file(
+        capture, [](const std::string& note) { std::cerr << "cockpit: " << note << "\n"; });
+    sim::write_file(out, scenario);
     std::cout << out << "\n";
     return 0;
 }

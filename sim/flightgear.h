@@ -147,10 +147,7 @@ std::vector<std::pair<std::string, std::string>> sets_for_key(const Host& host, 
 // The property server's command line that sets one property.
 std::string set_command(const std::string& node, const std::string& value);
 
-// A capture of received lines turned into a scenario with a timeline: the
-// first line's values start it, every line is a key at its time since the
-// first. Throws std::runtime_error naming `file`, the line and the field.
-std::string import_capture(std::string_view text, const std::string& file);
+// The import of a capture of lines as a scenario: sim/flightgear_import.h.
 
 }  // namespace flightgear
 }  // namespace sim
