@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/inputs.h"
 #include "host/services.h"
 
 namespace host {
@@ -252,6 +253,11 @@ const char* value_text(const ModuleVar& record) {
     static_assert(sizeof p <= sizeof record.value);
     std::memcpy(&p, &record.value, sizeof p);
     return p ? p : "";
+}
+
+void refresh(const SimInput* table, size_t count, Phase phase) {
+    for (size_t i = 0; i < count; ++i)
+        if (table[i].phase == phase) sv_refresh(table[i].id);
 }
 
 }  // namespace host
