@@ -57,6 +57,23 @@ using PubInt = PublishedInput<PubFormat::Int32>;
 using PubUInt = PublishedInput<PubFormat::UInt32>;
 using PubDouble = PublishedInput<PubFormat::Double>;
 
+// Sim values as one frame looked them up, by id: filled by a display's input
+// function (each `look` is one host lookup), read by its item groups.
+struct SimValues {
+    double real[MAX_VAR_ID] = {};
+    int32_t integer[MAX_VAR_ID] = {};
+    const char* text[MAX_VAR_ID] = {};
+
+    // Looks the variable up; keeps and answers its value in that form.
+    double look(uint32_t id);
+    int32_t look_int(uint32_t id);
+    const char* look_text(uint32_t id);
+
+    double operator[](uint32_t id) const { return id < MAX_VAR_ID ? real[id] : 0.0; }
+    int32_t whole(uint32_t id) const { return id < MAX_VAR_ID ? integer[id] : 0; }
+    const char* str(uint32_t id) const { return id < MAX_VAR_ID && text[id] ? text[id] : ""; }
+};
+
 // One display's declaration, as a whole.
 struct InputDecl {
     const char* display;  // the gauge's name, as in the catalogue's readers

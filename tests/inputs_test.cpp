@@ -16,6 +16,7 @@
 
 #include "host/inputs.h"
 #include "host/published.h"
+#include "eicas/eicas.h"
 #include "pfd/pfd.h"
 #include "tests/fixture.h"
 
@@ -132,7 +133,9 @@ struct Display {
     GaugeCallback callback;
 };
 
-std::vector<Display> displays() { return {{pfd::input_decl(), module::G_PFD, pfd_callback}}; }
+std::vector<Display> displays() {
+    return {{pfd::input_decl(), module::G_PFD, pfd_callback}, {eicas::input_decl(), module::G_EIC, eic_callback}};
+}
 
 bool declared(const host::InputDecl& d, uint32_t id, std::initializer_list<host::Phase> phases,
               bool own_reads_only = false) {
