@@ -69,6 +69,9 @@ struct SimValues {
     int32_t look_int(uint32_t id);
     const char* look_text(uint32_t id);
 
+    // Keeps what the last refresh by any gauge left, with no lookup.
+    void keep(const SimInput& v);
+
     double operator[](uint32_t id) const { return id < MAX_VAR_ID ? real[id] : 0.0; }
     int32_t whole(uint32_t id) const { return id < MAX_VAR_ID ? integer[id] : 0; }
     const char* str(uint32_t id) const { return id < MAX_VAR_ID && text[id] ? text[id] : ""; }

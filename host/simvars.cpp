@@ -273,6 +273,14 @@ const char* SimValues::look_text(uint32_t id) {
     return v;
 }
 
+void SimValues::keep(const SimInput& v) {
+    const ModuleVar* r = var_record(v.id);
+    if (!r) return;
+    real[v.id] = r->value;
+    integer[v.id] = value_int(*r);
+    text[v.id] = v.form == Form::Text ? value_text(*r) : nullptr;
+}
+
 void refresh(const SimInput* table, size_t count, Phase phase) {
     for (size_t i = 0; i < count; ++i)
         if (table[i].phase == phase) sv_refresh(table[i].id);

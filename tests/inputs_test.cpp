@@ -17,6 +17,7 @@
 #include "host/inputs.h"
 #include "host/published.h"
 #include "eicas/eicas.h"
+#include "mfd/mfd.h"
 #include "pfd/pfd.h"
 #include "tests/fixture.h"
 
@@ -134,7 +135,9 @@ struct Display {
 };
 
 std::vector<Display> displays() {
-    return {{pfd::input_decl(), module::G_PFD, pfd_callback}, {eicas::input_decl(), module::G_EIC, eic_callback}};
+    return {{pfd::input_decl(), module::G_PFD, pfd_callback},
+            {eicas::input_decl(), module::G_EIC, eic_callback},
+            {mfd::input_decl(), module::G_MFD, mfd_callback}};
 }
 
 bool declared(const host::InputDecl& d, uint32_t id, std::initializer_list<host::Phase> phases,
