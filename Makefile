@@ -123,3 +123,5 @@ clean:
 
 # The Windows build and its test under Wine: see windows.mk.
 include windows.mk
+# The install folder: see dist.mk.
+include dist.mk

@@ -78,3 +78,15 @@ windows-test-deps:
 windows-test: windows windows-test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target windows_compare
 	time tests/windows/run.sh $(BUILD) $(WIN_BUILD)
+
+# The conformance host: a host of gauges.dll written from the host's
+# published interface alone, sharing no source with the module or cockpit.exe.
+CONFORMANCE_SOURCES = tests/windows/conformance/host.cpp tests/windows/conformance/thunk.S
+$(WIN_BUILD)/i686/conformance.exe: $(CONFORMANCE_SOURCES)
+	@mkdir -p $(dir $@)
+	i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -DWIN32_LEAN_AND_MEAN -DNOMINMAX -s $(WIN_LDFLAGS) \
+	  -o $@ $(CONFORMANCE_SOURCES) -lgdi32 -luser32
+
+.PHONY: windows-conformance
+windows-conformance: windows windows-test-deps $(WIN_BUILD)/i686/conformance.exe
+	time tests/windows/conformance.sh $(BUILD) $(WIN_BUILD)

@@ -6,12 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/start_error.h"
 #include "sim/output.h"
+#include "sim/text.h"
 
 namespace web {
 namespace {
@@ -106,6 +109,10 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
         fd_ = fd;
     }
     freeaddrinfo(res);
+    if (fd_ >= 0) {
+        const int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_RXQ_OVFL, &one, sizeof one);  // the system's drops, for /state
+    }
     if (fd_ < 0)
         throw StartError("--flightgear: cannot listen on " + options.listen.address + " port " +
                                  std::to_string(options.listen.port) + ": " + error);
@@ -149,6 +156,7 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     host_.set_frame_hook([this](sim::Host& h, double dt) {
         if (timeline_) timeline_(h, dt);
         sim::flightgear::apply(h, latest_, held(Clock::now()));
+        frame_lines_ = frame_bytes_ = 0;  // a new frame, a new budget
     });
     host_.set_key_hook([this](sim::Host&, uint32_t id, uint32_t) { on_key(id); });
 }
@@ -163,7 +171,9 @@ FlightgearLink::~FlightgearLink() {
 std::string FlightgearLink::describe() const {
     return "FlightGear link: receiving on " + options_.listen.address + " port " + std::to_string(bound_port_) +
            " (UDP), sending to " + options_.send.address + " port " + std::to_string(options_.send.port) +
-           (options_.record.empty() ? "" : ", recording to " + options_.record);
+           (options_.record.empty() ? ""
+                                    : ", recording to " + options_.record + " (at most " +
+                                          std::to_string(options_.record_limit) + " bytes)");
 }
 
 // Only FlightGear's machine may fly the cockpit: on a loopback socket that
@@ -177,23 +187,56 @@ bool FlightgearLink::accepted(const void* addr) const {
     return same_host(from, reinterpret_cast<const sockaddr*>(&peer));
 }
 
+bool FlightgearLink::spent() const {
+    return frame_lines_ >= sim::limits::kFlightgearLinesPerFrame ||
+           frame_bytes_ >= sim::limits::kFlightgearBytesPerFrame;
+}
+
+int FlightgearLink::fd() const { return spent() ? -1 : fd_; }
+
 void FlightgearLink::receive() {
     static char buf[kMaxDatagram];
     const auto now = Clock::now();
-    for (int i = 0; i < kMaxDatagramsPerCall; ++i) {
+    for (int i = 0; i < kMaxDatagramsPerCall && !spent(); ++i) {
         sockaddr_storage from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = recvfrom(fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        iovec iov{buf, sizeof buf};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+        msghdr msg{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(fd_, &msg, MSG_DONTWAIT);
         if (n < 0) return;  // nothing more (or an error the next datagram clears)
+        // The system's count of datagrams it dropped, the queue being full.
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+                uint32_t drops = 0;
+                std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
+                overflow_ = std::max<uint64_t>(overflow_, drops);
+            }
         if (!accepted(&from)) {
             ++ignored_;
             continue;
         }
         std::string_view text(buf, static_cast<size_t>(n));
-        // One line per datagram as FlightGear sends them; more are read in turn.
+        // One line per datagram as FlightGear sends them; more are read in
+        // turn, within the frame's budget: packed datagrams cannot stall
+        // the frames. Once it is spent the datagrams wait in the socket for
+        // the next frame; those of this one past it are dropped.
         while (!text.empty()) {
+            if (spent()) {
+                over_budget_ += static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) +
+                                (text.back() != '\n' ? 1 : 0);
+                break;
+            }
             const size_t end = text.find('\n');
-            on_line(text.substr(0, end), now);
+            const std::string_view line = text.substr(0, end);
+            ++frame_lines_;
+            frame_bytes_ += line.size() + 1;
+            on_line(line, now);
             if (end == std::string_view::npos) break;
             text.remove_prefix(end + 1);
         }
@@ -229,10 +272,26 @@ void FlightgearLink::on_line(std::string_view line, Clock::time_point now) {
     for (auto& [var, v] : r.values)
         if (!skip.count(var)) latest_[var] = v;
     sim::flightgear::apply(host_, r.values, skip);
-    if (record_) {
-        record_ << line << '\n';
-        record_.flush();
-    }
+    record(line);
+}
+
+// Whole lines only, up to the record's limit; then it stops and says so.
+void FlightgearLink::record(std::string_view line) {
+    if (!record_.is_open()) return;
+    if (record_bytes_ + line.size() + 1 > options_.record_limit)
+        return stop_recording("reached its limit of " + std::to_string(options_.record_limit) + " bytes");
+    record_ << line << '\n';
+    record_.flush();
+    if (!record_) return stop_recording(std::string("cannot write: ") + std::strerror(errno));
+    record_bytes_ += line.size() + 1;
+    ++record_lines_;
+}
+
+void FlightgearLink::stop_recording(const std::string& why) {
+    record_.close();
+    record_stopped_ = why;
+    std::cerr << "cockpit: --flightgear-record " << options_.record << ": " << why << "; recording stopped after "
+              << record_lines_ << " lines" << std::endl;
 }
 
 std::set<uint32_t> FlightgearLink::held(Clock::time_point now) {
@@ -285,11 +344,18 @@ json FlightgearLink::status() const {
               {"bad_values", bad_values_},
               {"bad_by_property", bad_by_property_},
               {"ignored", ignored_},
+              {"over_budget", over_budget_},
+              {"overflow", overflow_},
               {"sent", sent_},
               {"send_errors", send_errors_},
               {"listen", options_.listen.address + ":" + std::to_string(bound_port_)},
               {"send", options_.send.address + ":" + std::to_string(options_.send.port)}};
     if (!last_error_.empty()) j["last_error"] = last_error_;
+    if (!options_.record.empty()) {
+        j["record"] = {{"file", sim::valid_utf8(options_.record)}, {"lines", record_lines_}, {"bytes", record_bytes_},
+                       {"limit", options_.record_limit}};
+        if (!record_stopped_.empty()) j["record"]["stopped"] = record_stopped_;
+    }
     return j;
 }
 

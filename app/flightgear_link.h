@@ -19,6 +19,7 @@
 #include "app/web_feed.h"
 #include "sim/flightgear.h"
 #include "sim/host.h"
+#include "sim/limits.h"
 
 namespace web {
 
@@ -34,7 +35,8 @@ Endpoint parse_endpoint(const std::string& text, const Endpoint& fallback);
 struct FlightgearOptions {
     Endpoint listen{"127.0.0.1", 5500};
     Endpoint send{"127.0.0.1", 5501};
-    std::string record;  // file for every line received ("" none)
+    std::string record;  // file for every line taken ("" none)
+    size_t record_limit = sim::limits::kMaxFlightgearRecord;  // bytes; then recording stops, and says so
 };
 
 class FlightgearLink final : public Feed {
@@ -50,9 +52,12 @@ public:
     FlightgearLink& operator=(const FlightgearLink&) = delete;
 
     const char* key() const override { return "flightgear"; }
-    int fd() const override { return fd_; }
+    // -1 once the frame's budget is spent: what waits is read next frame.
+    int fd() const override;
     std::string describe() const override;
-    // Reads every datagram waiting.
+    // Reads the datagrams waiting, within the frame's budget of lines and
+    // bytes (sim/limits.h); the lines of a datagram past it are dropped and
+    // counted.
     void receive() override;
     // Sends the panels' changes, when there are any, as one line.
     void flush() override;
@@ -66,6 +71,9 @@ public:
 
 private:
     void on_line(std::string_view line, Clock::time_point now);
+    void record(std::string_view line);
+    void stop_recording(const std::string& why);
+    bool spent() const;
     void on_key(uint32_t id);
     // The variables still held against FlightGear's lines at `now`.
     std::set<uint32_t> held(Clock::time_point now);
@@ -90,6 +98,12 @@ private:
     Clock::time_point last_packet_{};
     bool any_packet_ = false;
     uint64_t packets_ = 0, dropped_ = 0, bad_values_ = 0, sent_ = 0, send_errors_ = 0, ignored_ = 0;
+    // What this frame has read so far, and the lines left unread for it.
+    size_t frame_lines_ = 0, frame_bytes_ = 0;
+    uint64_t over_budget_ = 0;
+    uint64_t overflow_ = 0;  // datagrams the system dropped while they waited
+    uint64_t record_bytes_ = 0, record_lines_ = 0;
+    std::string record_stopped_;  // why the record stopped ("" still recording)
     std::map<std::string, uint64_t> bad_by_property_;
     std::string last_error_;
     State noted_state_ = State::Off;

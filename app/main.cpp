@@ -1,12 +1,13 @@
 // cockpit: runs the gauge module in the simulator stand-in.
 //   cockpit render [SCENARIO.json] --out DIR [--gauge NAME]... [--scale F] [--frames N] [--ops]
 //   cockpit run SCRIPT.json --out DIR [--scale F] [--ops]
-//   cockpit serve [SCENARIO.json] [--port N] [--host ADDR] [--rate R]
+//   cockpit serve [SCENARIO.json] [--layout FILE] [--port N] [--host ADDR] [--rate R]
 //                 [--flightgear [ADDR:]PORT] [--flightgear-send [ADDR:]PORT] [--flightgear-record FILE]
 //   cockpit import-flightgear CAPTURE.csv --out SCENARIO.json
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -25,10 +26,12 @@
 #include "app/flightgear_link.h"
 #else
 #include "app/serve.h"
+#include "app/web_layout.h"
 #endif
 #include "app/start_error.h"
 #include "module/gauges.h"
 #include "sim/flightgear.h"
+#include "sim/flightgear_import.h"
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/output.h"
@@ -44,6 +47,57 @@ constexpr double kFrameTime = 1.0 / kFrameRate;
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A number as the user typed it: 9 rather than 9.000000.
+std::string number_text(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// A scenario file, or the built-in cruise; its warnings go to standard error.
+sim::Scenario scenario_from(const std::string& file) {
+    sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+    for (const std::string& w : s.warnings) std::cerr << "cockpit: warning: " << w << "\n";
+    return s;
+}
+
+const char* const kSubcommands[] = {"render", "run", "serve", "import-flightgear"};
+
+size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// What to say when the first word names no subcommand; empty when it does.
+std::string subcommand_problem(int argc, char** argv) {
+    const std::string list = "render, run, serve or import-flightgear (cockpit --help tells more)";
+    if (argc < 2) return "a subcommand is required: " + list;
+    const std::string first = argv[1];
+    if (first.rfind("-", 0) == 0) return {};
+    std::string best;
+    size_t best_d = 3;  // suggest only near misses
+    for (const char* c : kSubcommands) {
+        if (first == c) return {};
+        const size_t d = edit_distance(first, c);
+        if (d < best_d) {
+            best_d = d;
+            best = c;
+        }
+    }
+    return "unknown subcommand \"" + first + "\"" + (best.empty() ? "" : " (did you mean \"" + best + "\"?)") +
+           "; the subcommands are " + list;
+}
 
 int make_dir(const std::string& path) {
 #ifdef _WIN32
@@ -108,7 +162,7 @@ void start(sim::Host& host, const sim::Scenario& s, double scale, bool ops) {
 
 void check_scale(double scale) {
     if (!(scale >= 0.1 && scale <= 8.0))
-        throw UsageError("--scale: expected a factor from 0.1 to 8, got " + std::to_string(scale));
+        throw UsageError("--scale: expected a factor from 0.1 to 8, got " + number_text(scale));
 }
 
 int render(const std::string& file, const std::string& out, const std::vector<std::string>& names,
@@ -123,7 +177,7 @@ int render(const std::string& file, const std::string& out, const std::vector<st
         if (g < 0) throw UsageError("--gauge: unknown gauge \"" + n + "\" (EIC, EIC_SEL, AP, RADIO, MCP, PFD, MFD)");
         gauges.insert(g);
     }
-    const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
+    const sim::Scenario s = scenario_from(file);
     sim::check_budget(s, scale, frames, "--frames");
     make_dirs(out);
     sim::Host host;
@@ -140,7 +194,7 @@ int render(const std::string& file, const std::string& out, const std::vector<st
 
 int run(const std::string& file, const std::string& out, double scale, bool ops) {
     check_scale(scale);
-    const sim::Scenario s = sim::load_scenario(file);
+    const sim::Scenario s = scenario_from(file);
     const int64_t total = sim::run_frames(s, kFrameTime);
     sim::check_budget(s, scale, total);
     make_dirs(out);
@@ -193,24 +247,41 @@ std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& 
 }
 
 int import_flightgear(const std::string& capture, const std::string& out) {
-    sim::write_file(out, sim::flightgear::import_capture(sim::read_input_file(capture), capture));
+    const std::string scenario = sim::flightgear::import_capture_file(
+        capture, [](const std::string& note) { std::cerr << "cockpit: " << note << "\n"; });
+    sim::write_file(out, scenario);
     std::cout << out << "\n";
     return 0;
 }
 
-int serve(const std::string& file, const std::string& address, int port, double rate,
-          std::optional<web::FlightgearOptions> flightgear) {
+// --port and --host, when given, win over the layout file's.
+int serve(const std::string& file, std::string address, int port, double rate,
+          std::optional<web::FlightgearOptions> flightgear, const std::string& layout_file, bool port_given,
+          bool host_given) {
     if (!(rate >= 1 && rate <= 60))
-        throw UsageError("--rate: expected 1 to 60 frames per second, got " + std::to_string(rate));
+        throw UsageError("--rate: expected 1 to 60 frames per second, got " + number_text(rate));
     if (port < 0 || port > 65535) throw UsageError("--port: expected 0 to 65535, got " + std::to_string(port));
     if (address.empty() || address.size() > 255) throw UsageError("--host: expected an address to listen on");
-    const sim::Scenario s = file.empty() ? sim::default_scenario() : sim::load_scenario(file);
 #ifdef _WIN32
-    (void)s;
+    (void)file;
     (void)flightgear;
+    (void)layout_file;
+    (void)port_given;
+    (void)host_given;
     throw UsageError("serve: the live cockpit runs on Linux only");
 #else
-    return web::serve(s, web::ServeOptions{address, port, rate, flightgear});
+    web::Layout layout;
+    if (!layout_file.empty()) layout = web::load_layout(layout_file);
+    if (layout.port && !port_given) port = *layout.port;
+    if (layout.host && !host_given) address = *layout.host;
+    const sim::Scenario s = scenario_from(file);
+    web::ServeOptions o;
+    o.address = address;
+    o.port = port;
+    o.rate = rate;
+    o.flightgear = flightgear;
+    o.pages = layout.pages;
+    return web::serve(s, o);
 #endif
 }
 
@@ -219,6 +290,7 @@ int serve(const std::string& file, const std::string& address, int port, double 
 int main(int argc, char** argv) {
     CLI::App app{"Runs the cockpit gauge module in the simulator stand-in."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("cockpit ") + COCKPIT_VERSION);
 
     std::string render_file, render_out;
     std::vector<std::string> render_gauges;
@@ -248,8 +320,12 @@ int main(int argc, char** argv) {
     CLI::App* v = app.add_subcommand(
         "serve", "Run the cockpit live and serve it as a web page (the built-in cruise when no scenario is given).");
     v->add_option("scenario", serve_file, "scenario JSON file");
-    v->add_option("--port", serve_port, "TCP port (default 8018; 0 picks a free one)");
-    v->add_option("--host", serve_host, "address to listen on (default 127.0.0.1, this machine only)");
+    CLI::Option* port_opt = v->add_option("--port", serve_port, "TCP port (default 8018; 0 picks a free one)");
+    CLI::Option* host_opt = v->add_option(
+        "--host", serve_host,
+        "address to listen on (default 127.0.0.1, this machine only; 0.0.0.0 lets anyone on the network fly it)");
+    std::string serve_layout;
+    v->add_option("--layout", serve_layout, "layout file (JSON): the pages wanted, port and host");
     v->add_option("--rate", serve_rate, "frames per second (default 18)");
     FlightgearFlags fg;
     fg.listen = v->add_option("--flightgear", fg.listen_text,
@@ -264,8 +340,14 @@ int main(int argc, char** argv) {
     im->add_option("capture", import_file, "capture file (lines of the cockpit protocol)")->required();
     im->add_option("--out", import_out, "scenario JSON file to write")->required();
 
+    if (const std::string problem = subcommand_problem(argc, argv); !problem.empty()) {
+        std::cerr << "cockpit: " << problem << "\n";
+        return kBadInput;
+    }
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -277,7 +359,9 @@ int main(int argc, char** argv) {
     try {
         if (*r) return render(render_file, render_out, render_gauges, render_scale, render_frames, render_ops);
         if (*u) return run(run_file, run_out, run_scale, run_ops);
-        if (*v) return serve(serve_file, serve_host, serve_port, serve_rate, flightgear_options(fg));
+        if (*v)
+            return serve(serve_file, serve_host, serve_port, serve_rate, flightgear_options(fg), serve_layout,
+                         port_opt->count() > 0, host_opt->count() > 0);
         if (*im) return import_flightgear(import_file, import_out);
     } catch (const sim::ScenarioError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";

@@ -26,6 +26,7 @@
 #include "app/web_feed.h"
 #include "app/web_http.h"
 #include "app/web_png_worker.h"
+#include "module/gauges.h"
 #include "sim/limits.h"
 #include "sim/output.h"
 
@@ -74,6 +75,9 @@ private:
     void answer(Conn& c, const Request& q);
     void on_message(Conn& c, const std::string& text);
     void fill(Conn& c);
+    void press(Conn* c, int placement, int x, int y);
+    void apply_popups();
+    void apply_sizes();
     size_t pages() const;
     json state() const;
     json feed_state() const;
@@ -98,12 +102,17 @@ private:
     std::map<uint32_t, bool> windows_;
     std::string state_body_;  // /state of the current frame, made once however often it is asked
     std::vector<std::unique_ptr<Feed>> feeds_;
+    bool sizes_due_ = false;  // a page asked for a new picture size
+    json pages_json_ = json::object();  // the layout's pages, for every hello
     PngWorker png_{serve_placements().size()};
 };
 
 Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
     sim::Scenario s = scenario;
     s.placements = serve_placements();
+    // Pop-ups are the pages' own: the host's windows open only as pages open them.
+    for (int g = 0; g < module::GAUGE_COUNT; ++g)
+        if (const Popup* p = popup_of(g)) s.windows[p->gate.popup_window] = false;
     sim::start(host_, s, 1.0);
     host_.set_compose_on_demand(true);
     const size_t n = host_.placements().size();
@@ -112,6 +121,7 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     windows_ = host_.windows();
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
     repeat_frames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(kRepeatSeconds * options.rate)));
+    for (const auto& [name, p] : options.pages) pages_json_[name] = p;
     listen_on(options.address, options.port);
     if (options.flightgear) feeds_.push_back(std::make_unique<FlightgearLink>(host_, *options.flightgear));
 }
@@ -170,6 +180,10 @@ int Server::run() {
     std::cout << "cockpit: serving the live cockpit at " << url_ << "\n";
     if (!loopback_)
         std::cout << "cockpit: from another device, open http://<this machine's address>:" << port_ << "/\n";
+    for (const auto& [name, p] : options_.pages)
+        std::cout << "cockpit: page " << name << " (" << p["show"].get<std::string>() << "): " << url_ << "p/" << name
+                  << "\n";
+    std::cout << "cockpit: one gauge alone: " << url_ << "d/PFD (or MFD, EIC, AP, RADIO, MCP, EIC_SEL)\n";
     for (const auto& f : feeds_) std::cout << "cockpit: " << f->describe() << "\n";
     std::cout << "cockpit: " << options_.rate << " frames per second; Ctrl-C stops" << std::endl;
 
@@ -227,14 +241,23 @@ int Server::run() {
             flush(*c);
             expire(*c, now);
         }
+        bool closed_page = false;
         for (auto& c : conns_)
             if (c->dead && c->fd >= 0) {
                 close(c->fd);
                 c->fd = -1;
-                if (c->page) state_body_.clear();  // its page count changed
+                if (c->page) {
+                    state_body_.clear();  // its page count changed
+                    closed_page = true;
+                }
             }
         conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](const auto& c) { return c->dead; }),
                      conns_.end());
+        // A closed page's pop-ups close with it.
+        if (closed_page) {
+            apply_popups();
+            sizes_due_ = true;
+        }
     }
     std::cout << "cockpit: stopped after " << frames_ << " frames" << std::endl;
     return 0;
@@ -254,24 +277,28 @@ void Server::tick() {
             continue;
         }
         if (frames_ >= h.next_frame) {
-            host_.click(h.placement, h.x, h.y);
+            press(c.get(), h.placement, h.x, h.y);
             h.next_frame += repeat_frames_;
         }
     }
+    if (sizes_due_) apply_sizes();
     host_.frame(1.0 / options_.rate);
     ++frames_;
     publish_pictures();
     publish_events();
+    if (frames_ % std::max<uint64_t>(1, static_cast<uint64_t>(options_.rate)) == 0) note_all(tick_message(frames_));
     for (const auto& f : feeds_)
         if (const std::string n = f->note_due(); !n.empty()) note_all(ws_frame(WS_TEXT, n));
 }
 
-// Only placements on the page are composed: each pop-up copy while its
-// window is open, every other one always; and only while a page watches.
+// Only placements some page shows are composed.
 void Server::publish_pictures() {
     auto& ps = host_.placements();
-    const bool watched = std::any_of(conns_.begin(), conns_.end(), [](const auto& c) { return c->page; });
-    if (!watched) {
+    std::vector<bool> shown(ps.size(), false);
+    for (const auto& c : conns_)
+        if (c->page)
+            for (size_t i = 0; i < c->want.size(); ++i) shown[i] = shown[i] || c->want[i].w > 0;
+    if (std::none_of(shown.begin(), shown.end(), [](bool b) { return b; })) {
         // Nobody to send to: the next page gets every picture afresh.
         if (!submitted_.empty()) {
             submitted_.clear();
@@ -282,13 +309,58 @@ void Server::publish_pictures() {
     }
     submitted_.resize(ps.size(), 0);
     for (size_t i = 0; i < ps.size(); ++i) {
-        if (is_popup(ps[i]) && !host_.window(popup_of(ps[i].gauge)->gate.popup_window)) continue;
+        if (!shown[i]) continue;
         const std::vector<uint8_t>& picture = host_.picture(static_cast<int>(i));
         const uint64_t v = host_.picture_version(static_cast<int>(i)) + 1;  // 0: nothing sent yet
         if (submitted_[i] == v) continue;
         submitted_[i] = v;
         png_.submit(i, frames_, picture, ps[i].width, ps[i].height);
     }
+}
+
+// Each placement is drawn at the largest size a page shows it at: a page
+// showing it smaller scales the picture down, which stays sharp.
+void Server::apply_sizes() {
+    sizes_due_ = false;
+    auto& ps = host_.placements();
+    for (size_t i = 0; i < ps.size(); ++i) {
+        int w = 0, h = 0;
+        for (const auto& c : conns_)
+            if (c->page && i < c->want.size()) {
+                w = std::max(w, c->want[i].w);
+                h = std::max(h, c->want[i].h);
+            }
+        if (w > 0 && h > 0) host_.resize(static_cast<int>(i), w, h);
+    }
+}
+
+// A host pop-up window is open while any page has that pop-up open.
+void Server::apply_popups() {
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+        const Popup* p = popup_of(g);
+        if (!p) continue;
+        const uint32_t w = p->gate.popup_window;
+        bool open = false;
+        for (const auto& c : conns_)
+            if (c->page && !c->dead) open = open || std::find(c->popups.begin(), c->popups.end(), w) != c->popups.end();
+        host_.set_window(w, open);
+    }
+}
+
+// A press on behalf of a page: a display click's pop-up toggle goes to
+// that page alone, which opens or closes its own pop-up and says so.
+void Server::press(Conn* c, int placement, int x, int y) {
+    const std::map<uint32_t, bool> before = host_.windows();
+    host_.click(placement, x, y);
+    if (host_.windows() == before) return;
+    for (const auto& [id, open] : host_.windows()) {
+        const auto was = before.find(id);
+        if (was != before.end() && was->second == open) continue;
+        if (c && popup_by_window(id)) c->note(popup_message(id));
+    }
+    // Until the page answers, the windows stay as the pages have them.
+    for (const auto& [id, open] : before) host_.set_window(id, open);
+    apply_popups();
 }
 
 // Pictures the encoder finished become the placements' newest messages.
@@ -375,10 +447,12 @@ void Server::accept_all() {
 }
 
 void Server::answer(Conn& c, const Request& q) {
-    const RouteContext ctx{loopback_, pages(), [this]() -> const std::string& {
+    const RouteContext ctx{loopback_, pages(),
+                           [this]() -> const std::string& {
                                if (state_body_.empty()) state_body_ = state().dump() + "\n";
                                return state_body_;
-                           }};
+                           },
+                           &options_.pages};
     Routed r = route(q, ctx);
     c.out += r.response;
     if (!r.upgrade) return;
@@ -389,7 +463,8 @@ void Server::answer(Conn& c, const Request& q) {
     const int sndbuf = kPageSendBuffer;
     setsockopt(c.fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
     c.sent.assign(host_.placements().size(), 0);
-    c.notes.push_back(hello_message(host_, options_.rate, frames_, feed_state()));
+    c.want.assign(host_.placements().size(), {});
+    c.notes.push_back(hello_message(host_, options_.rate, frames_, feed_state(), pages_json_));
     c.windows_due = true;
 }
 
@@ -405,7 +480,7 @@ void Server::on_message(Conn& c, const std::string& text) {
             c.hold.active = false;
             state_body_.clear();
             const sim::MouseHit h = host_.hit(m.placement, m.x, m.y);
-            host_.click(m.placement, m.x, m.y);
+            press(&c, m.placement, m.x, m.y);
             // Pictures of later frames show the press: the page can time it.
             c.note(ack_message(frames_));
             if (h.child >= 0 &&
@@ -419,6 +494,15 @@ void Server::on_message(Conn& c, const std::string& text) {
             break;
         case ClientMessage::Held:
             if (c.hold.active) c.hold.seen = Clock::now();
+            break;
+        case ClientMessage::Size:
+            c.want[m.placement] = {m.x, m.y};
+            sizes_due_ = true;
+            break;
+        case ClientMessage::Popups:
+            c.popups = m.popups;
+            apply_popups();
+            state_body_.clear();
             break;
     }
 }
@@ -439,7 +523,7 @@ void Server::fill(Conn& c) {
     const size_t start = c.next_placement;
     for (size_t k = 0; k < n && c.pending() < kLowWater; ++k) {
         const size_t i = (start + k) % n;
-        if (c.sent[i] == version_[i] || message_[i].empty()) continue;
+        if (c.sent[i] == version_[i] || message_[i].empty() || c.want[i].w == 0) continue;
         c.out += message_[i];
         c.sent[i] = version_[i];
         c.next_placement = i + 1;
@@ -450,6 +534,16 @@ void Server::fill(Conn& c) {
 
 int serve(const sim::Scenario& scenario, const ServeOptions& options) {
     if (!(options.rate >= 1 && options.rate <= 60)) throw std::invalid_argument("rate");
+    // Pages size and place the gauges themselves; a scenario's own would be lost without a word.
+    if (!scenario.placements.empty())
+        throw sim::ScenarioError(scenario.file +
+                                 ": placements: the live cockpit places every gauge once and draws it at the size "
+                                 "each page shows it (remove \"placements\" to serve this scenario; render and "
+                                 "run use them)");
+    for (const auto& [id, open] : scenario.windows)
+        if (open && popup_by_window(id))
+            std::cerr << "cockpit: " << scenario.file << ": windows." << id
+                      << ": pop-ups open on each page, not from the scenario; ignored\n";
     g_stop = false;
     struct sigaction sa {};
     sa.sa_handler = on_signal;

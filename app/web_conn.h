@@ -44,6 +44,13 @@ struct Conn {
     // Live page: the picture version last sent per placement, pending text
     // messages, and whether the window state is due.
     std::vector<uint64_t> sent;
+    // The pixel size it shows each placement at (0 x 0: not shown), and
+    // the pop-up windows open on it.
+    struct Size {
+        int w = 0, h = 0;
+    };
+    std::vector<Size> want;
+    std::vector<uint32_t> popups;
     std::deque<std::string> notes;
     bool windows_due = false;
     size_t next_placement = 0;  // where the next round of pictures starts

@@ -15,6 +15,7 @@ public:
     virtual ~Feed() = default;
     // The key of this feed in /state and the page's hello ("flightgear").
     virtual const char* key() const = 0;
+    // The socket to poll; -1 when the feed reads nothing this turn.
     virtual int fd() const = 0;
     // One line for the console when the server starts.
     virtual std::string describe() const = 0;

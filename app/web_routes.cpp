@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 
 #include "app/web_assets.h"
+#include "module/gauges.h"
 
 namespace web {
 namespace {
@@ -55,15 +56,27 @@ Routed route(const Request& q, const RouteContext& ctx) {
         r.response = response(200, "application/json", ctx.state(), head, q.keep_alive, "Cache-Control: no-store\r\n");
         return r;
     }
-    if (const Asset* a = find_asset(q.path)) {
+    // Every page is the one page, which reads its address: "/" the whole
+    // panel, "/d/PFD" one gauge, "/p/NAME" a page of the layout file.
+    const bool named = ctx.named_pages && q.path.substr(0, 3) == "/p/" && ctx.named_pages->count(q.path.substr(3));
+    const bool page = q.path == "/" || is_page_path(q.path) || named;
+    if (const Asset* a = find_asset(page ? "/" : q.path)) {
         std::string extra = "Cache-Control: no-cache\r\n";
-        if (q.path == "/")
+        if (page)
             extra += "Content-Security-Policy: default-src 'self'; img-src 'self' data: blob:; "
                      "connect-src 'self' ws: wss:; media-src 'self' blob:\r\n";
         r.response = response(200, a->type, a->body, head, q.keep_alive, extra);
         return r;
     }
     return plain(404, "not found");
+}
+
+bool is_page_path(std::string_view path) {
+    if (path.substr(0, 3) != "/d/") return false;
+    const std::string_view name = path.substr(3);
+    for (int g = 0; g < module::GAUGE_COUNT; ++g)
+        if (name == module::kGaugeInfo[g].name) return true;
+    return false;
 }
 
 bool loopback_host(std::string_view h) {

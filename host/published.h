@@ -13,6 +13,7 @@ struct PublishedInfo {
     const char* owner;
     PubFormat format;
     const char* meaning;
+    double min, max;  // the values the gauges draw something for
 };
 
 const PublishedInfo* published_info(const char* name);

@@ -122,22 +122,37 @@ void Host::add_placement(const PlacementSetup& want) {
     p.gauge = want.gauge;
     p.param = want.param;
     const module::GaugeInfo& info = module::kGaugeInfo[want.gauge];
-    p.width = want.width > 0 ? want.width : scaled(info.design_width, scale_);
-    p.height = want.height > 0 ? want.height : scaled(info.design_height, scale_);
-    p.fx = static_cast<double>(p.width) / info.design_width;
-    p.fy = static_cast<double>(p.height) / info.design_height;
     p.header = *gauge_header(want.gauge);
     placements_.push_back(std::move(p));
-    Placement& q = placements_.back();
-    module::for_each_element(chain_root(q.gauge), [&](Element* e, int) {
-        q.canvases.emplace_back();
+    size_placement(placements_.back(), want.width > 0 ? want.width : scaled(info.design_width, scale_),
+                   want.height > 0 ? want.height : scaled(info.design_height, scale_));
+}
+
+void Host::resize(int placement, int width, int height) {
+    Placement& p = placements_.at(placement);
+    if (p.width == width && p.height == height) return;
+    const uint64_t version = p.layers.version;
+    p.layers = Layers{};
+    p.layers.version = version + 1;
+    size_placement(p, width, height);
+}
+
+void Host::size_placement(Placement& p, int width, int height) {
+    const module::GaugeInfo& info = module::kGaugeInfo[p.gauge];
+    p.width = width;
+    p.height = height;
+    p.fx = static_cast<double>(p.width) / info.design_width;
+    p.fy = static_cast<double>(p.height) / info.design_height;
+    p.canvases.clear();
+    module::for_each_element(chain_root(p.gauge), [&](Element* e, int) {
+        p.canvases.emplace_back();
         int w = 0, h = 0;
         // The host's own bits may be left set by an earlier host in this process.
         const uint32_t flags = e->image_flags & ~(IMAGE_ON_SCREEN | IMAGE_HIDDEN);
         if (flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
-            q.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, q.fx), scaled(h, q.fy), recording_);
+            p.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, p.fx), scaled(h, p.fy), recording_);
     });
-    q.picture.assign(static_cast<size_t>(q.width) * q.height * 4, 0);
+    p.picture.assign(static_cast<size_t>(p.width) * p.height * 4, 0);
 }
 
 void Host::set_recording(bool on) {

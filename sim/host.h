@@ -73,6 +73,9 @@ public:
     // asked for (picture(), compose_all()) rather than composing each
     // placement whose inputs changed.
     void set_compose_on_demand(bool on) { on_demand_ = on; }
+    // A new pixel size for a placement between frames (the live page's
+    // screens): new canvases, drawn at the next frame.
+    void resize(int placement, int width, int height);
 
     // --- sim variables, in the host's raw forms
     void set_real(uint32_t id, double value);
@@ -144,6 +147,7 @@ public:
 
 private:
     void call(Placement& p, int32_t service);
+    void size_placement(Placement& p, int width, int height);
     void attach_canvases(Placement& p);
     void read_layers(Placement& p);
     void compose(Placement& p);

@@ -13,6 +13,8 @@ namespace sim::limits {
 inline constexpr size_t kMaxScenarioBytes = 32u << 20;  // a file larger than this is refused
 inline constexpr int kMaxJsonDepth = 64;                // arrays and objects nested inside each other
 inline constexpr size_t kMaxPlacements = 64;            // placements of one scenario
+inline constexpr size_t kMaxTimelineKeys = 100000;      // keys of a timeline
+inline constexpr double kMaxTimelineSeconds = 1e6;      // a key's time: longer than any recorded flight
 // Pixels a run may compose: each placement counts twice (its picture and its
 // canvases), plus the panel picture of every gauge laid out together. The
 // built-in cruise at --scale 8 needs about 110 million.
@@ -34,5 +36,16 @@ inline constexpr std::chrono::seconds kRequestHeadTime{5};  // to send a whole r
 inline constexpr std::chrono::seconds kIdle{30};            // a kept-alive connection between requests
 inline constexpr int kRequestsPerTurn = 4;                  // answered per connection per loop turn
 inline constexpr size_t kMaxUnsent = 128u << 10;  // answers queued for one connection before it is no longer read
+
+// --- the FlightGear link
+// Lines (newline-separated pieces of its datagrams, empty ones too) and
+// their bytes the link reads between two frames; the rest are dropped and
+// counted (flightgear.over_budget in /state). FlightGear sends about one
+// line a frame.
+inline constexpr size_t kFlightgearLinesPerFrame = 32;
+inline constexpr size_t kFlightgearBytesPerFrame = 64u << 10;
+// A --flightgear-record file stops growing here, and says so: what
+// import-flightgear reads, some 50 minutes of FlightGear's 20 lines a second.
+inline constexpr size_t kMaxFlightgearRecord = kMaxScenarioBytes;
 
 }  // namespace sim::limits

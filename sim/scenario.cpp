@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "draw/canvas.h"
 #include "host/ids.h"
@@ -288,42 +291,102 @@ size_t too_deep_at(const std::string& text) {
 }
 
 // Builds the value as the library does, and also refuses a key repeated in
-// one object (the library would keep only the last) and keeps the position
-// and text of any parser error (numbers beyond double range among them).
+// one object (the library would keep only the last), keeps the position
+// and text of any parser error (numbers beyond double range among them)
+// and the field being read when it came.
 class StrictParser : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<json>;
     explicit StrictParser(json& result) : Base(result, false) {}
 
     bool start_object(std::size_t n) {
+        element();
         keys_.emplace_back();
+        path_.push_back({false, -1, {}});
         return Base::start_object(n);
     }
     bool end_object() {
         keys_.pop_back();
+        path_.pop_back();
         return Base::end_object();
+    }
+    bool start_array(std::size_t n) {
+        element();
+        path_.push_back({true, -1, {}});
+        return Base::start_array(n);
+    }
+    bool end_array() {
+        path_.pop_back();
+        return Base::end_array();
     }
     bool key(std::string& k) {
         if (!keys_.back().insert(k).second) {
             duplicate = k;
             return false;
         }
+        path_.back().key = k;
         return Base::key(k);
     }
+    bool null() { return element(), Base::null(); }
+    bool boolean(bool v) { return element(), Base::boolean(v); }
+    bool number_integer(json::number_integer_t v) { return element(), Base::number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return element(), Base::number_unsigned(v); }
+    bool number_float(json::number_float_t v, const std::string& t) { return element(), Base::number_float(v, t); }
+    bool string(std::string& v) { return element(), Base::string(v); }
     template <class Exception>
     bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
         error_byte = byte;
         error = e.what();
+        // Inside an object the value after the last key; inside a list the next element.
+        if (!path_.empty() && path_.back().list) ++path_.back().index;
+        field = field_name();
         return false;
     }
 
     std::string duplicate;
     std::string error;
+    std::string field;  // where the error came, as the scenario messages name fields
     size_t error_byte = 0;
 
 private:
+    struct Level {
+        bool list;
+        int index;
+        std::string key;
+    };
+    void element() {
+        if (!path_.empty() && path_.back().list) ++path_.back().index;
+    }
+    std::string field_name() const {
+        std::string out;
+        for (size_t i = 0; i < path_.size(); ++i) {
+            const Level& l = path_[i];
+            if (l.list) {
+                out += "[" + std::to_string(std::max(0, l.index)) + "]";
+            } else if (!l.key.empty() || i + 1 < path_.size()) {
+                if (!out.empty()) out += ".";
+                // Keys that are numbers are quoted, as the other messages do.
+                const bool quoted = i > 0 && !l.key.empty() && l.key.find_first_not_of("0123456789") == std::string::npos;
+                out += quoted ? "\"" + l.key + "\"" : l.key;
+            }
+        }
+        return out;
+    }
     std::vector<std::set<std::string>> keys_;
+    std::vector<Level> path_;
 };
+
+// The value text that starts at or before `byte`: from the last separator
+// to the next one.
+std::string token_at(const std::string& text, size_t byte) {
+    size_t start = std::min(byte, text.size());
+    while (start > 0 && std::string_view(":,[{").find(text[start - 1]) == std::string_view::npos) --start;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    size_t end = start;
+    while (end < text.size() && end - start < 40 && std::string_view(",]} \t\r\n").find(text[end]) == std::string_view::npos)
+        ++end;
+    return text.substr(start, end - start);
+}
 
 json parse_json(const std::string& text, const std::string& file) {
     if (const size_t at = too_deep_at(text); at != std::string::npos)
@@ -336,10 +399,41 @@ json parse_json(const std::string& text, const std::string& file) {
         throw ScenarioError(file + ": duplicate key " + json(sax.duplicate).dump() +
                             " (each key may appear once in an object)");
     const size_t byte = sax.error_byte > 0 ? sax.error_byte - 1 : 0;
+    const std::string where = position(text, byte);
+    const std::string field = sax.field.empty() ? "" : sax.field + ": ";
+    // Numbers JSON cannot hold get their own words.
+    std::string token = token_at(text, byte);
+    std::string bare = token;
+    if (!bare.empty() && (bare[0] == '-' || bare[0] == '+')) bare.erase(0, 1);
+    std::string lower;
+    for (char c : bare) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "nan")
+        throw ScenarioError(file + ": " + field + token + " is not a number (at " + where +
+                            "); JSON has no NaN, give a finite number");
+    if (lower == "infinity" || lower == "inf")
+        throw ScenarioError(file + ": " + field + token + " is infinite (at " + where +
+                            "); JSON has no infinities, give a finite number");
+    if (sax.error.find("number overflow") != std::string::npos)
+        throw ScenarioError(file + ": " + field + token + " is beyond the largest number a double holds (about 1.8e308, at " +
+                            where + ")");
     std::string what = sax.error;
     const size_t colon = what.rfind(": ");
     if (colon != std::string::npos) what = what.substr(colon + 2);
-    throw ScenarioError(file + ": malformed JSON at " + position(text, byte) + ": " + what);
+    throw ScenarioError(file + ": malformed JSON at " + where + ": " + field + what);
+}
+
+void warn_ranges(Scenario& s, const std::vector<std::pair<std::string, double>>& published, const std::string& where) {
+    for (const auto& [name, v] : published) {
+        const host::PublishedInfo* info = host::published_info(name.c_str());
+        if (!info || (v >= info->min && v <= info->max)) continue;
+        auto text = [](double d) {
+            char buf[32];
+            return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+        };
+        s.warnings.push_back(s.file + ": " + where + ".\"" + name + "\": " + text(v) + " is outside " +
+                             text(info->min) + " to " + text(info->max) + " (" + info->meaning +
+                             "); the gauges may draw nothing sensible for it");
+    }
 }
 
 }  // namespace
@@ -349,6 +443,8 @@ int gauge_by_name(const std::string& name) {
         if (name == module::kGaugeInfo[g].name) return g;
     return -1;
 }
+
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file) { return parse_json(text, file); }
 
 Scenario parse_scenario(const std::string& text, const std::string& file) {
     const json j = parse_json(text, file);
@@ -382,24 +478,38 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
             fail(file, key, "unknown section");
         }
     }
+    warn_ranges(s, s.published, "published");
+    for (size_t i = 0; i < s.steps.size(); ++i)
+        if (s.steps[i].kind == Step::Set)
+            warn_ranges(s, s.steps[i].set.published, "steps[" + std::to_string(i) + "].set.published");
     return s;
 }
 
-std::string read_input_file(const std::string& path) {
+void read_input_file(const std::string& path, const std::function<void(std::string_view)>& piece) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) throw ScenarioError(path + ": cannot open the file: " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw ScenarioError(path + ": is a folder, not a file");
+    const std::string too_large = path + ": larger than " + std::to_string(limits::kMaxScenarioBytes >> 20) +
+                                  " MiB, too large for an input file";
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limits::kMaxScenarioBytes)
+        throw ScenarioError(too_large);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the file");
-    // Read at most one chunk past the bound: a device that never ends (/dev/zero) is refused too.
-    std::string text;
+    // A device that never ends (/dev/zero) is refused once past the bound.
+    size_t total = 0;
     char chunk[65536];
-    while (text.size() <= limits::kMaxScenarioBytes && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    while (in.read(chunk, sizeof chunk).gcount() > 0) {
+        const size_t n = static_cast<size_t>(in.gcount());
+        total += n;
+        if (total > limits::kMaxScenarioBytes) throw ScenarioError(too_large);
+        piece(std::string_view(chunk, n));
+    }
     if (in.bad()) throw ScenarioError(path + ": cannot read the file");
-    if (text.size() > limits::kMaxScenarioBytes)
-        throw ScenarioError(path + ": larger than " + std::to_string(limits::kMaxScenarioBytes >> 20) +
-                            " MiB, too large for an input file");
+}
+
+std::string read_input_file(const std::string& path) {
+    std::string text;
+    read_input_file(path, [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 

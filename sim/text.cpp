@@ -81,4 +81,18 @@ std::string from_cp1252(std::string_view cp1252) {
     return out;
 }
 
+std::string valid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t from = i;
+        // Malformed input gives U+FFFD for one byte; a well-formed U+FFFD is three.
+        if (next_code_point(bytes, i) == 0xFFFD && i - from == 1)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(bytes.substr(from, i - from));
+    }
+    return out;
+}
+
 }  // namespace sim

@@ -133,7 +133,13 @@ TEST_F(Cli, BadInputNamesFileFieldAndValue) {
         {"unknown published", R"({"published": {"nope": 1}})", "", {"published.\"nope\""}},
         {"unknown section", R"({"simvar": {}})", "", {"bad.json", "simvar", "unknown section"}},
         {"unknown placement gauge", R"({"placements": [{"gauge": "HUD"}]})", "", {"placements[0].gauge", "HUD"}},
+        {"NaN", R"({"simvars": {"74": NaN}})", "", {"bad.json: simvars.\"74\": NaN is not a number", "line 1, column 20"}},
+        {"infinity", R"({"steps": [{"frames": 1}, {"set": {"simvars": {"74": -Infinity}}}]})", "",
+         {"steps[1].set.simvars.\"74\": -Infinity is infinite"}},
+        {"overflow", R"({"named": {"hora_del_dia": 1e400}})", "",
+         {"named.hora_del_dia: 1e400 is beyond the largest number a double holds"}},
         {"negative scale", "", "--scale -1", {"--scale", "-1"}},
+        {"scale as typed", "", "--scale 9", {"--scale: expected a factor from 0.1 to 8, got 9\n"}},
         {"absurd scale", "", "--scale 1000", {"--scale"}},
         {"zero frames", "", "--frames 0", {"--frames", "0"}},
         {"unknown gauge", "", "--gauge HUD", {"--gauge", "HUD"}},
@@ -155,6 +161,39 @@ TEST_F(Cli, BadInputNamesFileFieldAndValue) {
     EXPECT_NE(missing.output.find("none.json"), std::string::npos);
 }
 
+TEST_F(Cli, SubcommandsVersionAndWarnings) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"", 2, "cockpit: a subcommand is required: render, run, serve or import-flightgear"},
+        {"rendr --out x", 2, "unknown subcommand \"rendr\" (did you mean \"render\"?)"},
+        {"serv", 2, "(did you mean \"serve\"?)"},
+        {"fly", 2, "unknown subcommand \"fly\"; the subcommands are"},
+        {"--version", 0, "cockpit 1."},
+        {"serve --rate 0.5", 2, "--rate: expected 1 to 60 frames per second, got 0.5\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+    }
+    // Accepted, but said: a value the gauges draw nothing sensible for.
+    const std::string odd = write("odd.json", R"({"published": {"eic_modo": 99, "pfd_dh": 200}})");
+    const Result r = run("render " + odd + " --out " + (dir_ / "out").string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("warning: " + odd + ": published.\"eic_modo\": 99 is outside 0 to 8"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("pfd_dh"), std::string::npos) << r.output;
+    // The live cockpit places its gauges itself: a scenario's placements are refused.
+    const std::string placed = write("placed.json", R"({"placements": [{"gauge": "PFD", "width": 500}]})");
+    const Result s = run("serve " + placed + " --port 0", "timeout 10 ");
+    EXPECT_EQ(s.status, 2) << s.output;
+    EXPECT_NE(s.output.find("placed.json: placements: the live cockpit places every gauge"), std::string::npos)
+        << s.output;
+}
+
 TEST_F(Cli, LoaderAndOutputFailuresExitTwoNamingWhatFailed) {
     const std::string out = (dir_ / "out").string();
     const std::string deep = write("deep.json", "{\"simvars\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
@@ -166,7 +205,7 @@ TEST_F(Cli, LoaderAndOutputFailuresExitTwoNamingWhatFailed) {
         std::vector<std::string> message;
     } cases[] = {
         {"deep nesting", "render " + deep + " --out " + out, {"deep.json: malformed JSON at line 1", "nested deeper"}},
-        {"number beyond double", "run " + huge + " --out " + out, {"huge.json: malformed JSON at line 1, column", "1e400"}},
+        {"number beyond double", "run " + huge + " --out " + out, {"huge.json: simvars.\"74\": 1e400 is beyond", "line 1, column"}},
         {"folder as scenario", "render " + dir_.string() + " --out " + out, {"is a folder, not a file"}},
         {"endless scenario", "run /dev/zero --out " + out, {"/dev/zero: larger than 32 MiB"}},
         {"output is a file", "render --out " + file, {"file.txt: not a folder"}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,50 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "app/serve.h"
+#include "host/num.h"
 #include "module/gauges.h"
 #include "sim/output.h"
 #include "sim/scenario.h"
+#include "tests/scenarios.h"
 
 namespace {
 
-std::vector<std::pair<std::string, sim::Scenario>> all_scenarios() {
-    std::vector<std::pair<std::string, sim::Scenario>> out;
-    for (const auto& f : std::filesystem::directory_iterator(COCKPIT_SOURCE_DIR "/scenarios"))
-        if (f.path().extension() == ".json")
-            out.emplace_back(f.path().filename().string(), sim::load_scenario(f.path().string()));
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
-}
-
-// The scenario's own steps, or, for a plain scenario, frames long enough for
-// its timeline to move while the pop-ups open and close.
-std::vector<sim::Step> steps_of(const sim::Scenario& s) {
-    if (!s.steps.empty()) return s.steps;
-    std::vector<sim::Step> out;
-    auto frames = [&](int n, double dt) {
-        sim::Step st;
-        st.frames = n;
-        st.dt = dt;
-        out.push_back(st);
-    };
-    auto windows = [&](std::map<uint32_t, bool> w) {
-        sim::Step st;
-        st.kind = sim::Step::Set;
-        st.set.windows = std::move(w);
-        out.push_back(st);
-    };
-    frames(1, 1.0 / 18);
-    frames(3, 2.0);
-    windows({{300, true}, {320, true}, {50, true}});
-    frames(1, 1.0 / 18);
-    frames(2, 3.0);
-    windows({{300, false}, {310, true}});
-    frames(1, 1.0 / 18);
-    windows({{0, false}});
-    frames(2, 1.0 / 18);
-    return out;
-}
+using scenarios::all_scenarios;
+using scenarios::panel_and_popups;
+using scenarios::steps_of;
 
 // After every step, each placement's lean picture, composed only then, is
 // the one composed from scratch out of the same layers.
@@ -63,7 +31,7 @@ TEST(Composition, LeanGivesTheBytesOfComposingFromScratch) {
     for (const auto& [name, scenario] : all_scenarios())
         for (double scale : {1.0, 2.0}) {
             sim::Scenario s = scenario;
-            if (s.placements.empty()) s.placements = web::serve_placements();
+            if (s.placements.empty()) s.placements = panel_and_popups();
             sim::Host host;
             host.set_compose_on_demand(true);
             sim::start(host, s, scale);
@@ -123,7 +91,7 @@ TEST(Composition, EveryScenarioRendersTheSameFilesWithTheSavingsOff) {
 // that is never asked for is never composed.
 TEST(Composition, UnchangedAndUnwantedPlacementsAreLeftAlone) {
     sim::Scenario s = sim::default_scenario();
-    s.placements = web::serve_placements();
+    s.placements = panel_and_popups();
     sim::Host host;
     host.set_compose_on_demand(true);
     sim::start(host, s, 1.0);
@@ -142,6 +110,29 @@ TEST(Composition, UnchangedAndUnwantedPlacementsAreLeftAlone) {
     EXPECT_EQ(pfd_v, host.picture_version(pfd));  // drawn, but nobody asked
     host.picture(pfd);
     EXPECT_EQ(pfd_v + 1, host.picture_version(pfd));
+}
+
+}  // namespace
+
+namespace {
+
+// A placement resized between frames draws as one made at that size.
+TEST(Composition, AResizedPlacementDrawsAsOneMadeAtItsSize) {
+    const sim::Scenario s = sim::default_scenario();
+    auto run = [&](double scale, bool resize) {
+        sim::Host host;
+        host.set_compose_on_demand(true);
+        sim::start(host, s, scale);
+        const int pfd = host.first_placement(module::G_PFD);
+        host.frame(1.0 / 18);
+        host.picture(pfd);
+        if (resize) host.resize(pfd, 548, 648);
+        host.frame(1.0 / 18);
+        EXPECT_EQ(host.placements()[pfd].width, 548);
+        return host.picture(pfd);
+    };
+    const std::vector<uint8_t> made = run(2.0, false);
+    EXPECT_TRUE(run(1.0, true) == made);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ TEST(Loader, DeepNestingIsRefusedNotOverflowed) {
 TEST(Loader, NumberBeyondDoubleRangeNamesFileLineAndColumn) {
     for (const char* number : {"1e400", "-1e400"}) {
         const std::string e = error_of(std::string("{\n  \"simvars\": {\"74\": ") + number + "}\n}");
-        EXPECT_NE(e.find("bad.json: malformed JSON at line 2, column"), std::string::npos) << e;
-        EXPECT_NE(e.find(number), std::string::npos) << e;
+        EXPECT_NE(e.find(std::string("bad.json: simvars.\"74\": ") + number + " is beyond"), std::string::npos) << e;
+        EXPECT_NE(e.find("at line 2, column"), std::string::npos) << e;
     }
 }
 

@@ -30,6 +30,7 @@
 #include "app/web_conn.h"
 #include "app/web_assets.h"
 #include "app/web_http.h"
+#include "app/web_layout.h"
 #include "app/web_png.h"
 #include "draw/canvas.h"
 #include "module/gauges.h"
@@ -298,25 +299,18 @@ struct ServedHost {
     }
 };
 
-TEST(PageMessages, PlacementsPairEachDisplayWithItsPopup) {
+TEST(PageMessages, EachGaugeIsPlacedOnceWhereNoViewGateStopsIt) {
     ServedHost s;
-    EXPECT_EQ(s.host.placements().size(), 11u);
-    const std::pair<int, const char*> popups[] = {
-        {module::G_PFD, "pfd"}, {module::G_MFD, "mfd"}, {module::G_EIC, "eic"}, {module::G_RADIO, "rad"}};
-    for (const auto& [g, param] : popups) {
-        ASSERT_GE(s.index(g, "dp"), 0) << param;
-        const int i = s.index(g, param);
-        ASSERT_GE(i, 0) << param;
-        const sim::Placement& p = s.host.placements()[i];
-        EXPECT_NEAR(p.fx, web::kPopupScale, 0.01) << param;
-        EXPECT_NEAR(p.fy, web::kPopupScale, 0.01) << param;
-    }
-    for (int g : {module::G_AP, module::G_MCP, module::G_EIC_SEL}) EXPECT_GE(s.index(g, ""), 0);
+    ASSERT_EQ(s.host.placements().size(), 7u);
+    for (int g = 0; g < module::GAUGE_COUNT; ++g) EXPECT_GE(s.index(g, ""), 0) << g;
+    for (int g : {module::G_PFD, module::G_MFD, module::G_EIC, module::G_RADIO}) EXPECT_NE(web::popup_of(g), nullptr);
+    EXPECT_EQ(web::popup_by_window(310)->gauge, module::G_MFD);
+    EXPECT_EQ(web::popup_by_window(0), nullptr);
 }
 
 TEST(PageMessages, AreCheckedAgainstThePlacements) {
     ServedHost s;
-    const int popup = s.index(module::G_EIC, "eic");
+    const int popup = s.index(module::G_EIC, "");
     struct Case {
         std::string text;
         bool ok;
@@ -332,7 +326,20 @@ TEST(PageMessages, AreCheckedAgainstThePlacements) {
         {R"({"type":"down","p":)" + p + R"(,"x":-0.5,"y":0})", false, "lies outside EIC"},
         {R"({"type":"down","p":)" + p + R"(,"x":0,"y":1e300})", false, "lies outside EIC"},
         {R"({"type":"down","p":)" + p + R"(,"x":0,"y":1e999})", false, "expected a JSON object"},
-        {R"({"type":"down","p":11,"x":0,"y":0})", false, "down.p: no placement 11"},
+        {R"({"type":"down","p":7,"x":0,"y":0})", false, "down.p: no placement 7"},
+        {R"({"type":"size","p":)" + p + R"(,"w":2048,"h":1})", true, ""},
+        {R"({"type":"size","p":)" + p + R"(,"w":0,"h":0})", true, ""},
+        {R"({"type":"size","p":)" + p + R"(,"w":2049,"h":10})", false, "size: expected whole pixels from 1 to 2048"},
+        {R"({"type":"size","p":)" + p + R"(,"w":0,"h":10})", false, "size: expected whole pixels"},
+        {R"({"type":"size","p":)" + p + R"(,"w":10.5,"h":10})", false, "size: expected whole pixels"},
+        {R"({"type":"size","p":)" + p + R"(,"x":10,"h":10})", false, "size: unknown field x"},
+        {R"({"type":"size","p":9,"w":10,"h":10})", false, "size.p: no placement 9"},
+        {R"({"type":"popups","open":[300,50]})", true, ""},
+        {R"({"type":"popups","open":[]})", true, ""},
+        {R"({"type":"popups","open":[0]})", false, "popups: no pop-up window 0"},
+        {R"({"type":"popups","open":["300"]})", false, "popups: no pop-up window \"300\""},
+        {R"({"type":"popups","open":[300,310,320,50,300]})", false, "popups: expected"},
+        {R"({"type":"popups"})", false, "popups: expected"},
         {R"({"type":"down","p":-1,"x":0,"y":0})", false, "down.p: no placement"},
         {R"({"type":"down","p":1.5,"x":0,"y":0})", false, "down.p: no placement"},
         {R"({"type":"down","p":"1","x":0,"y":0})", false, "down.p: expected a number"},
@@ -360,6 +367,44 @@ TEST(PageMessages, AreCheckedAgainstThePlacements) {
     EXPECT_EQ(m.placement, popup);
     EXPECT_EQ(m.x, 317);
     EXPECT_EQ(m.y, 12);
+}
+
+TEST(Layout, PagesPortAndHostOrAMessageNamingFieldAndValue) {
+    const web::Layout l = web::parse_layout(R"({"port": 0, "host": "::1", "pages": {
+        "left": {"show": "PFD"}, "centre-2": {"show": "panel", "scale": 1.5,
+        "popups": {"RADIO": {"open": true, "x": 10, "y": 20, "width": 300}}}}})", "l.json");
+    EXPECT_EQ(l.port, 0);
+    EXPECT_EQ(l.host, "::1");
+    ASSERT_EQ(l.pages.size(), 2u);
+    EXPECT_EQ(l.pages.at("left"), json::parse(R"({"show": "PFD"})"));
+    EXPECT_EQ(l.pages.at("centre-2")["popups"]["RADIO"], json::parse(R"({"open": true, "x": 10, "y": 20, "w": 300})"));
+    EXPECT_FALSE(web::parse_layout("{}", "l.json").port);
+    const std::pair<const char*, const char*> bad[] = {
+        {R"([])", "l.json: (top level): expected an object"},
+        {R"({"port": 70000})", "l.json: port: expected a TCP port from 0 to 65535, got 70000"},
+        {R"({"port": "80"})", "l.json: port: expected a TCP port"},
+        {R"({"host": ""})", "l.json: host: expected an address"},
+        {R"({"pages": {"a": {"show": "HUD"}}})", "l.json: pages.a.show: expected \"panel\" or a gauge"},
+        {R"({"pages": {"a": {}}})", "l.json: pages.a.show: missing"},
+        {R"({"pages": {"a/b": {"show": "PFD"}}})", "l.json: pages: page name \"a/b\": expected 1 to 40 letters"},
+        {R"({"pages": {"a": {"show": "PFD", "scale": 0}}})", "l.json: pages.a.scale: expected a number from 0.25 to 8"},
+        {R"({"pages": {"a": {"show": "PFD", "zoom": 2}}})", "l.json: pages.a.zoom: unknown field"},
+        {R"({"pages": {"a": {"show": "PFD", "popups": {}}}})", "l.json: pages.a.popups: pop-ups open on panel pages only"},
+        {R"({"pages": {"a": {"show": "panel", "popups": {"AP": {}}}}})", "l.json: pages.a.popups.AP: no pop-up"},
+        {R"({"pages": {"a": {"show": "panel", "popups": {"PFD": {"x": 1}}}}})", "l.json: pages.a.popups.PFD: x and y go together"},
+        {R"({"pages": {"a": {"show": "panel", "popups": {"PFD": {"open": 1}}}}})", "pages.a.popups.PFD.open: expected true or false"},
+        {R"({"pages": {"a": {"show": "panel", "scale": NaN}}})", "l.json: pages.a.scale: NaN is not a number"},
+        {R"({"pages": {"a": {"show": "PFD"}, "a": {"show": "MFD"}}})", "l.json: duplicate key \"a\""},
+        {R"({"page": {}})", "l.json: page: unknown field (host, port, pages)"},
+    };
+    for (const auto& [text, message] : bad) {
+        try {
+            web::parse_layout(text, "l.json");
+            ADD_FAILURE() << text << ": accepted";
+        } catch (const sim::ScenarioError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << text << "\n  gave: " << e.what();
+        }
+    }
 }
 
 TEST(Http, BareLineFeedsAreAnsweredNotLeftHanging) {
@@ -445,16 +490,25 @@ TEST(Routes, EachRequestGetsItsAnswer) {
         {"GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
         {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
         {"GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
+        {"GET /d/PFD?kiosk HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET /d/EIC_SEL HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET /d/pfd HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
+        {"GET /d/ HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
+        {"GET /p/left HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET /p/right HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
     };
     int state_asked = 0;
     const std::string body = "{\"frame\":7}\n";
+    const std::map<std::string, json> named = {{"left", json::parse(R"({"show": "PFD"})")}};
     for (const Case& c : cases) {
         const web::ParseResult p = web::parse_request(c.head + "\r\n");
         ASSERT_EQ(p.status, web::ParseResult::Done) << c.head;
-        const web::RouteContext ctx{true, c.pages, [&]() -> const std::string& {
+        const web::RouteContext ctx{true, c.pages,
+                                    [&]() -> const std::string& {
                                         ++state_asked;
                                         return body;
-                                    }};
+                                    },
+                                    &named};
         const web::Routed r = web::route(p.request, ctx);
         EXPECT_EQ(r.response.substr(9, 3), c.status) << c.head;
         EXPECT_EQ(r.upgrade, c.upgrade) << c.head;
@@ -679,45 +733,71 @@ TEST_F(Served, AnswersOnlyItsOwnPathsAndBadRequestsChangeNothing) {
     EXPECT_GT(after["frame"].get<int>(), before["frame"].get<int>());  // the loop ran meanwhile
 }
 
+// The width and height a picture message's PNG states.
+std::pair<int, int> png_size(const std::string& data) {
+    auto be32 = [&](size_t at) {
+        int v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(data[at + i]);
+        return v;
+    };
+    return {be32(6 + 16), be32(6 + 20)};
+}
+
 TEST_F(Served, PagesClickHoldAndOpenPopups) {
     start();
     const int page = open_page("Origin: http://127.0.0.1:" + std::to_string(port_) + "\r\n");
     const auto hello = next_text(page, "hello");
     ASSERT_TRUE(hello);
+    EXPECT_EQ((*hello)["max_side"], web::kMaxPictureSide);
     const json& ps = (*hello)["placements"];
-    ASSERT_EQ(ps.size(), 11u);
-    auto index = [&](const std::string& gauge, const std::string& param) {
+    ASSERT_EQ(ps.size(), 7u);
+    auto index = [&](const std::string& gauge) {
         for (const auto& p : ps)
-            if (p["gauge"] == gauge && p["param"] == param) return p["index"].get<int>();
+            if (p["gauge"] == gauge) return p["index"].get<int>();
         return -1;
     };
-    const int ap = index("AP", ""), eic_sel = index("EIC_SEL", ""), pfd = index("PFD", "dp");
-    const int pfd_popup = index("PFD", "pfd");
+    const int ap = index("AP"), eic_sel = index("EIC_SEL"), pfd = index("PFD"), radio = index("RADIO");
     ASSERT_GE(ap, 0);
-    ASSERT_GE(pfd_popup, 0);
-    EXPECT_EQ(ps[pfd_popup]["popup"], 300);
-    EXPECT_EQ(ps[pfd]["popup"], nullptr);
     EXPECT_EQ(ps[pfd]["window"], 300);
+    EXPECT_EQ(ps[ap]["window"], nullptr);
+    EXPECT_EQ(ps[radio]["screens"], json::parse("[[34, 19, 119, 146]]"));
     // The AP heading knob's right side: an up arrow that repeats.
     bool knob = false;
     for (const auto& a : ps[ap]["areas"])
         if (a == json{347, 58, 10, 19, 1, 1}) knob = true;
     EXPECT_TRUE(knob) << ps[ap]["areas"];
 
-    // Every placement's picture arrives once the loop has drawn it; the
-    // closed pop-ups', which nobody sees, do not.
-    std::set<int> pictures, shown;
-    for (const auto& p : ps)
-        if (p["popup"].is_null()) shown.insert(p["index"].get<int>());
-    const auto deadline = Clock::now() + 5s;
-    while (pictures.size() < shown.size() && Clock::now() < deadline)
+    // Pictures come for what the page shows, at the size it shows them.
+    for (const auto& p : ps) {
+        const int i = p["index"].get<int>();
+        const int f = i == pfd ? 2 : 1;
+        say(page, {{"type", "size"}, {"p", i}, {"w", f * p["design"][0].get<int>()}, {"h", f * p["design"][1].get<int>()}});
+    }
+    std::map<int, std::pair<int, int>> sizes;
+    auto deadline = Clock::now() + 5s;
+    while (sizes.size() < ps.size() && Clock::now() < deadline)
         if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY) {
-            ASSERT_GE(m->data.size(), 14u);
+            ASSERT_GE(m->data.size(), 30u);
             EXPECT_EQ(m->data[0], 1);
             EXPECT_EQ(m->data.substr(6, 4), "\x89PNG");
-            pictures.insert(static_cast<uint8_t>(m->data[1]));
+            const int i = static_cast<uint8_t>(m->data[1]);
+            sizes[i] = png_size(m->data);
         }
-    EXPECT_EQ(pictures, shown);
+    ASSERT_EQ(sizes.size(), ps.size());
+    EXPECT_EQ(sizes[pfd], std::make_pair(548, 648));
+    EXPECT_EQ(sizes[ap], std::make_pair(542, 92));
+
+    // A second page showing the AP alone gets the AP's pictures only.
+    const int other = open_page();
+    ASSERT_TRUE(next_text(other, "hello"));
+    say(other, {{"type", "size"}, {"p", ap}, {"w", 271}, {"h", 46}});
+    say(other, {{"type", "down"}, {"p", ap}, {"x", 228}, {"y", 20}});  // SPEED: its light changes the AP
+    std::set<int> other_pictures;
+    deadline = Clock::now() + 1s;
+    while (Clock::now() < deadline)
+        if (auto m = next(other, 100); m && m->opcode == web::WS_BINARY)
+            other_pictures.insert(static_cast<uint8_t>(m->data[1]));
+    EXPECT_EQ(other_pictures, std::set<int>{ap});
 
     // A page button: its click sound and its published value.
     say(page, {{"type", "down"}, {"p", eic_sel}, {"x", 160}, {"y", 20}});
@@ -726,21 +806,34 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     EXPECT_TRUE((*sound)["url"] == "/sound/firm.wav" || (*sound)["url"] == "/sound/muffled.wav") << *sound;
     EXPECT_EQ(state()["published"]["eic_modo"], 3);
 
-    // A display click opens its pop-up window; one on the pop-up copy closes it.
+    // A display click toggles the pop-up of the page that clicked, and no
+    // other's; the host's window opens as that page says it opened it.
     say(page, {{"type", "down"}, {"p", pfd}, {"x", 100}, {"y", 100}});
-    auto windows = next_text(page, "windows");
-    ASSERT_TRUE(windows);
-    EXPECT_EQ((*windows)["windows"]["300"], true);
-    // The open pop-up's picture follows.
-    bool popup_picture = false;
-    for (int i = 0; i < 40 && !popup_picture; ++i)
-        if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY)
-            popup_picture = static_cast<uint8_t>(m->data[1]) == pfd_popup;
-    EXPECT_TRUE(popup_picture);
-    say(page, {{"type", "down"}, {"p", pfd_popup}, {"x", 10}, {"y", 10}});
-    windows = next_text(page, "windows");
-    ASSERT_TRUE(windows);
-    EXPECT_EQ((*windows)["windows"]["300"], false);
+    const auto toggle = next_text(page, "popup");
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ((*toggle)["window"], 300);
+    EXPECT_FALSE(next_text(other, "popup", 300));
+    EXPECT_EQ(state()["windows"]["300"], false);
+    say(page, {{"type", "popups"}, {"open", {300}}});
+    drain(page, 100ms);
+    EXPECT_EQ(state()["windows"]["300"], true);
+    // It stays open while a page has it open, and closes with that page.
+    say(other, {{"type", "popups"}, {"open", json::array()}});
+    drain(other, 100ms);
+    EXPECT_EQ(state()["windows"]["300"], true);
+    const int third = open_page();
+    ASSERT_TRUE(next_text(third, "hello"));
+    say(third, {{"type", "popups"}, {"open", {300, 50}}});
+    drain(third, 100ms);
+    EXPECT_EQ(state()["windows"]["50"], true);
+    close(third);
+    drain(page, 200ms);
+    EXPECT_EQ(state()["windows"]["50"], false);
+    EXPECT_EQ(state()["windows"]["300"], true);
+    say(page, {{"type", "popups"}, {"open", json::array()}});
+    drain(page, 100ms);
+    EXPECT_EQ(state()["windows"]["300"], false);
+    close(other);
 
     // Held: the heading knob steps while the page keeps the press alive, and
     // stops on release.
@@ -768,6 +861,7 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     // Bad messages get an error and change nothing.
     const json before = state();
     for (const json& bad : {json{{"type", "down"}, {"p", 99}, {"x", 1}, {"y", 1}},
+                            json{{"type", "size"}, {"p", pfd}, {"w", 99999}, {"h", 1}},
                             json{{"type", "down"}, {"p", pfd}, {"x", 274}, {"y", 1}},
                             json{{"type", "down"}, {"p", pfd}, {"x", "1"}, {"y", 1}}, json{{"type", "fly"}}}) {
         say(page, bad);
@@ -839,7 +933,7 @@ long rss_kb(pid_t pid) {
 TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("cockpit_serve_" + std::to_string(getpid()) + ".json");
-    std::ofstream(file) << R"({"simvars": {"773": 1}, "windows": {"300": true, "310": true, "320": true},
+    std::ofstream(file) << R"({"simvars": {"773": 1},
         "timeline": {"loop": true, "keys": [
         {"t": 0, "simvars": {"74": 1000, "81": 0, "624": 20, "78": -5}},
         {"t": 2, "simvars": {"74": 9000, "81": 359, "624": 99, "78": 5}}]}})";
@@ -848,9 +942,14 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     const int live = open_page();
     const auto hello = next_text(live, "hello");
     ASSERT_TRUE(hello);
-    std::vector<int> moving;  // the three open pop-ups
+    std::vector<int> moving;  // the three displays, shown large on both pages
     for (const auto& p : (*hello)["placements"])
-        if (!p["popup"].is_null() && p["gauge"] != "RADIO") moving.push_back(p["index"].get<int>());
+        if (!p["screens"].empty() && p["gauge"] != "RADIO") {
+            moving.push_back(p["index"].get<int>());
+            for (int fd : {stuck, live})
+                say(fd, {{"type", "size"}, {"p", p["index"]}, {"w", std::lround(1.6 * p["design"][0].get<int>())},
+                         {"h", std::lround(1.6 * p["design"][1].get<int>())}});
+        }
     ASSERT_EQ(moving.size(), 3u);
     drain(live, 1000ms);
     const long rss0 = rss_kb(server_.pid);

@@ -6,9 +6,11 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "draw/cairo/coverage.h"
 #include "draw/cairo/device.h"
 #include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
@@ -62,6 +64,70 @@ bool valid_matrix(const double* m) {
     return std::fabs(m[0] * m[3] - m[1] * m[2]) > 1e-9;
 }
 
+// The platform's pen defaults: flat caps, mitred joins, limit 10.
+void pen_defaults(cairo_t* cr) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 10.0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+}
+
+// A shape in device pixels, stroked or filled in its colour.
+void draw_shape(cairo_t* cr, Kind kind, const Op& op) {
+    shape_space(cr);
+    cairo_set_antialias(cr, op.aa ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_new_path(cr);
+    switch (kind) {
+        case Kind::Line:
+        case Kind::Lines: polyline(cr, op.p, false); break;
+        case Kind::Polygon:
+        case Kind::FillPolygon:
+        case Kind::Rect:
+        case Kind::FillRect: polyline(cr, op.p, true); break;
+        case Kind::Ellipse:
+        case Kind::FillEllipse:
+        case Kind::Arc: {
+            double rx, ry;
+            if (op.p.size() != 4 || !unit_circle_frame(cr, op, rx, ry)) return;
+            if (kind == Kind::Arc) {
+                const double t0 = geom::arc_param(op.start, rx, ry);
+                const double t1 =
+                    geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
+                if (op.sweep >= 0)
+                    cairo_arc(cr, 0, 0, 1, t0, t1);
+                else
+                    cairo_arc_negative(cr, 0, 0, 1, t0, t1);
+            } else {
+                cairo_arc(cr, 0, 0, 1, 0, 2 * geom::kPi);
+                cairo_close_path(cr);
+            }
+            shape_space(cr);  // back to pixels so the pen is not distorted
+            break;
+        }
+        case Kind::Path:
+        case Kind::FillPath:
+            for (const Op::Figure& f : op.figures) polyline(cr, f.p, f.closed);
+            break;
+        case Kind::Clear:
+        case Kind::Text: return;  // text goes through the text services
+    }
+
+    set_rgb(cr, op.color);
+    if (kind_strokes(kind)) {
+        const double w = op.width > 0 ? op.width : 1.0;  // zero width: one pixel
+        cairo_set_line_width(cr, w);
+        if (op.dash == DashStyleDash) {
+            const double pattern[2] = {3 * w, w};
+            cairo_set_dash(cr, pattern, 2, 0);
+        } else {
+            cairo_set_dash(cr, nullptr, 0, 0);
+        }
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);
+    }
+}
+
 }  // namespace
 
 class CanvasDevice final : public Device {
@@ -71,13 +137,13 @@ public:
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
         cr_ = cairo_create(surface_);
         raster_ = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
-        // The platform's pen defaults: flat caps, mitred joins, limit 10.
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr_, 10.0);
-        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        pen_defaults(cr_);
     }
     ~CanvasDevice() override {
+        if (scratch_) {
+            cairo_destroy(scratch_cr_);
+            cairo_surface_destroy(scratch_);
+        }
         cairo_destroy(cr_);
         cairo_surface_destroy(surface_);
     }
@@ -113,68 +179,100 @@ public:
 
 private:
     void paint(Kind kind, const Op& op) {
-        cairo_t* cr = cr_;
         if (kind == Kind::Clear) {
-            cairo_identity_matrix(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            set_rgb(cr, op.color);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_identity_matrix(cr_);
+            cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+            set_rgb(cr_, op.color);
+            cairo_paint(cr_);
+            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
             return;
         }
-
-        shape_space(cr);
-        cairo_set_antialias(cr, op.aa ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        cairo_new_path(cr);
-        switch (kind) {
-            case Kind::Line:
-            case Kind::Lines: polyline(cr, op.p, false); break;
-            case Kind::Polygon:
-            case Kind::FillPolygon:
-            case Kind::Rect:
-            case Kind::FillRect: polyline(cr, op.p, true); break;
-            case Kind::Ellipse:
-            case Kind::FillEllipse:
-            case Kind::Arc: {
-                double rx, ry;
-                if (op.p.size() != 4 || !unit_circle_frame(cr, op, rx, ry)) return;
-                if (kind == Kind::Arc) {
-                    const double t0 = geom::arc_param(op.start, rx, ry);
-                    const double t1 =
-                        geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
-                    if (op.sweep >= 0)
-                        cairo_arc(cr, 0, 0, 1, t0, t1);
-                    else
-                        cairo_arc_negative(cr, 0, 0, 1, t0, t1);
-                } else {
-                    cairo_arc(cr, 0, 0, 1, 0, 2 * geom::kPi);
-                    cairo_close_path(cr);
-                }
-                shape_space(cr);  // back to pixels so the pen is not distorted
-                break;
+        coverage::Cache& cache = coverage::cache();
+        if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_)) {
+            const coverage::Entry* e = nullptr;
+            switch (cache.find(key_, e)) {
+                case coverage::Cache::Found::Hit: lay(kind, op, *e, cache); return;
+                case coverage::Cache::Found::Second: capture(kind, op, cache); return;
+                case coverage::Cache::Found::Refused:
+                case coverage::Cache::Found::First: break;
             }
-            case Kind::Path:
-            case Kind::FillPath:
-                for (const Op::Figure& f : op.figures) polyline(cr, f.p, f.closed);
-                break;
-            case Kind::Clear:
-            case Kind::Text: return;  // text goes through the text services
         }
+        draw_shape(cr_, kind, op);
+    }
 
-        set_rgb(cr, op.color);
-        if (kind_strokes(kind)) {
-            const double w = op.width > 0 ? op.width : 1.0;  // zero width: one pixel
-            cairo_set_line_width(cr, w);
-            if (op.dash == DashStyleDash) {
-                const double pattern[2] = {3 * w, w};
-                cairo_set_dash(cr, pattern, 2, 0);
-            } else {
-                cairo_set_dash(cr, nullptr, 0, 0);
-            }
-            cairo_stroke(cr);
+    coverage::Raster raster() const {
+        return {cairo_image_surface_get_data(surface_), width_, height_, cairo_image_surface_get_stride(surface_)};
+    }
+
+    // The canvas's pixels within the box, row after row.
+    void save(const coverage::PixelBox& b, std::vector<uint32_t>& out) const {
+        const coverage::Raster r = raster();
+        const int w = b.x1 - b.x0;
+        out.resize(static_cast<size_t>(w) * (b.y1 - b.y0));
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(&out[static_cast<size_t>(y - b.y0) * w], r.row(y) + b.x0, static_cast<size_t>(w) * 4);
+    }
+    void restore(const coverage::PixelBox& b, const std::vector<uint32_t>& in) {
+        const coverage::Raster r = raster();
+        const int w = b.x1 - b.x0;
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(r.row(y) + b.x0, &in[static_cast<size_t>(y - b.y0) * w], static_cast<size_t>(w) * 4);
+    }
+
+    void lay(Kind kind, const Op& op, const coverage::Entry& e, coverage::Cache& cache) {
+        const uint32_t pixel = 0xFF000000u | (op.color & 0xFFFFFF);
+        cairo_surface_flush(surface_);
+        ++cache.stats.hits;
+        if (cache.options.verify) {
+            save(key_.box, before_);
+            coverage::lay(e, key_.ox, key_.oy, pixel, raster());
+            save(key_.box, laid_);
+            restore(key_.box, before_);
+            cairo_surface_mark_dirty(surface_);
+            draw_shape(cr_, kind, op);
+            cairo_surface_flush(surface_);
+            save(key_.box, before_);
+            if (before_ != laid_) ++cache.stats.mismatches;
+            return;
+        }
+        coverage::lay(e, key_.ox, key_.oy, pixel, raster());
+        cairo_surface_mark_dirty(surface_);
+    }
+
+    // Cairo draws the shape on the canvas and, alone, on a coverage scratch
+    // of the canvas's size, so both see the same geometry and clip.
+    void capture(Kind kind, const Op& op, coverage::Cache& cache) {
+        if (!scratch_) {
+            scratch_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
+            scratch_cr_ = cairo_create(scratch_);
+            pen_defaults(scratch_cr_);
+        }
+        if (cairo_status(scratch_cr_) != CAIRO_STATUS_SUCCESS) {
+            draw_shape(cr_, kind, op);
+            return;
+        }
+        cairo_surface_flush(surface_);
+        save(key_.box, before_);
+        draw_shape(cr_, kind, op);
+        cairo_surface_flush(surface_);
+        draw_shape(scratch_cr_, kind, op);
+        cairo_surface_flush(scratch_);
+        uint8_t* alpha = cairo_image_surface_get_data(scratch_);
+        const int stride = cairo_image_surface_get_stride(scratch_);
+        coverage::Entry e =
+            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (op.color & 0xFFFFFF));
+        // The scratch is left clear for the next shape.
+        const coverage::PixelBox& b = key_.box;
+        if (e.bias) {
+            for (int y = b.y0; y < b.y1; ++y)
+                std::memset(alpha + static_cast<ptrdiff_t>(y) * stride + b.x0, 0, static_cast<size_t>(b.x1 - b.x0));
         } else {
-            cairo_fill(cr);
+            std::memset(alpha, 0, static_cast<size_t>(stride) * height_);
+            ++cache.stats.refused;
         }
+        cairo_surface_mark_dirty(scratch_);
+        ++cache.stats.captures;
+        cache.add(key_, std::move(e));
     }
 
     void paint_text(const Op& op, const TextRun& run) {
@@ -221,6 +319,10 @@ private:
     cairo_t* cr_ = nullptr;
     std::vector<Op> ops_;
     std::vector<cairo_glyph_t> glyphs_;
+    coverage::Key key_;
+    std::vector<uint32_t> before_, laid_;
+    cairo_surface_t* scratch_ = nullptr;  // A8, the canvas's size, clear between captures
+    cairo_t* scratch_cr_ = nullptr;
 };
 
 struct Canvas::Impl {

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "draw/cairo/fixed.h"
 #include "draw/cairo/fonts.h"
 
 namespace draw::rotated_text {
@@ -157,15 +158,6 @@ struct Mask {
 
 // Positions round as the backend's do: to nearest, halves upwards.
 int round_pos(double v) { return static_cast<int>(std::floor(v + 0.5)); }
-
-// The backend's 24.8 fixed point, rounded to nearest as it rounds.
-int32_t to_fixed(double d) {
-    const double magic = static_cast<double>(1LL << (52 - 8)) * 1.5;
-    const double v = d + magic;
-    int64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return static_cast<int32_t>(bits & 0xFFFFFFFF);
-}
 
 struct Box {
     int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;

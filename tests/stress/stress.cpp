@@ -3,7 +3,8 @@
 // pipeline requests, clients that pipeline and never read, and a page that
 // reads its pictures and presses buttons. The frame loop must hold its
 // pace, /state must answer quickly, memory must stay within a bound, and
-// everything stops by itself.
+// everything stops by itself. Then the same loop with the FlightGear link
+// under 10 s of a flood of packed datagrams.
 //   cockpit_stress [SECONDS]   (default 20)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "tests/socket_io.h"
 
@@ -211,8 +213,15 @@ void page(std::atomic<long>& pictures, std::atomic<bool>& ok) {
             if (opcode == 1 && mcp < 0) {
                 const auto j = nlohmann::json::parse(buf.substr(pos, len), nullptr, false);
                 if (j.is_object() && j.value("type", "") == "hello")
-                    for (const auto& p : j["placements"])
+                    for (const auto& p : j["placements"]) {
                         if (p["gauge"] == "MCP") mcp = p["index"].get<int>();
+                        // Shown at design size, as the panel page shows them at scale 1.
+                        send_all(fd, masked_text(nlohmann::json{{"type", "size"},
+                                                                {"p", p["index"]},
+                                                                {"w", p["design"][0]},
+                                                                {"h", p["design"][1]}}
+                                                     .dump()));
+                    }
             }
             buf.erase(0, pos + len);
         }
@@ -236,7 +245,7 @@ struct Probe {
 };
 
 // A fresh connection asking /state; frame -1 when no whole answer came.
-Probe probe(Clock::time_point t0) {
+Probe probe(Clock::time_point t0, nlohmann::json* state = nullptr) {
     Probe p;
     const auto start = Clock::now();
     p.t = std::chrono::duration<double>(start - t0).count();
@@ -252,22 +261,31 @@ Probe probe(Clock::time_point t0) {
     if (in.rfind("HTTP/1.1 200", 0) != 0 || body == std::string::npos) return p;
     const auto j = nlohmann::json::parse(in.substr(body + 4), nullptr, false);
     if (j.is_object() && j.contains("frame")) p.frame = j["frame"].get<long>();
+    if (state && j.is_object()) *state = j;
     return p;
 }
 
-pid_t start_server(const std::string& scenario) {
+// Starts `cockpit serve ARGS --port 0`; its HTTP port into g_port and,
+// with the FlightGear link, its UDP port into `udp`.
+pid_t start_server(const std::vector<std::string>& args, int* udp = nullptr) {
     int out[2];
     if (pipe(out) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
-        execl(COCKPIT_BINARY, "cockpit", "serve", scenario.c_str(), "--port", "0", static_cast<char*>(nullptr));
+        std::vector<std::string> all = {"cockpit", "serve", "--port", "0"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(COCKPIT_BINARY, argv.data());
         _exit(127);
     }
     close(out[1]);
     std::string text;
-    const std::regex url(R"(http://127\.0\.0\.1:(\d+)/)");
+    const std::regex url(udp ? R"(http://127\.0\.0\.1:(\d+)/[\s\S]*receiving on 127\.0\.0\.1 port (\d+))"
+                             : R"(http://127\.0\.0\.1:(\d+)/)");
     std::smatch m;
     const auto deadline = Clock::now() + 20s;
     while (!std::regex_search(text, m, url) && Clock::now() < deadline)
@@ -279,6 +297,7 @@ pid_t start_server(const std::string& scenario) {
         }
     if (!std::regex_search(text, m, url)) return -1;
     g_port = std::stoi(m[1]);
+    if (udp) *udp = std::stoi(m[2]);
     // The rest of its output is not needed; a closed pipe must not stop it.
     std::thread([fd = out[0]] {
         char b[256];
@@ -289,12 +308,155 @@ pid_t start_server(const std::string& scenario) {
     return pid;
 }
 
+// SIGTERM, then SIGKILL if it does not stop within 5 s; whether it exited 0.
+bool stop_server(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = -1;
+    bool exited = false;
+    for (int i = 0; i < 100 && !exited; ++i) {
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+        if (!exited) std::this_thread::sleep_for(50ms);
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The frame rate between the first and the last answered probe.
+double frame_rate(const std::vector<Probe>& probes, double* max_latency, int* failed) {
+    *max_latency = 0;
+    *failed = 0;
+    Probe first, last;
+    for (const Probe& p : probes) {
+        *max_latency = std::max(*max_latency, p.latency);
+        if (p.frame < 0) {
+            ++*failed;
+            continue;
+        }
+        if (first.frame < 0) first = p;
+        last = p;
+    }
+    return last.t > first.t ? (last.frame - first.frame) / (last.t - first.t) : 0;
+}
+
+// The recorded approach's lines, to pack into datagrams.
+std::vector<std::string> capture_lines() {
+    std::vector<std::string> lines;
+    gzFile f = gzopen(COCKPIT_SOURCE_DIR "/tests/flightgear/phnl-08l-approach.csv.gz", "rb");
+    if (!f) return lines;
+    std::string text;
+    char buf[65536];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    gzclose(f);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// `serve --flightgear` with 1000 datagrams a second for kFloodSeconds:
+// the first half 100 recorded lines each, the second half 10,900 short bad
+// lines each. The frame loop must hold 15 frames a second, /state answer
+// within 1 s, and every sim variable stay a number.
+void flood(int& passed, int& failed) {
+    constexpr double kFloodMinFps = 15;
+    constexpr int kFloodSeconds = 10;
+    const std::vector<std::string> lines = capture_lines();
+    if (lines.size() < 200) {
+        std::printf("stress: FAILED: no recorded lines to send\n");
+        ++failed;
+        return;
+    }
+    // Where the link sends the panels' changes: a socket nobody reads.
+    const int back = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(back, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(back, reinterpret_cast<sockaddr*>(&a), &len);
+    int udp = 0;
+    const pid_t pid = start_server({COCKPIT_SOURCE_DIR "/scenarios/approach.json", "--flightgear", "127.0.0.1:0",
+                                    "--flightgear-send", "127.0.0.1:" + std::to_string(ntohs(a.sin_port))},
+                                   &udp);
+    if (pid <= 0) {
+        close(back);
+        std::printf("stress: FAILED: the FlightGear server did not start\n");
+        ++failed;
+        return;
+    }
+    std::string good, bad;
+    for (size_t i = 0; i < 100; ++i) good += lines[lines.size() / 2 + i] + "\n";
+    for (int i = 0; i < 10900; ++i) bad += "1,2,3\n";
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread sender([&] {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(udp));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto t0 = Clock::now();
+        auto next = t0;
+        while (!stop) {
+            const std::string& d = Clock::now() - t0 < std::chrono::seconds(kFloodSeconds) / 2 ? good : bad;
+            if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0) ++sent;
+            next += 1ms;
+            std::this_thread::sleep_until(next);
+        }
+        close(fd);
+    });
+    const auto t0 = Clock::now();
+    std::vector<Probe> probes;
+    nlohmann::json last_state;
+    while (Clock::now() - t0 < std::chrono::seconds(kFloodSeconds)) {
+        probes.push_back(probe(t0, &last_state));
+        std::this_thread::sleep_for(250ms);
+    }
+    stop = true;
+    sender.join();
+    const bool stopped = stop_server(pid);
+    close(back);
+
+    double max_latency = 0;
+    int failed_probes = 0;
+    const double fps = frame_rate(probes, &max_latency, &failed_probes);
+    const nlohmann::json fg = last_state.is_object() ? last_state["flightgear"] : nlohmann::json();
+    bool finite = last_state.is_object() && last_state["simvars"].is_object();
+    if (finite)
+        for (const auto& [id, v] : last_state["simvars"].items()) finite = finite && !v.is_null();
+    std::printf("stress: FlightGear flood, %ld datagrams in %d s (100 good lines, then 10,900 bad ones each): "
+                "frame loop %.2f frames/s; /state slowest %.0f ms; %s lines taken, %s dropped, %s over budget, "
+                "%s datagrams overflowed\n",
+                sent.load(), kFloodSeconds, fps, max_latency * 1000, fg.value("packets", nlohmann::json()).dump().c_str(),
+                fg.value("dropped", nlohmann::json()).dump().c_str(),
+                fg.value("over_budget", nlohmann::json()).dump().c_str(),
+                fg.value("overflow", nlohmann::json()).dump().c_str());
+    auto check = [&](bool ok, const char* what) {
+        (ok ? passed : failed)++;
+        if (!ok) std::printf("stress: FAILED: %s\n", what);
+    };
+    check(fps >= kFloodMinFps, "the frame loop fell below 15 frames per second under the FlightGear flood");
+    check(failed_probes == 0 && max_latency < std::chrono::duration<double>(kMaxStateLatency).count(),
+          "/state did not answer within 1 s under the FlightGear flood");
+    check(sent > kFloodSeconds * 900, "the flood sent fewer than 900 datagrams a second");
+    auto count = [&](const char* key) { return fg.is_object() ? fg.value(key, 0L) : 0L; };
+    check(count("packets") > 0 && count("dropped") > 0 && count("over_budget") > 0,
+          "the flood's lines were not taken, dropped and cut to the budget");
+    check(finite, "a sim variable was not a number after the flood");
+    check(stopped, "the FlightGear server did not stop cleanly");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     signal(SIGPIPE, SIG_IGN);
-    const pid_t pid = start_server(std::string(COCKPIT_SOURCE_DIR) + "/scenarios/approach.json");
+    const pid_t pid = start_server({COCKPIT_SOURCE_DIR "/scenarios/approach.json"});
     if (pid <= 0) {
         std::printf("stress: the server did not start\n0 passed, 1 failed\n");
         return 1;
@@ -318,31 +480,11 @@ int main(int argc, char** argv) {
     }
     g_stop = true;
     for (auto& t : clients) t.join();
-    kill(pid, SIGTERM);
-    int status = -1;
-    bool exited = false;
-    for (int i = 0; i < 100 && !exited; ++i) {
-        exited = waitpid(pid, &status, WNOHANG) == pid;
-        if (!exited) std::this_thread::sleep_for(50ms);
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const bool stopped = stop_server(pid);
 
     double max_latency = 0;
     int failed_probes = 0;
-    Probe first, last;
-    for (const Probe& p : probes) {
-        max_latency = std::max(max_latency, p.latency);
-        if (p.frame < 0) {
-            ++failed_probes;
-            continue;
-        }
-        if (first.frame < 0) first = p;
-        last = p;
-    }
-    const double fps = last.t > first.t ? (last.frame - first.frame) / (last.t - first.t) : 0;
+    const double fps = frame_rate(probes, &max_latency, &failed_probes);
     std::printf("stress: %d s, %d slow + %d pipelining + %d non-reading clients and a page\n", seconds, kSlowClients,
                 kPipeliners, kNonReaders);
     std::printf("stress: frame loop %.2f frames/s; /state %zu probes, %d unanswered, slowest %.0f ms\n", fps,
@@ -362,7 +504,8 @@ int main(int argc, char** argv) {
     check(page_ok && pictures > seconds * 10, "the page got too few pictures");
     check(answered > 0, "pipelined requests went unanswered");
     check(dropped > 0, "slow clients were never dropped");
-    check(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server did not stop cleanly");
+    check(stopped, "the server did not stop cleanly");
+    flood(passed, failed);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }

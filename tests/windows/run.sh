@@ -11,28 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 LINUX=$1
 WINDOWS=$2
-PY=/usr/bin/python3  # Debian's, with python3-fonttools
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/cockpit-wine.XXXXXX")
-cleanup() {
-    WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64
-# No sound device, no runtimes to install, no display needed for offscreen
-# bitmaps.
-export WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,wineoss.drv=d;mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
-if [ ! -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
-    echo "windows-test: wine did not create its prefix" >&2
-    exit 1
-fi
-# The module's face: Liberation Sans with Arial's name and average widths.
-"$PY" tests/windows/make_fonts.py /usr/share/fonts/truetype/liberation2 "$WINEPREFIX/drive_c/windows/Fonts"
+. tests/windows/prefix.sh
 
 # Scenarios: named files, and variants of them that set one thing.
 mkdir -p "$work/scenarios"
@@ -52,7 +31,6 @@ for i in "${!pages[@]}"; do variant "eic_${pages[$i]}" scenarios/cruise.json "{\
 variant mfd_rose_plan scenarios/mfd_flightplan.json '{"mcp_screen_mode": 0}'
 variant mfd_arc_plan scenarios/mfd_flightplan.json '{"mcp_screen_mode": 1}'
 
-winpath() { echo "Z:$1"; }
 displays=(PFD MFD EIC RADIO)
 # The radio's drawn display, in its design pixels.
 compared=(PFD MFD EIC "RADIO@34,19,119,146")

@@ -1,0 +1,185 @@
+// The drawing library's raster savings (the coverage cache, direct text
+// boxes, dropped clears) give every frame's pictures byte for byte as
+// cairo draws them, and the cache lays what it keeps as cairo would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "draw/canvas.h"
+#include "draw/draw.h"
+#include "draw/raster.h"
+#include "sim/host.h"
+#include "sim/scenario.h"
+#include "tests/scenarios.h"
+
+namespace {
+
+uint64_t mix(uint64_t h, const uint8_t* data, size_t bytes) {
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+// Each frame's canvases and composed pictures, as one hash per frame.
+uint64_t frame_hash(sim::Host& host) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < host.placements().size(); ++i) {
+        const sim::Placement& p = host.placements()[i];
+        for (const auto& c : p.canvases)
+            if (c && c->data())
+                for (int y = 0; y < c->height(); ++y)
+                    h = mix(h, c->data() + static_cast<size_t>(y) * c->stride(), static_cast<size_t>(c->width()) * 4);
+        const std::vector<uint8_t>& pic = host.picture(static_cast<int>(i));
+        h = mix(h, pic.data(), pic.size());
+    }
+    return h;
+}
+
+// The scenario's steps, every frame on its own so that each is hashed.
+std::vector<uint64_t> run_hashed(const sim::Scenario& scenario, double scale) {
+    sim::Scenario s = scenario;
+    if (s.placements.empty()) s.placements = scenarios::panel_and_popups();
+    sim::Host host;
+    sim::start(host, s, scale);
+    std::vector<uint64_t> out;
+    for (const sim::Step& step : scenarios::steps_of(s)) {
+        if (step.kind == sim::Step::Frames) {
+            sim::Step one = step;
+            one.frames = 1;
+            for (int i = 0; i < step.frames; ++i) {
+                sim::run_step(host, one, 1.0 / 18);
+                out.push_back(frame_hash(host));
+            }
+        } else {
+            sim::run_step(host, step, 1.0 / 18);
+            out.push_back(frame_hash(host));
+        }
+    }
+    return out;
+}
+
+struct Counters {
+    uint64_t hits = 0, captures = 0, refused = 0, mismatches = 0;
+};
+
+struct Job {
+    const sim::Scenario* scenario;
+    std::string name;
+    double scale;
+    draw::RasterOptions options;
+    std::vector<uint64_t> hashes;  // empty when the run failed
+    Counters counters;
+};
+
+void write_all(int fd, const std::vector<uint64_t>& v) {
+    const char* p = reinterpret_cast<const char*>(v.data());
+    size_t left = v.size() * sizeof(uint64_t);
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n <= 0) _exit(1);
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+std::vector<uint64_t> read_all(int fd) {
+    std::string buf;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0) buf.append(chunk, static_cast<size_t>(n));
+    std::vector<uint64_t> out(buf.size() / 8);
+    std::memcpy(out.data(), buf.data(), out.size() * 8);
+    return out;
+}
+
+// The module keeps its state for the process, so each run goes in a child
+// of this process, where every run starts from the same state; a few at a
+// time. The frame hashes come back through a pipe, the counters after them.
+void run_in_children(std::vector<Job>& runs) {
+    constexpr int kAtOnce = 4;
+    std::vector<std::pair<pid_t, int>> live;  // child, pipe
+    std::vector<size_t> which;
+    auto reap = [&] {
+        int status = 0;
+        const pid_t pid = wait(&status);
+        for (size_t i = 0; i < live.size(); ++i) {
+            if (live[i].first != pid) continue;
+            std::vector<uint64_t> out = read_all(live[i].second);
+            close(live[i].second);
+            Job& r = runs[which[i]];
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.size() >= 4) {
+                const size_t n = out.size() - 4;
+                r.counters = {out[n], out[n + 1], out[n + 2], out[n + 3]};
+                out.resize(n);
+                r.hashes = std::move(out);
+            }
+            live.erase(live.begin() + static_cast<ptrdiff_t>(i));
+            which.erase(which.begin() + static_cast<ptrdiff_t>(i));
+            return;
+        }
+    };
+    for (size_t k = 0; k < runs.size(); ++k) {
+        while (live.size() >= kAtOnce) reap();
+        int fd[2];
+        ASSERT_EQ(0, pipe(fd));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fd[0]);
+            draw::reset_raster_cache();
+            draw::set_raster_options(runs[k].options);
+            std::vector<uint64_t> out = run_hashed(*runs[k].scenario, runs[k].scale);
+            const draw::RasterStats st = draw::raster_stats();
+            out.insert(out.end(), {st.hits, st.captures, st.refused, st.mismatches});
+            write_all(fd[1], out);
+            _exit(0);
+        }
+        close(fd[1]);
+        live.emplace_back(pid, fd[0]);
+        which.push_back(k);
+    }
+    while (!live.empty()) reap();
+}
+
+// Every scenario at 1, 1.6 and 2 times design size (the served placements,
+// pop-ups included), each frame hashed: with the savings off, on, and on
+// with verification.
+TEST(Raster, EveryFrameIsTheSameWithTheSavingsOnAndOffAndTheCacheLaysShapesAsCairoDraws) {
+    const auto all = scenarios::all_scenarios();
+    std::vector<Job> runs;
+    for (const auto& [name, s] : all)
+        for (double scale : {1.0, 1.6, 2.0})
+            for (draw::RasterOptions o : {draw::RasterOptions{false, false}, draw::RasterOptions{true, false},
+                                          draw::RasterOptions{true, true}})
+                runs.push_back({&s, name, scale, o, {}, {}});
+    run_in_children(runs);
+    Counters verified;
+    for (size_t i = 0; i < runs.size(); i += 3) {
+        const Job &off = runs[i], &on = runs[i + 1], &check = runs[i + 2];
+        const std::string what = off.name + " at " + std::to_string(off.scale) + "x";
+        ASSERT_FALSE(off.hashes.empty()) << what;
+        ASSERT_EQ(off.hashes.size(), on.hashes.size()) << what;
+        EXPECT_EQ(0u, off.counters.hits + off.counters.captures) << what;
+        EXPECT_GT(on.counters.hits, 0u) << what;
+        for (size_t f = 0; f < off.hashes.size(); ++f) EXPECT_EQ(off.hashes[f], on.hashes[f]) << what << ", frame " << f;
+        EXPECT_EQ(off.hashes, check.hashes) << what;
+        EXPECT_EQ(0u, check.counters.mismatches) << what << ": of " << check.counters.hits << " shapes laid";
+        verified.hits += check.counters.hits;
+        verified.captures += check.counters.captures;
+        verified.refused += check.counters.refused;
+    }
+    EXPECT_GT(verified.hits, 10000u);
+    EXPECT_LT(verified.refused * 10, verified.captures) << "most captures must be usable";
+}
+
+}  // namespace
