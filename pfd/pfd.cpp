@@ -87,7 +87,7 @@ void pre_draw(GaugeHeader* gauge) {
     draw_lower_canvas(root(), inputs);
 }
 
-int32_t pfd_click(MousePoint*, uint32_t) {
+int32_t HOST_CALL pfd_click(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_PFD.popup_window);
     return 0;
 }
@@ -143,9 +143,10 @@ void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font,
 
 extern "C" {
 
-void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
+void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
+            host::find_draw_recorder();
             for (host::Binding* b : pfd::kBindings) b->bind();
             for (const char* name : pfd::kNamedInputs) host::named_register(name);
             break;

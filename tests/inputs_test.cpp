@@ -33,15 +33,15 @@ struct Asked {
 Asked* g_asked = nullptr;
 const PanelServices* g_real = nullptr;
 
-void asked_lookup(ModuleVar* r) {
+void HOST_CALL asked_lookup(ModuleVar* r) {
     if (g_asked && r) g_asked->sim.push_back(r->id);
     g_real->lookup_var(r);
 }
-int32_t asked_check(const char* name) {
+int32_t HOST_CALL asked_check(const char* name) {
     if (g_asked) g_asked->named.push_back(name ? name : "");
     return g_real->check_named_variable(name);
 }
-void asked_bind(ModuleVar* r, const char* name) {
+void HOST_CALL asked_bind(ModuleVar* r, const char* name) {
     if (g_asked) g_asked->bound.push_back(name ? name : "");
     g_real->initialize_var_by_name(r, name);
 }
@@ -175,6 +175,7 @@ TEST(DisplayInputs, FramesAskOnlyForWhatIsDeclaredAndEveryDeclaredInputIsAskedFo
             const Asked draw = record([&] { d.callback(h, PANEL_SERVICE_PRE_DRAW, 0); });
             const std::string what = std::string(d.decl.display) + ", " + c.name;
             for (const std::string& name : init.bound) {
+                if (name == DRAW_RECORDER_NAME) continue;  // the host's, not an input
                 EXPECT_TRUE(bound_declared(d.decl, name)) << what << ": binds " << name;
                 bound_seen.insert(name);
             }
