@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -154,17 +155,31 @@ public:
     int height() const override { return height_; }
 
     void shape(Kind kind, Op&& op) override {
-        if (raster_) paint(kind, op);
+        if (raster_) {
+            if (kind == Kind::Clear && coverage::cache().options.savings) {
+                // Painted once something else is drawn or the canvas is read,
+                // so a clear that the next clear covers is never painted.
+                pending_clear_ = true;
+                clear_color_ = op.color;
+            } else {
+                settle();
+                paint(kind, op);
+            }
+        }
         if (record_) ops_.push_back(std::move(op));
     }
 
     void text(Op&& op, const TextRun& run) override {
-        if (raster_) paint_text(op, run);
+        if (raster_) {
+            settle();
+            paint_text(op, run);
+        }
         if (record_) ops_.push_back(std::move(op));
     }
 
     const uint8_t* data() const {
         if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
+        settle();
         cairo_surface_flush(surface_);
         return cairo_image_surface_get_data(surface_);
     }
@@ -178,13 +193,22 @@ public:
     void add_op(Op&& op) { ops_.push_back(std::move(op)); }
 
 private:
+    void clear(uint32_t rgb) const {
+        cairo_identity_matrix(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+        set_rgb(cr_, rgb);
+        cairo_paint(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    }
+    void settle() const {
+        if (!pending_clear_) return;
+        pending_clear_ = false;
+        clear(clear_color_);
+    }
+
     void paint(Kind kind, const Op& op) {
         if (kind == Kind::Clear) {
-            cairo_identity_matrix(cr_);
-            cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-            set_rgb(cr_, op.color);
-            cairo_paint(cr_);
-            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+            clear(op.color);
             return;
         }
         coverage::Cache& cache = coverage::cache();
@@ -275,9 +299,25 @@ private:
         cache.add(key_, std::move(e));
     }
 
+    // A GDI box on whole pixels is exactly the pixels cairo fills for it
+    // without anti-aliasing. False for a box that is not.
+    bool fill_box(const TextRun& run) {
+        auto whole = [](double v) { return std::fabs(v) < 1e9 && v == std::floor(v); };
+        if (!whole(run.bx) || !whole(run.by) || !whole(run.bw) || !whole(run.bh)) return false;
+        const int x0 = static_cast<int>(std::max(run.bx, 0.0)), y0 = static_cast<int>(std::max(run.by, 0.0));
+        const int x1 = static_cast<int>(std::min(run.bx + run.bw, static_cast<double>(width_)));
+        const int y1 = static_cast<int>(std::min(run.by + run.bh, static_cast<double>(height_)));
+        if (x0 >= x1 || y0 >= y1) return true;
+        cairo_surface_flush(surface_);
+        const coverage::Raster r = raster();
+        for (int y = y0; y < y1; ++y) coverage::fill(r.row(y) + x0, x1 - x0, 0xFF000000u | (run.bg & 0xFFFFFF));
+        cairo_surface_mark_dirty(surface_);
+        return true;
+    }
+
     void paint_text(const Op& op, const TextRun& run) {
         cairo_t* cr = cr_;
-        if (run.box) {
+        if (run.box && !(coverage::cache().options.savings && fill_box(run))) {
             cairo_identity_matrix(cr);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_new_path(cr);
@@ -319,6 +359,8 @@ private:
     cairo_t* cr_ = nullptr;
     std::vector<Op> ops_;
     std::vector<cairo_glyph_t> glyphs_;
+    mutable bool pending_clear_ = false;
+    uint32_t clear_color_ = 0;
     coverage::Key key_;
     std::vector<uint32_t> before_, laid_;
     cairo_surface_t* scratch_ = nullptr;  // A8, the canvas's size, clear between captures

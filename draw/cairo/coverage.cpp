@@ -167,8 +167,6 @@ bool make_key(Kind kind, const Op& op, int width, int height, Key& key) {
     return true;
 }
 
-namespace {
-
 void fill(uint32_t* d, int n, uint32_t pixel) {
     int i = 0;
 #ifdef __SSE2__
@@ -177,6 +175,8 @@ void fill(uint32_t* d, int n, uint32_t pixel) {
 #endif
     for (; i < n; ++i) d[i] = pixel;
 }
+
+namespace {
 
 #ifdef __SSE2__
 // blend() on two pixels in 16-bit lanes: x * a rounded as cairo does.

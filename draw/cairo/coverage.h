@@ -86,6 +86,9 @@ struct Raster {
     uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride); }
 };
 
+// n pixels set to `pixel`.
+void fill(uint32_t* d, int n, uint32_t pixel);
+
 // Lays the entry's coverage in colour `pixel` (0xFFRRGGBB) with its origin at (ox, oy).
 void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r);
 
