@@ -185,7 +185,7 @@ public:
     }
     int stride() const { return cairo_image_surface_get_stride(surface_); }
 
-    bool recording() const { return record_; }
+    bool recording() const override { return record_; }
     void set_recording(bool on) { record_ = on; }
     void set_raster(bool on) { raster_ = on && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
     const std::vector<Op>& ops() const { return ops_; }
@@ -212,16 +212,11 @@ private:
             return;
         }
         coverage::Cache& cache = coverage::cache();
-        if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_)) {
-            const coverage::Entry* e = nullptr;
-            switch (cache.find(key_, e)) {
-                case coverage::Cache::Found::Hit: lay(kind, op, *e, cache); return;
-                case coverage::Cache::Found::Second: capture(kind, op, cache); return;
-                case coverage::Cache::Found::Refused:
-                case coverage::Cache::Found::First: break;
-            }
-        }
-        draw_shape(cr_, kind, op);
+        auto draw = [&](cairo_t* cr) { draw_shape(cr, kind, op); };
+        if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
+            cached(op.color, false, cache, draw))
+            return;
+        draw(cr_);
     }
 
     coverage::Raster raster() const {
@@ -243,8 +238,11 @@ private:
             std::memcpy(r.row(y) + b.x0, &in[static_cast<size_t>(y - b.y0) * w], static_cast<size_t>(w) * 4);
     }
 
-    void lay(Kind kind, const Op& op, const coverage::Entry& e, coverage::Cache& cache) {
-        const uint32_t pixel = 0xFF000000u | (op.color & 0xFFFFFF);
+    // Lays the entry in `rgb`; in verify mode `draw` (cairo) draws it too
+    // and the two are compared, cairo's pixels kept.
+    template <class Draw>
+    void lay(const coverage::Entry& e, uint32_t rgb, coverage::Cache& cache, const Draw& draw) {
+        const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
         cairo_surface_flush(surface_);
         ++cache.stats.hits;
         if (cache.options.verify) {
@@ -253,7 +251,7 @@ private:
             save(key_.box, laid_);
             restore(key_.box, before_);
             cairo_surface_mark_dirty(surface_);
-            draw_shape(cr_, kind, op);
+            draw(cr_);
             cairo_surface_flush(surface_);
             save(key_.box, before_);
             if (before_ != laid_) ++cache.stats.mismatches;
@@ -263,28 +261,29 @@ private:
         cairo_surface_mark_dirty(surface_);
     }
 
-    // Cairo draws the shape on the canvas and, alone, on a coverage scratch
-    // of the canvas's size, so both see the same geometry and clip.
-    void capture(Kind kind, const Op& op, coverage::Cache& cache) {
+    // Cairo draws on the canvas and, alone, on a coverage scratch of the
+    // canvas's size, so both see the same geometry and clip.
+    template <class Draw>
+    void capture(uint32_t rgb, bool glyphs, coverage::Cache& cache, const Draw& draw) {
         if (!scratch_) {
             scratch_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
             scratch_cr_ = cairo_create(scratch_);
             pen_defaults(scratch_cr_);
         }
         if (cairo_status(scratch_cr_) != CAIRO_STATUS_SUCCESS) {
-            draw_shape(cr_, kind, op);
+            draw(cr_);
             return;
         }
         cairo_surface_flush(surface_);
         save(key_.box, before_);
-        draw_shape(cr_, kind, op);
+        draw(cr_);
         cairo_surface_flush(surface_);
-        draw_shape(scratch_cr_, kind, op);
+        draw(scratch_cr_);
         cairo_surface_flush(scratch_);
         uint8_t* alpha = cairo_image_surface_get_data(scratch_);
         const int stride = cairo_image_surface_get_stride(scratch_);
         coverage::Entry e =
-            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (op.color & 0xFFFFFF));
+            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (rgb & 0xFFFFFF), glyphs);
         // The scratch is left clear for the next shape.
         const coverage::PixelBox& b = key_.box;
         if (e.bias) {
@@ -297,6 +296,20 @@ private:
         cairo_surface_mark_dirty(scratch_);
         ++cache.stats.captures;
         cache.add(key_, std::move(e));
+    }
+
+    // Through the cache when it holds the key_ just made; false when cairo
+    // must draw as usual.
+    template <class Draw>
+    bool cached(uint32_t rgb, bool glyphs, coverage::Cache& cache, const Draw& draw) {
+        const coverage::Entry* e = nullptr;
+        switch (cache.find(key_, e)) {
+            case coverage::Cache::Found::Hit: lay(*e, rgb, cache, draw); return true;
+            case coverage::Cache::Found::Second: capture(rgb, glyphs, cache, draw); return true;
+            case coverage::Cache::Found::Refused:
+            case coverage::Cache::Found::First: return false;
+        }
+        return false;
     }
 
     // A GDI box on whole pixels is exactly the pixels cairo fills for it
@@ -326,12 +339,22 @@ private:
             cairo_fill(cr);
         }
         if (run.count <= 0) return;
+        if (!run.gdi) {
+            if (!valid_matrix(run.m)) return;
+            if (rotated_text::show(surface_, run, op.color)) return;
+        }
+        coverage::Cache& cache = coverage::cache();
+        auto draw = [&](cairo_t* c) { show_glyphs(c, op, run); };
+        if (cache.options.savings && coverage::make_text_key(run, width_, height_, key_) &&
+            cached(op.color, true, cache, draw))
+            return;
+        draw(cr);
+    }
 
+    void show_glyphs(cairo_t* cr, const Op& op, const TextRun& run) {
         if (run.gdi) {
             cairo_identity_matrix(cr);
         } else {
-            if (!valid_matrix(run.m)) return;
-            if (rotated_text::show(surface_, run, op.color)) return;
             cairo_matrix_t m;
             cairo_matrix_init(&m, run.m[0], run.m[1], run.m[2], run.m[3], run.m[4], run.m[5]);
             cairo_set_matrix(cr, &m);
