@@ -1,12 +1,15 @@
 # The Windows build: gauges.dll (the module, on GDI+ and GDI) and cockpit.exe
-# (the stand-in host), cross-compiled with mingw-w64, for i686 (the
-# simulator's architecture) and x86_64. Included by the Makefile.
+# (the stand-in host), cross-compiled with mingw-w64 for i686: the simulator
+# is a 32-bit process, so the 32-bit DLL is the product. Included by the
+# Makefile.
 WIN_BUILD ?= build-win
-WIN_PACKAGES = g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-WIN_ARCHES = i686 x86_64
+WIN_PACKAGES = g++-mingw-w64-i686-posix libz-mingw-w64-dev
+WIN_ARCHES = i686
 
+# The version the Linux build takes from CMakeLists.txt.
+COCKPIT_VERSION := $(shell sed -n 's/^project.cockpit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 WIN_CXXFLAGS = -std=c++20 -O2 -Wall -Wextra -I. -isystem $(WIN_BUILD)/include -I$(BUILD)/generated \
-               -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_USE_MATH_DEFINES
+               -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_USE_MATH_DEFINES -DCOCKPIT_VERSION='"$(COCKPIT_VERSION)"'
 WIN_LDFLAGS = -static -static-libgcc -static-libstdc++
 
 # The module: gauge code, the drawing front and the Windows backend.
@@ -17,7 +20,7 @@ WIN_DLL_LIBS = -lgdiplus -lgdi32 -lwinmm
 # shares the module's data tables (gauge sizes, variable catalogues).
 WIN_EXE_SOURCES = $(wildcard sim/*.cpp) app/main.cpp draw/serialize.cpp draw/text.cpp \
                   draw/win/canvas.cpp draw/win/png.cpp module/gauge_info.cpp \
-                  host/simvars.cpp host/published.cpp
+                  host/simvar_catalogue.cpp host/published.cpp
 WIN_EXE_LIBS = -lz -lgdi32 -luser32
 
 win_obj = $(patsubst %.cpp,$(WIN_BUILD)/$(1)/obj/%.o,$(2))

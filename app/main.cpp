@@ -1,7 +1,7 @@
 // cockpit: runs the gauge module in the simulator stand-in.
 //   cockpit render [SCENARIO.json] --out DIR [--gauge NAME]... [--scale F] [--frames N] [--ops]
 //   cockpit run SCRIPT.json --out DIR [--scale F] [--ops]
-//   cockpit serve [SCENARIO.json] [--port N] [--host ADDR] [--rate R]
+//   cockpit serve [SCENARIO.json] [--layout FILE] [--port N] [--host ADDR] [--rate R]
 //                 [--flightgear [ADDR:]PORT] [--flightgear-send [ADDR:]PORT] [--flightgear-record FILE]
 //   cockpit import-flightgear CAPTURE.csv --out SCENARIO.json
 #include <sys/stat.h>
@@ -26,10 +26,12 @@
 #include "app/flightgear_link.h"
 #else
 #include "app/serve.h"
+#include "app/web_layout.h"
 #endif
 #include "app/start_error.h"
 #include "module/gauges.h"
 #include "sim/flightgear.h"
+#include "sim/flightgear_import.h"
 #include "sim/host.h"
 #include "sim/limits.h"
 #include "sim/output.h"
@@ -245,24 +247,41 @@ std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& 
 }
 
 int import_flightgear(const std::string& capture, const std::string& out) {
-    sim::write_file(out, sim::flightgear::import_capture(sim::read_input_file(capture), capture));
+    const std::string scenario = sim::flightgear::import_capture_file(
+        capture, [](const std::string& note) { std::cerr << "cockpit: " << note << "\n"; });
+    sim::write_file(out, scenario);
     std::cout << out << "\n";
     return 0;
 }
 
-int serve(const std::string& file, const std::string& address, int port, double rate,
-          std::optional<web::FlightgearOptions> flightgear) {
+// --port and --host, when given, win over the layout file's.
+int serve(const std::string& file, std::string address, int port, double rate,
+          std::optional<web::FlightgearOptions> flightgear, const std::string& layout_file, bool port_given,
+          bool host_given) {
     if (!(rate >= 1 && rate <= 60))
         throw UsageError("--rate: expected 1 to 60 frames per second, got " + number_text(rate));
     if (port < 0 || port > 65535) throw UsageError("--port: expected 0 to 65535, got " + std::to_string(port));
     if (address.empty() || address.size() > 255) throw UsageError("--host: expected an address to listen on");
-    const sim::Scenario s = scenario_from(file);
 #ifdef _WIN32
-    (void)s;
+    (void)file;
     (void)flightgear;
+    (void)layout_file;
+    (void)port_given;
+    (void)host_given;
     throw UsageError("serve: the live cockpit runs on Linux only");
 #else
-    return web::serve(s, web::ServeOptions{address, port, rate, flightgear});
+    web::Layout layout;
+    if (!layout_file.empty()) layout = web::load_layout(layout_file);
+    if (layout.port && !port_given) port = *layout.port;
+    if (layout.host && !host_given) address = *layout.host;
+    const sim::Scenario s = scenario_from(file);
+    web::ServeOptions o;
+    o.address = address;
+    o.port = port;
+    o.rate = rate;
+    o.flightgear = flightgear;
+    o.pages = layout.pages;
+    return web::serve(s, o);
 #endif
 }
 
@@ -301,8 +320,12 @@ int main(int argc, char** argv) {
     CLI::App* v = app.add_subcommand(
         "serve", "Run the cockpit live and serve it as a web page (the built-in cruise when no scenario is given).");
     v->add_option("scenario", serve_file, "scenario JSON file");
-    v->add_option("--port", serve_port, "TCP port (default 8018; 0 picks a free one)");
-    v->add_option("--host", serve_host, "address to listen on (default 127.0.0.1, this machine only)");
+    CLI::Option* port_opt = v->add_option("--port", serve_port, "TCP port (default 8018; 0 picks a free one)");
+    CLI::Option* host_opt = v->add_option(
+        "--host", serve_host,
+        "address to listen on (default 127.0.0.1, this machine only; 0.0.0.0 lets anyone on the network fly it)");
+    std::string serve_layout;
+    v->add_option("--layout", serve_layout, "layout file (JSON): the pages wanted, port and host");
     v->add_option("--rate", serve_rate, "frames per second (default 18)");
     FlightgearFlags fg;
     fg.listen = v->add_option("--flightgear", fg.listen_text,
@@ -336,7 +359,9 @@ int main(int argc, char** argv) {
     try {
         if (*r) return render(render_file, render_out, render_gauges, render_scale, render_frames, render_ops);
         if (*u) return run(run_file, run_out, run_scale, run_ops);
-        if (*v) return serve(serve_file, serve_host, serve_port, serve_rate, flightgear_options(fg));
+        if (*v)
+            return serve(serve_file, serve_host, serve_port, serve_rate, flightgear_options(fg), serve_layout,
+                         port_opt->count() > 0, host_opt->count() > 0);
         if (*im) return import_flightgear(import_file, import_out);
     } catch (const sim::ScenarioError& e) {
         std::cerr << "cockpit: " << e.what() << "\n";

@@ -103,6 +103,7 @@ private:
     std::string state_body_;  // /state of the current frame, made once however often it is asked
     std::vector<std::unique_ptr<Feed>> feeds_;
     bool sizes_due_ = false;  // a page asked for a new picture size
+    json pages_json_ = json::object();  // the layout's pages, for every hello
     PngWorker png_{serve_placements().size()};
 };
 
@@ -120,6 +121,7 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     windows_ = host_.windows();
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
     repeat_frames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(kRepeatSeconds * options.rate)));
+    for (const auto& [name, p] : options.pages) pages_json_[name] = p;
     listen_on(options.address, options.port);
     if (options.flightgear) feeds_.push_back(std::make_unique<FlightgearLink>(host_, *options.flightgear));
 }
@@ -178,6 +180,10 @@ int Server::run() {
     std::cout << "cockpit: serving the live cockpit at " << url_ << "\n";
     if (!loopback_)
         std::cout << "cockpit: from another device, open http://<this machine's address>:" << port_ << "/\n";
+    for (const auto& [name, p] : options_.pages)
+        std::cout << "cockpit: page " << name << " (" << p["show"].get<std::string>() << "): " << url_ << "p/" << name
+                  << "\n";
+    std::cout << "cockpit: one gauge alone: " << url_ << "d/PFD (or MFD, EIC, AP, RADIO, MCP, EIC_SEL)\n";
     for (const auto& f : feeds_) std::cout << "cockpit: " << f->describe() << "\n";
     std::cout << "cockpit: " << options_.rate << " frames per second; Ctrl-C stops" << std::endl;
 
@@ -441,10 +447,12 @@ void Server::accept_all() {
 }
 
 void Server::answer(Conn& c, const Request& q) {
-    const RouteContext ctx{loopback_, pages(), [this]() -> const std::string& {
+    const RouteContext ctx{loopback_, pages(),
+                           [this]() -> const std::string& {
                                if (state_body_.empty()) state_body_ = state().dump() + "\n";
                                return state_body_;
-                           }};
+                           },
+                           &options_.pages};
     Routed r = route(q, ctx);
     c.out += r.response;
     if (!r.upgrade) return;
@@ -456,7 +464,7 @@ void Server::answer(Conn& c, const Request& q) {
     setsockopt(c.fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
     c.sent.assign(host_.placements().size(), 0);
     c.want.assign(host_.placements().size(), {});
-    c.notes.push_back(hello_message(host_, options_.rate, frames_, feed_state()));
+    c.notes.push_back(hello_message(host_, options_.rate, frames_, feed_state(), pages_json_));
     c.windows_due = true;
 }
 

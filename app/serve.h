@@ -9,6 +9,7 @@
 //   web_feed.h    a network data feed joining the loop (the FlightGear link)
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@ struct ServeOptions {
     int port = 8018;
     double rate = 18;  // frames per second
     std::optional<FlightgearOptions> flightgear;  // the live FlightGear link, when wanted
+    std::map<std::string, nlohmann::json> pages;  // the layout file's pages, by name
 };
 
 // Runs until SIGINT or SIGTERM; prints the address to open on start.

@@ -149,7 +149,8 @@ bool parse_client_message(std::string_view text, const sim::Host& host, ClientMe
     return true;
 }
 
-std::string hello_message(const sim::Host& host, double rate, uint64_t frame, const json& feed_state) {
+std::string hello_message(const sim::Host& host, double rate, uint64_t frame, const json& feed_state,
+                          const json& pages) {
     json placements = json::array();
     const auto& ps = host.placements();
     for (size_t i = 0; i < ps.size(); ++i) {
@@ -186,6 +187,7 @@ std::string hello_message(const sim::Host& host, double rate, uint64_t frame, co
                        {"flightgear", feed_state},
                        {"panel", {sim::PANEL_WIDTH, sim::PANEL_HEIGHT}},
                        {"max_side", kMaxPictureSide},
+                       {"pages", pages},
                        {"placements", placements}});
 }
 

@@ -54,7 +54,9 @@ bool parse_client_message(std::string_view text, const sim::Host& host, ClientMe
 // The first message a page gets: rate, frame, feed state, panel size, the
 // largest picture side, and every placement with its mouse areas, panel
 // slot, pop-up window and screens (the drawn areas, in design pixels).
-std::string hello_message(const sim::Host& host, double rate, uint64_t frame, const nlohmann::json& feed_state);
+// `pages` are the layout file's pages by name (an object, maybe empty).
+std::string hello_message(const sim::Host& host, double rate, uint64_t frame, const nlohmann::json& feed_state,
+                          const nlohmann::json& pages = nlohmann::json::object());
 // Which windows are open.
 std::string windows_message(const sim::Host& host);
 // A display click on this page would have opened or closed `window`.

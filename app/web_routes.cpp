@@ -57,8 +57,9 @@ Routed route(const Request& q, const RouteContext& ctx) {
         return r;
     }
     // Every page is the one page, which reads its address: "/" the whole
-    // panel, "/d/PFD" one gauge.
-    const bool page = q.path == "/" || is_page_path(q.path);
+    // panel, "/d/PFD" one gauge, "/p/NAME" a page of the layout file.
+    const bool named = ctx.named_pages && q.path.substr(0, 3) == "/p/" && ctx.named_pages->count(q.path.substr(3));
+    const bool page = q.path == "/" || is_page_path(q.path) || named;
     if (const Asset* a = find_asset(page ? "/" : q.path)) {
         std::string extra = "Cache-Control: no-cache\r\n";
         if (page)

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "app/web_http.h"
 
@@ -15,6 +18,7 @@ struct RouteContext {
     bool loopback = true;  // listening on a loopback address: only loopback Host names are answered
     size_t pages = 0;      // live pages open now
     std::function<const std::string&()> state;  // the /state body of the current frame
+    const std::map<std::string, nlohmann::json>* named_pages = nullptr;  // the layout file's, served at /p/NAME
 };
 
 struct Routed {

@@ -54,15 +54,7 @@ void begin(sim::Host& host, const sim::Scenario& s, double scale, const Setup& s
 }
 
 // Attaches only canvas `index` of the placement, so its draw does that canvas alone.
-void attach_only(sim::Placement& p, int index) {
-    module::for_each_element(module::chain_root(static_cast<module::GaugeId>(p.gauge)), [&](Element* e, int i) {
-        draw::Canvas* c = i == index ? p.canvases.at(i).get() : nullptr;
-        e->dc = c ? c->device() : nullptr;
-        e->canvas_width = c ? c->width() : 0;
-        e->canvas_height = c ? c->height() : 0;
-        if (c) e->image_flags |= IMAGE_ON_SCREEN;
-    });
-}
+void attach_only(sim::Host& host, sim::Placement& p, int index) { host.attach_canvases(p, index); }
 
 void call(sim::Placement& p, int32_t service) {
     p.header.parameters = p.param.c_str();
@@ -82,7 +74,7 @@ void canvas(benchmark::State& state, int gauge, int index, Setup setup, double s
         host.set_real(604, host.clock() + kDt);
         s.timeline.apply(host, t);
         call(p, PANEL_SERVICE_PRE_UPDATE);
-        attach_only(p, index);
+        attach_only(host, p, index);
         call(p, PANEL_SERVICE_PRE_DRAW);
     }
 }

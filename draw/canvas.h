@@ -74,6 +74,8 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     Device* device();
+    // The platform bitmap behind the device (a DIB section on Windows), or null.
+    void* bitmap();
     int width() const;
     int height() const;
 

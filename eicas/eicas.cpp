@@ -82,7 +82,7 @@ void pre_draw(GaugeHeader* gauge) {
     }  // the frame's objects are deleted here
 }
 
-int32_t eic_click(MousePoint*, uint32_t) {
+int32_t HOST_CALL eic_click(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_EIC.popup_window);
     return 0;
 }
@@ -91,9 +91,10 @@ int32_t eic_click(MousePoint*, uint32_t) {
 
 extern "C" {
 
-void eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
+void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
+            host::find_draw_recorder();
             host::bind(eic_modo_var, "eic_modo");
             break;
         case PANEL_SERVICE_PRE_UPDATE:

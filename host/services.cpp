@@ -20,19 +20,17 @@ void key_event(uint32_t event_id, uint32_t value) {
     if (s && s->trigger_key_event) s->trigger_key_event(event_id, value);
 }
 
-#ifdef _WIN32
-// The platform's own sound call, declared here so that gauge code needs no
+// The platform's own sound call (on Windows the system's; the Linux stand-in
+// gives one of the same shape), declared here so that gauge code needs no
 // system header.
-extern "C" __declspec(dllimport) int __stdcall PlaySoundA(const char* sound, void* module,
-                                                          unsigned long flags);
+#ifdef _WIN32
+#define PLATFORM_API __declspec(dllimport) __stdcall
+#else
+#define PLATFORM_API
+#endif
+extern "C" int PLATFORM_API PlaySoundA(const char* sound, void* module, unsigned long flags);
 
 void play_sound(const char* file) { PlaySoundA(file, nullptr, SOUND_ASYNC_FILENAME); }
-#else
-void play_sound(const char* file) {
-    const PanelServices* s = services();
-    if (s && s->play_sound) s->play_sound(file, SOUND_ASYNC_FILENAME);
-}
-#endif
 
 void publish(void* storage, const char* name) {
     const PanelServices* s = services();
@@ -94,22 +92,33 @@ double named_get(const char* name) { return named_get_id(named_check(name)); }
 
 void named_set(const char* name, double value) { named_set_id(named_check(name), value); }
 
-void element_list(int which, Element* root, void* arg) {
+void element_list(ElementList which, Element* root, void* resource, uint32_t phase) {
     const PanelServices* s = services();
     if (!s) return;
     switch (which) {
-        case 0: if (s->element_list_query) s->element_list_query(root); break;
-        case 1: if (s->element_list_install) s->element_list_install(root, arg); break;
-        case 2: if (s->element_list_initialize) s->element_list_initialize(root); break;
-        case 3: if (s->element_list_update) s->element_list_update(root); break;
-        case 4:
-            if (s->element_list_generate)
-                s->element_list_generate(root, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arg)));
-            break;
-        case 5: if (s->element_list_plot) s->element_list_plot(root); break;
-        case 6: if (s->element_list_kill) s->element_list_kill(root); break;
-        default: break;
+        case ElementList::Query: if (s->element_list_query) s->element_list_query(root); break;
+        case ElementList::Install: if (s->element_list_install) s->element_list_install(root, resource); break;
+        case ElementList::Initialize: if (s->element_list_initialize) s->element_list_initialize(root); break;
+        case ElementList::Update: if (s->element_list_update) s->element_list_update(root); break;
+        case ElementList::Generate: if (s->element_list_generate) s->element_list_generate(root, phase); break;
+        case ElementList::Plot: if (s->element_list_plot) s->element_list_plot(root); break;
+        case ElementList::Kill: if (s->element_list_kill) s->element_list_kill(root); break;
     }
+}
+
+namespace {
+ModuleVar recorder_binding = {};
+}  // namespace
+
+void find_draw_recorder() {
+    // A host that does not know the name may leave the pointer word as it was.
+    recorder_binding.ptr = nullptr;
+    bind(recorder_binding, DRAW_RECORDER_NAME);
+}
+
+const DrawRecorder* draw_recorder() {
+    const auto* r = static_cast<const DrawRecorder*>(recorder_binding.ptr);
+    return r && r->record ? r : nullptr;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The module's only way to the host: the panel-services table that the host
 // wrote into ImportTable. Every call reads the table afresh from there; with
-// no table yet (module loaded but not installed) calls do nothing.
+// no table yet (module loaded but not installed), or a service the host left
+// null, calls do nothing.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +52,12 @@ double named_get_id(int32_t id);
 void named_set_id(int32_t id, double value);
 
 // Element-list services, forwarded for the gauge headers' generic routines.
-void element_list(int which, Element* root, void* arg);
+enum class ElementList { Query, Install, Initialize, Update, Generate, Plot, Kill };
+void element_list(ElementList which, Element* root, void* resource = nullptr, uint32_t phase = 0);
+
+// The host's drawing recorder, bound by name at pre-initialize; null on a
+// host that keeps none.
+void find_draw_recorder();
+const DrawRecorder* draw_recorder();
 
 }  // namespace host

@@ -146,7 +146,7 @@ void pre_draw(GaugeHeader* gauge) {
     module::canvas_end(c);
 }
 
-int32_t mfd_click(MousePoint*, uint32_t) {
+int32_t HOST_CALL mfd_click(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_MFD.popup_window);
     return 0;
 }
@@ -197,9 +197,10 @@ void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts,
 
 extern "C" {
 
-void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
+void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
+            host::find_draw_recorder();
             host::bind(screen_mode_var, "mcp_screen_mode");
             host::bind(vor1_needle_var, "mcp_show_vor1_needle");
             host::bind(vor2_needle_var, "mcp_show_vor2_needle");

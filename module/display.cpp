@@ -46,13 +46,27 @@ void display_service(int32_t service, GraphicsLib& lib) {
     if (service == PANEL_SERVICE_DISCONNECT) graphics_stop(lib);
 }
 
+bool canvas_size(const StaticImage& canvas, int& width, int& height) {
+    for (const PictureRecord* p : {canvas.pictures.final_picture, canvas.pictures.source_picture}) {
+        if (!p) continue;
+        if (p->size.x <= 0 || p->size.y <= 0) return false;
+        width = p->size.x;
+        height = p->size.y;
+        return true;
+    }
+    return false;
+}
+
 bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out) {
     Element* e = element_at(root, index);
-    if (!e || !e->dc || e->canvas_width <= 0 || e->canvas_height <= 0) return false;
+    if (!e || e->kind != ELEMENT_STATIC_IMAGE) return false;
+    const auto* canvas = reinterpret_cast<const StaticImage*>(e);
+    int width = 0, height = 0;
+    if (!canvas->dc || !canvas_size(*canvas, width, height)) return false;
     out.element = e;
-    out.dc = e->dc;
-    out.W = e->canvas_width;
-    out.H = e->canvas_height;
+    out.dc = canvas->dc;
+    out.W = width;
+    out.H = height;
     out.sx = out.W * inv_width;
     out.sy = out.H * inv_height;
     return true;

@@ -69,8 +69,11 @@ struct CanvasFrame : DesignFrame {
     Element* element = nullptr;
 };
 
+// A canvas's pixel size as the host gives it, in the first picture record of
+// its set; false when there is none or it is empty.
+bool canvas_size(const StaticImage& canvas, int& width, int& height);
 // Takes the canvas at chain index `index`; false (draw nothing) when there is
-// no such element or no device context.
+// no such element, it is no static image, or it has no device context or size.
 bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out);
 // Marks the canvas as holding a new picture.
 void canvas_end(CanvasFrame& frame);

@@ -26,13 +26,13 @@ GaugeHeader* header(GaugeId gauge);
 extern "C" {
 
 // Gauge callbacks.
-void eic_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void eic_sel_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void ap_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void radio_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void mcp_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL eic_sel_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL ap_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL mcp_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
 
 // Mouse-area tables.
 extern MouseRect eic_mouse[];
@@ -44,13 +44,13 @@ extern MouseRect pfd_mouse[];
 extern MouseRect mfd_mouse[];
 
 // Icon and moving-image callbacks named by the element chains.
-double ap_light_icon(Element* element);        // press lights of the twelve buttons
-double ap_vnav_icon(Element* element);         // VNAV annunciator
-double ap_wheel_moving(Element* element);      // vertical-speed wheel strip
-double radio_com1_icon(Element* element);
-double radio_com2_icon(Element* element);
-double radio_side_lamp_icon(Element* element);
-double mcp_nav_source_icon(Element* element);
-double mcp_light_icon(Element* element);       // HPA/IN, BRG 1, BRG 2 press lights
+double HOST_CALL ap_light_icon(Element* element);        // press lights of the twelve buttons
+double HOST_CALL ap_vnav_icon(Element* element);         // VNAV annunciator
+double HOST_CALL ap_wheel_moving(Element* element);      // vertical-speed wheel strip
+double HOST_CALL radio_com1_icon(Element* element);
+double HOST_CALL radio_com2_icon(Element* element);
+double HOST_CALL radio_side_lamp_icon(Element* element);
+double HOST_CALL mcp_nav_source_icon(Element* element);
+double HOST_CALL mcp_light_icon(Element* element);       // HPA/IN, BRG 1, BRG 2 press lights
 
 }  // extern "C"

@@ -86,7 +86,7 @@ void altitude_step_by(int delta) {
 
 // The knobs' sides: one step of `Delta` each click, repeated while held.
 template <void (*Step)(int), int Delta>
-int32_t knob(MousePoint*, uint32_t) {
+int32_t HOST_CALL knob(MouseEvent*, uint32_t) {
     Step(Delta);
     return 0;
 }
@@ -94,7 +94,7 @@ int32_t knob(MousePoint*, uint32_t) {
 // Turns the course onto the tuned station: one key per degree, not wrapped.
 // The displays refresh these values too, but a display whose view is gated
 // does not, so the click reads them afresh.
-int32_t on_crs_direct(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_crs_direct(MouseEvent*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     const int32_t n =
         host::trunc_i32(host::sv_get(host::NAV1_BEARING_DEG) - host::sv_get(host::NAV1_COURSE_DEG) +
@@ -106,7 +106,7 @@ int32_t on_crs_direct(MousePoint*, uint32_t) {
 }
 
 // Heading sync: the selected heading to the aircraft's heading.
-int32_t on_hdg_sync(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_hdg_sync(MouseEvent*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     host::key_event(host::KEY_HDG_SELECT,
                     key_value(host::trunc_i32(host::sv_get(host::HEADING_DEG))));
@@ -115,12 +115,12 @@ int32_t on_hdg_sync(MousePoint*, uint32_t) {
 }
 
 // The wheel stops at its ends: no step beyond -4000 or 4000 feet per minute.
-int32_t on_wheel_down(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_wheel_down(MouseEvent*, uint32_t) {
     if (!(host::sv_get(host::AP_VS_FPM) < -4000.0)) host::key_event(host::KEY_VS_DOWN);
     return 0;
 }
 
-int32_t on_wheel_up(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_wheel_up(MouseEvent*, uint32_t) {
     if (!(host::sv_get(host::AP_VS_FPM) > 4000.0)) host::key_event(host::KEY_VS_UP);
     return 0;
 }
@@ -134,7 +134,7 @@ void button_action(Button b) {
 }
 
 template <Button B>
-int32_t on_button(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_button(MouseEvent*, uint32_t) {
     const ButtonRow& row = kButtons[B];
     press(B, row.sound);
     button_action(B);
@@ -182,7 +182,7 @@ void pre_update() {
 
 extern "C" {
 
-void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
+void HOST_CALL ap_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
             host::publish_all(kPublished);
@@ -211,7 +211,7 @@ void ap_callback(GaugeHeader*, int32_t service, uint32_t) {
     }
 }
 
-double ap_light_icon(Element* element) {
+double HOST_CALL ap_light_icon(Element* element) {
     const int i = module::chain_index(root(), element);
     const int day = i - FIRST_DAY_PICTURE, lit = i - FIRST_LIT_PICTURE;
     if (day >= 0 && day < BUTTONS) return press_lit[day];
@@ -219,11 +219,11 @@ double ap_light_icon(Element* element) {
     return 0.0;
 }
 
-double ap_vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
+double HOST_CALL ap_vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
 
 // The strip is marked DOWN at the top and UP at the bottom, so it moves
 // against the value; beyond its travel it rests at the middle.
-double ap_wheel_moving(Element*) {
+double HOST_CALL ap_wheel_moving(Element*) {
     const double v = host::sv_get(host::AP_VS_FPM);
     return (v >= -4000.0 && v <= 4000.0) ? -v : 0.0;
 }

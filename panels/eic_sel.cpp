@@ -17,18 +17,18 @@ void select_page(uint32_t page) {
 }
 
 template <uint32_t Page>
-int32_t on_page(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_page(MouseEvent*, uint32_t) {
     select_page(Page);
     return 0;
 }
 
 // A value past DOORS (from outside) also starts again at PRI.
-int32_t on_up(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_up(MouseEvent*, uint32_t) {
     select_page(eic_modo >= PAGES - 1 ? 0 : eic_modo + 1);
     return 0;
 }
 
-int32_t on_down(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_down(MouseEvent*, uint32_t) {
     select_page(eic_modo == 0 || eic_modo >= PAGES ? PAGES - 1 : eic_modo - 1);
     return 0;
 }
@@ -41,7 +41,7 @@ constexpr MouseRect button(int32_t x, int32_t y, Cursor cursor, MouseCallback cb
 
 extern "C" {
 
-void eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
+void HOST_CALL eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
             host::publish(&eic_modo, "eic_modo");

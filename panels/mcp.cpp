@@ -65,66 +65,66 @@ constexpr MouseRect light_area(MouseCallback cb) {
     return module::mouse_area(row.area_x, row.area_y, row.area_w, row.area_h, CURSOR_HAND, cb);
 }
 
-int32_t on_dh_left(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_dh_left(MouseEvent*, uint32_t) {
     const int64_t v = static_cast<int64_t>(pfd_dh) - 10;
     pfd_dh = v < 100 ? 100 : static_cast<uint32_t>(v);
     return 0;
 }
 
-int32_t on_dh_right(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_dh_right(MouseEvent*, uint32_t) {
     const int64_t v = static_cast<int64_t>(pfd_dh) + 10;
     pfd_dh = v > 990 ? 990 : static_cast<uint32_t>(v);
     return 0;
 }
 
-int32_t on_hpa_in(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_hpa_in(MouseEvent*, uint32_t) {
     press(HPA_IN);
     pfd_baro_press = pfd_baro_press == 0 ? 1 : 0;
     return 0;
 }
 
-int32_t on_baro_left(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_baro_left(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_BARO_DOWN);
     return 0;
 }
 
-int32_t on_baro_right(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_baro_right(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_BARO_UP);
     return 0;
 }
 
-int32_t on_baro_push(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_baro_push(MouseEvent*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     host::key_event(host::KEY_BARO_STANDARD);
     return 0;
 }
 
-int32_t on_nav_source(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_nav_source(MouseEvent*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     host::key_event(host::KEY_NAV_SOURCE_TOGGLE);
     return 0;
 }
 
-int32_t on_brg1(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_brg1(MouseEvent*, uint32_t) {
     press(BRG1);
     mcp_show_vor1_needle = cycle4(mcp_show_vor1_needle);
     return 0;
 }
 
-int32_t on_brg2(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_brg2(MouseEvent*, uint32_t) {
     press(BRG2);
     mcp_show_vor2_needle = cycle4(mcp_show_vor2_needle);
     return 0;
 }
 
-int32_t on_format(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_format(MouseEvent*, uint32_t) {
     host::play_sound(host::SOUND_FIRM);
     mcp_screen_mode = cycle4(mcp_screen_mode);
     return 0;
 }
 
 // A range outside the table, or at its end, stays as it is.
-int32_t on_range_smaller(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_range_smaller(MouseEvent*, uint32_t) {
     const int i = range_index(mcp_map_escala);
     if (i > 0) {
         mcp_map_escala = kRanges[i - 1];
@@ -133,7 +133,7 @@ int32_t on_range_smaller(MousePoint*, uint32_t) {
     return 0;
 }
 
-int32_t on_range_larger(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_range_larger(MouseEvent*, uint32_t) {
     const int i = range_index(mcp_map_escala);
     if (i >= 0 && i + 1 < RANGES) {
         mcp_map_escala = kRanges[i + 1];
@@ -156,7 +156,7 @@ void pre_update() {
 
 extern "C" {
 
-void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
+void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
             host::publish_all(kPublished);
@@ -179,7 +179,7 @@ void mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     }
 }
 
-double mcp_light_icon(Element* element) {
+double HOST_CALL mcp_light_icon(Element* element) {
     const int i = module::chain_index(root(), element);
     const int light = i - FIRST_LAMP_PICTURE;
     return (light >= 0 && light < LIGHTS) ? press_lit[light] : 0.0;
@@ -187,7 +187,7 @@ double mcp_light_icon(Element* element) {
 
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
 // but 0 turns it to GPS.
-double mcp_nav_source_icon(Element*) {
+double HOST_CALL mcp_nav_source_icon(Element*) {
     if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
     return host::sv_val(host::GPS_DRIVES_NAV) != 0.0 ? 1.0 : 0.0;
 }

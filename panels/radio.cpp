@@ -297,7 +297,7 @@ void adf_transfer() {
 // --- mouse areas, in table order; every one but the display clicks first
 
 template <void (*Action)()>
-int32_t clicked(MousePoint*, uint32_t) {
+int32_t HOST_CALL clicked(MouseEvent*, uint32_t) {
     host::play_sound(host::SOUND_MUFFLED);
     Action();
     return 0;
@@ -341,7 +341,7 @@ constexpr MouseRect audio_area() {
                               clicked<send_key<radio::kAudio[A].key>>);
 }
 
-int32_t on_display(MousePoint*, uint32_t) {
+int32_t HOST_CALL on_display(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_RADIO.popup_window);
     return 0;
 }
@@ -359,9 +359,10 @@ double com_indicator(uint32_t own) {
 
 extern "C" {
 
-void radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
+void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
+            host::find_draw_recorder();
             host::named_register("hora_del_dia");
             break;
         case PANEL_SERVICE_PRE_UPDATE:
@@ -376,11 +377,11 @@ void radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-double radio_com1_icon(Element*) { return com_indicator(host::COM1_SELECTED); }
+double HOST_CALL radio_com1_icon(Element*) { return com_indicator(host::COM1_SELECTED); }
 
-double radio_com2_icon(Element*) { return com_indicator(host::COM2_SELECTED); }
+double HOST_CALL radio_com2_icon(Element*) { return com_indicator(host::COM2_SELECTED); }
 
-double radio_side_lamp_icon(Element*) {
+double HOST_CALL radio_side_lamp_icon(Element*) {
     if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
     return side + 1.0;
 }

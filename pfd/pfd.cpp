@@ -95,7 +95,7 @@ void pre_draw(GaugeHeader* gauge) {
     draw_lower_canvas(root());
 }
 
-int32_t pfd_click(MousePoint*, uint32_t) {
+int32_t HOST_CALL pfd_click(MouseEvent*, uint32_t) {
     host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_PFD.popup_window);
     return 0;
 }
@@ -146,9 +146,10 @@ void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font,
 
 extern "C" {
 
-void pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
+void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
+            host::find_draw_recorder();
             host::bind(pfd::pfd_dh_var, "pfd_dh");
             host::bind(pfd::pfd_baro_press_var, "pfd_baro_press");
             host::bind(pfd::ap_activ_vnav_var, "ap_activ_vnav");

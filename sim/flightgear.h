@@ -95,10 +95,7 @@ std::vector<uint32_t> sent_vars_of_key(uint32_t key);
 // host's value where there is none). Ends with a newline.
 std::string send_line(const Host& host, const std::set<uint32_t>& changed, const std::vector<std::string>& last);
 
-// A capture of received lines turned into a scenario with a timeline: the
-// first line's values start it, every line is a key at its time since the
-// first. Throws std::runtime_error naming `file`, the line and the field.
-std::string import_capture(std::string_view text, const std::string& file);
+// The import of a capture of lines as a scenario: sim/flightgear_import.h.
 
 }  // namespace flightgear
 }  // namespace sim

@@ -22,45 +22,72 @@ namespace {
 
 Host* g_host = nullptr;
 
-// --- the services table: C entry points forwarding to the live host.
-int32_t svc_window_visible(uint32_t id) { return g_host && g_host->window(id) ? 1 : 0; }
-void svc_key_event(uint32_t id, uint32_t value) {
+// --- the services table: entry points in the host's convention, forwarding
+// to the live host.
+int32_t HOST_CALL svc_window_visible(uint32_t id) { return g_host && g_host->window(id) ? 1 : 0; }
+uint32_t HOST_CALL svc_key_event(uint32_t id, uint32_t value) {
     if (g_host) g_host->on_key_event(id, value);
+    return 0;
 }
-void svc_register(void* storage, uint32_t type, const char* name) {
+void HOST_CALL svc_register(void* storage, uint32_t type, const char* name) {
     if (g_host) g_host->on_register(storage, type, name);
 }
-void svc_bind(ModuleVar* record, const char* name) {
+void HOST_CALL svc_bind(ModuleVar* record, const char* name) {
     if (g_host) g_host->on_bind(record, name);
 }
-void svc_unregister(const char* name) {
+void HOST_CALL svc_unregister(const char* name) {
     if (g_host) g_host->on_unregister(name);
 }
-void svc_lookup(ModuleVar* record) {
+void HOST_CALL svc_lookup(ModuleVar* record) {
     if (g_host) g_host->on_lookup(record);
 }
-int32_t svc_check_named(const char* name) { return g_host ? g_host->on_named_check(name) : -1; }
-int32_t svc_register_named(const char* name) {
+int32_t HOST_CALL svc_check_named(const char* name) { return g_host ? g_host->on_named_check(name) : -1; }
+int32_t HOST_CALL svc_register_named(const char* name) {
     return (g_host && name) ? g_host->named_id(name, true) : -1;
 }
-double svc_named_get(int32_t id) { return g_host ? g_host->on_named_get(id) : 0.0; }
-void svc_named_set(int32_t id, double value) {
+double HOST_CALL svc_named_get(int32_t id) { return g_host ? g_host->on_named_get(id) : 0.0; }
+void HOST_CALL svc_named_set(int32_t id, double value) {
     if (g_host) g_host->on_named_set(id, value);
 }
-Element* el_query(Element* root) { return root; }
-void el_install(Element*, void*) {}
-void el_void(Element*) {}
-void el_generate(Element*, uint32_t) {}
-int32_t svc_sound(const char* file, uint32_t) {
-    if (g_host) g_host->on_sound(file);
-    return 1;
-}
+void HOST_CALL el_void(Element*) {}
+void HOST_CALL el_install(Element*, void*) {}
+void HOST_CALL el_generate(Element*, uint32_t) {}
+
+// The recorder the stand-in publishes for a module drawing on its own
+// platform (the Windows build): each operation on a canvas, as JSON.
+void HOST_CALL record_draw(draw::Device* dc, const char* op) { draw::canvas_record(dc, op); }
+DrawRecorder g_recorder = {record_draw};
 
 int scaled(int design, double f) {
     return std::max(1, host::trunc_i32(std::floor(design * f + 0.5)));
 }
 
-void svc_record(draw::Device* dc, const char* op) { draw::canvas_record(dc, op); }
+// A static image the host gives a drawing canvas.
+bool is_canvas(const Element* e) {
+    return e->kind == ELEMENT_STATIC_IMAGE && (e->image_flags & IMAGE_CREATE_DIB);
+}
+
+// The canvas's picture as the host describes it: 32-bit pixels of its size.
+PictureRecord picture_record(const draw::Canvas& c) {
+    PictureRecord r{};
+    r.format_flags = 6;  // 32-bit
+    r.size = {c.width(), c.height()};
+    r.pitch = c.width() * 4;
+    r.length = static_cast<uint32_t>(r.pitch) * static_cast<uint32_t>(c.height());
+    return r;
+}
+
+// Gives a canvas element this frame's device context, bitmap and picture, or
+// takes them away (c null); the on-screen bit is set for each new draw.
+void attach(Element* e, draw::Canvas* c, PictureRecord* picture) {
+    if (!is_canvas(e)) return;
+    auto* s = reinterpret_cast<StaticImage*>(e);
+    s->dc = c ? c->device() : nullptr;
+    s->dib = c ? c->bitmap() : nullptr;
+    s->pictures.final_picture = c ? picture : nullptr;
+    s->pictures.source_picture = c ? picture : nullptr;
+    if (c) e->image_flags |= IMAGE_ON_SCREEN;
+}
 
 // The module's records, read through its exports.
 GaugeHeader* gauge_header(int gauge) { return module_linkage().gauges[gauge]; }
@@ -87,15 +114,15 @@ Host::Host() {
     services_.register_named_variable = svc_register_named;
     services_.get_named_variable_value = svc_named_get;
     services_.set_named_variable_value = svc_named_set;
-    services_.element_list_query = el_query;
+    services_.element_list_query = el_void;
     services_.element_list_install = el_install;
     services_.element_list_initialize = el_void;
     services_.element_list_update = el_void;
     services_.element_list_generate = el_generate;
     services_.element_list_plot = el_void;
+    services_.element_list_erase = el_void;
     services_.element_list_kill = el_void;
-    services_.play_sound = svc_sound;
-    services_.record_draw = svc_record;
+    on_register(&g_recorder, HOST_VAR_TYPE_PUBLISHED, DRAW_RECORDER_NAME);
 }
 
 Host::~Host() {
@@ -105,8 +132,7 @@ Host::~Host() {
     // Canvas elements must not keep device contexts of a host that is gone.
     for (int g = 0; g < module::GAUGE_COUNT; ++g)
         module::for_each_element(chain_root(g), [](Element* e, int) {
-            e->dc = nullptr;
-            e->canvas_width = e->canvas_height = 0;
+            attach(e, nullptr, nullptr);
             e->image_flags &= ~IMAGE_ON_SCREEN;
         });
     module_imports().entries[0].ptr = nullptr;
@@ -144,13 +170,16 @@ void Host::size_placement(Placement& p, int width, int height) {
     p.fx = static_cast<double>(p.width) / info.design_width;
     p.fy = static_cast<double>(p.height) / info.design_height;
     p.canvases.clear();
+    p.pictures.clear();
     module::for_each_element(chain_root(p.gauge), [&](Element* e, int) {
         p.canvases.emplace_back();
+        p.pictures.emplace_back();
         int w = 0, h = 0;
-        // The host's own bits may be left set by an earlier host in this process.
-        const uint32_t flags = e->image_flags & ~(IMAGE_ON_SCREEN | IMAGE_HIDDEN);
-        if (flags == IMAGE_FLAGS_CANVAS && bitmap_size(e->resource_id, w, h))
-            p.canvases.back() = std::make_unique<draw::Canvas>(scaled(w, p.fx), scaled(h, p.fy), recording_);
+        if (is_canvas(e) && bitmap_size(e->resource_id, w, h)) {
+            auto c = std::make_unique<draw::Canvas>(scaled(w, p.fx), scaled(h, p.fy), recording_);
+            p.pictures.back() = picture_record(*c);
+            p.canvases.back() = std::move(c);
+        }
     });
     p.picture.assign(static_cast<size_t>(p.width) * p.height * 4, 0);
 }
@@ -380,13 +409,11 @@ void Host::unload() {
     loaded_ = false;
 }
 
-void Host::attach_canvases(Placement& p) {
+void Host::attach_canvases(Placement& p, int only) {
     module::for_each_element(chain_root(p.gauge), [&](Element* e, int index) {
-        draw::Canvas* c = static_cast<size_t>(index) < p.canvases.size() ? p.canvases[index].get() : nullptr;
-        e->dc = c ? c->device() : nullptr;
-        e->canvas_width = c ? c->width() : 0;
-        e->canvas_height = c ? c->height() : 0;
-        if (c) e->image_flags |= IMAGE_ON_SCREEN;
+        const bool ours = static_cast<size_t>(index) < p.canvases.size() && (only < 0 || index == only);
+        draw::Canvas* c = ours ? p.canvases[index].get() : nullptr;
+        attach(e, c, c ? &p.pictures[index] : nullptr);
     });
 }
 
@@ -409,14 +436,17 @@ void Host::frame(double dt) {
 // --- composition
 
 double Host::icon_value(Element* e) {
-    if (e->kind == ELEMENT_MOVING) {
-        if (e->move_callback) return e->move_callback(e);
-        return real(e->source_var);
+    if (e->kind == ELEMENT_MOVING_IMAGE) {
+        auto* m = reinterpret_cast<MovingImage*>(e);
+        if (m->y_callback) return m->y_callback(e);
+        return real(m->y_source.id);
     }
-    if (e->icon_callback) return e->icon_callback(e);
-    const host::SimVarInfo* info = host::simvar_info(e->source_var);
-    if (info && info->form == host::Form::Integer) return integer(e->source_var);
-    return real(e->source_var);
+    auto* icon = reinterpret_cast<IconImage*>(e);
+    if (icon->callback) return icon->callback(e);
+    const uint32_t id = icon->source.id;
+    const host::SimVarInfo* info = host::simvar_info(id);
+    if (info && info->form == host::Form::Integer) return integer(id);
+    return real(id);
 }
 
 // The layers as the gauge left them after its draw: icon values are read
@@ -428,19 +458,19 @@ void Host::read_layers(Placement& p) {
     module::for_each_element(chain_root(p.gauge), [&](Element* e, int index) {
         LayerInput l;
         l.hidden = (e->image_flags & IMAGE_HIDDEN) != 0;
-        l.x = e->x * p.fx;
-        l.y = e->y * p.fy;
+        l.x = e->position.x * p.fx;
+        l.y = e->position.y * p.fy;
         l.id = e->resource_id;
         const bool canvas = static_cast<size_t>(index) < p.canvases.size() && p.canvases[index];
         if (l.hidden) {
-            l.kind = canvas ? LayerInput::Canvas : e->kind == ELEMENT_MOVING ? LayerInput::Moving : LayerInput::Bitmap;
+            l.kind = canvas ? LayerInput::Canvas : e->kind == ELEMENT_MOVING_IMAGE ? LayerInput::Moving : LayerInput::Bitmap;
         } else if (canvas) {
             l.kind = LayerInput::Canvas;
             if (!(e->image_flags & IMAGE_ON_SCREEN)) p.drawn = p.layers.canvas_new = true;
         } else if (e->kind == ELEMENT_ICON) {
-            const int32_t n = std::max(1, e->icon_count);
+            const int32_t n = std::max(1, reinterpret_cast<IconImage*>(e)->image_count);
             l.id += static_cast<uint32_t>(std::clamp(host::trunc_i32(icon_value(e)), 0, n - 1));
-        } else if (e->kind == ELEMENT_MOVING) {
+        } else if (e->kind == ELEMENT_MOVING_IMAGE) {
             // The value's range maps onto the strip's travel.
             l.kind = LayerInput::Moving;
             int sw = 0, sh = 0;
@@ -448,7 +478,8 @@ void Host::read_layers(Placement& p) {
                 shown.push_back(l);
                 return;
             }
-            const double lo = e->move_min, hi = e->move_max;
+            const auto* m = reinterpret_cast<const MovingImage*>(e);
+            const double lo = m->y_min, hi = m->y_max;
             double v = icon_value(e);
             if (!(v == v)) v = lo;
             v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
@@ -517,9 +548,18 @@ bool Host::click(int placement, int x, int y, double hold, double dt, double rep
         }
         return true;
     }
-    const MouseRect& m = placements_[placement].header.mouse_rect[h.child];
-    MousePoint pt{x - m.x, y - m.y};
-    if (m.callback) m.callback(&pt, m.mouse_flags);
+    Placement& p = placements_[placement];
+    MouseRect& m = p.header.mouse_rect[h.child];
+    auto event = [&] {
+        MouseEvent ev{};
+        ev.relative = {x - m.x, y - m.y};
+        ev.gauge = &p.header;
+        ev.area = &m;
+        ev.screen = {x, y};
+        return ev;
+    };
+    MouseEvent ev = event();
+    if (m.callback) m.callback(&ev, m.mouse_flags);
     if (hold <= 0) return true;
     const bool repeats = (m.mouse_flags & MOUSE_REPEAT_BIT) != 0;
     double held = 0, next_repeat = repeat;
@@ -528,7 +568,7 @@ bool Host::click(int placement, int x, int y, double hold, double dt, double rep
         frame(step);
         held += step;
         while (repeats && held + 1e-9 >= next_repeat && next_repeat <= hold + 1e-9) {
-            MousePoint again{x - m.x, y - m.y};
+            MouseEvent again = event();
             if (m.callback) m.callback(&again, m.mouse_flags);
             next_repeat += repeat;
         }
@@ -537,3 +577,12 @@ bool Host::click(int placement, int x, int y, double hold, double dt, double rep
 }
 
 }  // namespace sim
+
+#ifndef _WIN32
+// The platform's sound call, in the shape of the Windows one: the stand-in
+// logs the file the module plays.
+extern "C" int PlaySoundA(const char* sound, void*, unsigned long) {
+    if (sim::Host* h = sim::Host::current()) h->on_sound(sound);
+    return 1;
+}
+#endif

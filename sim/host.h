@@ -39,8 +39,10 @@ struct Placement {
     int width = 0, height = 0;
     double fx = 1, fy = 1;     // placement size over design size
     GaugeHeader header{};      // this placement's header copy, parameters filled
-    // Device contexts by chain index (null where the element is no canvas).
+    // Device contexts by chain index (null where the element is no canvas),
+    // and the picture records that give the host's canvas sizes.
     std::vector<std::unique_ptr<draw::Canvas>> canvases;
+    std::vector<PictureRecord> pictures;
     std::vector<uint8_t> picture;  // composed ARGB32, width * height * 4, stride width * 4
     bool drawn = false;            // the last pre-draw produced a new canvas picture
     Layers layers;                 // what the picture is composed from
@@ -115,6 +117,10 @@ public:
     void unload();        // pre-kill and disconnect
     bool loaded() const { return loaded_; }
 
+    // Gives the placement's canvas elements their device contexts, as before
+    // each pre-draw; with `only` set, only the canvas at that chain index.
+    void attach_canvases(Placement& p, int only = -1);
+
     // --- mouse
     MouseHit hit(int placement, int x, int y) const;
     // Clicks a gauge point; held areas repeat every `repeat` s of the hold,
@@ -148,7 +154,6 @@ public:
 private:
     void call(Placement& p, int32_t service);
     void size_placement(Placement& p, int width, int height);
-    void attach_canvases(Placement& p);
     void read_layers(Placement& p);
     void compose(Placement& p);
     double icon_value(Element* e);

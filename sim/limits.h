@@ -13,6 +13,8 @@ namespace sim::limits {
 inline constexpr size_t kMaxScenarioBytes = 32u << 20;  // a file larger than this is refused
 inline constexpr int kMaxJsonDepth = 64;                // arrays and objects nested inside each other
 inline constexpr size_t kMaxPlacements = 64;            // placements of one scenario
+inline constexpr size_t kMaxTimelineKeys = 100000;      // keys of a timeline
+inline constexpr double kMaxTimelineSeconds = 1e6;      // a key's time: longer than any recorded flight
 // Pixels a run may compose: each placement counts twice (its picture and its
 // canvases), plus the panel picture of every gauge laid out together. The
 // built-in cruise at --scale 8 needs about 110 million.

@@ -46,12 +46,4 @@ ModuleImports& module_imports() { return *module().imports; }
 void* module_resources() { return module().dll; }
 
 }  // namespace sim
-
-// The stand-in shares the module's variable catalogues (host/simvars.cpp)
-// for the forms of the variables. Their record functions, which would reach
-// a host through ImportTable, are the module's and never run here; this
-// answers their one reference to it.
-namespace host {
-const PanelServices* services() { return nullptr; }
-}  // namespace host
 #endif

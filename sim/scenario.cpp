@@ -444,6 +444,8 @@ int gauge_by_name(const std::string& name) {
     return -1;
 }
 
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file) { return parse_json(text, file); }
+
 Scenario parse_scenario(const std::string& text, const std::string& file) {
     const json j = parse_json(text, file);
     if (!j.is_object()) fail(file, "(top level)", "expected an object, got " + show(j));
@@ -483,21 +485,31 @@ Scenario parse_scenario(const std::string& text, const std::string& file) {
     return s;
 }
 
-std::string read_input_file(const std::string& path) {
+void read_input_file(const std::string& path, const std::function<void(std::string_view)>& piece) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) throw ScenarioError(path + ": cannot open the file: " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw ScenarioError(path + ": is a folder, not a file");
+    const std::string too_large = path + ": larger than " + std::to_string(limits::kMaxScenarioBytes >> 20) +
+                                  " MiB, too large for an input file";
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limits::kMaxScenarioBytes)
+        throw ScenarioError(too_large);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the file");
-    // Read at most one chunk past the bound: a device that never ends (/dev/zero) is refused too.
-    std::string text;
+    // A device that never ends (/dev/zero) is refused once past the bound.
+    size_t total = 0;
     char chunk[65536];
-    while (text.size() <= limits::kMaxScenarioBytes && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    while (in.read(chunk, sizeof chunk).gcount() > 0) {
+        const size_t n = static_cast<size_t>(in.gcount());
+        total += n;
+        if (total > limits::kMaxScenarioBytes) throw ScenarioError(too_large);
+        piece(std::string_view(chunk, n));
+    }
     if (in.bad()) throw ScenarioError(path + ": cannot read the file");
-    if (text.size() > limits::kMaxScenarioBytes)
-        throw ScenarioError(path + ": larger than " + std::to_string(limits::kMaxScenarioBytes >> 20) +
-                            " MiB, too large for an input file");
+}
+
+std::string read_input_file(const std::string& path) {
+    std::string text;
+    read_input_file(path, [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -67,8 +68,13 @@ struct Scenario {
 // Parses scenario text; `file` names the source in messages.
 Scenario parse_scenario(const std::string& text, const std::string& file);
 Scenario load_scenario(const std::string& path);
+// JSON as the scenario reader takes it: duplicate keys, NaN, infinities and
+// overflow refused with messages naming file, field and position.
+nlohmann::json parse_strict_json(const std::string& text, const std::string& file);
 // A whole input file, refusing folders and files beyond the size limit.
 std::string read_input_file(const std::string& path);
+// The same a piece at a time, for a reader that keeps less than the file.
+void read_input_file(const std::string& path, const std::function<void(std::string_view)>& piece);
 // What a run of `s` at `scale` costs: the pixels it composes (each
 // placement twice, picture and canvases, plus the panel picture), the
 // pixels each frame draws (its placements) and the frames its steps run,

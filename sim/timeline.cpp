@@ -8,14 +8,15 @@
 #include "sim/host.h"
 #include "sim/scenario.h"
 #include "sim/json_check.h"
+#include "sim/limits.h"
 
 namespace sim {
 namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxKeys = 100000;
-constexpr double kMaxTime = 1e6;  // seconds: longer than any recorded flight
+constexpr size_t kMaxKeys = limits::kMaxTimelineKeys;
+constexpr double kMaxTime = limits::kMaxTimelineSeconds;
 constexpr uint32_t kClock = 604;
 
 using json_check::fail;

@@ -199,21 +199,45 @@ TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
     }
 }
 
-TEST(CanvasCycle, MissingCanvasOrDeviceContextSkipsTheFrame) {
+TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
     test::Cockpit cp;
     cp.frames(1);
     Element* root = module::chain_root(G_EIC);
     module::CanvasFrame f;
     EXPECT_FALSE(module::canvas_begin(root, 7, module::INV_318, module::INV_379, f));
-    Element* canvas = module::element_at(root, 1);
-    draw::Device* dc = canvas->dc;
-    canvas->dc = nullptr;
-    EXPECT_FALSE(module::canvas_begin(root, 1, module::INV_318, module::INV_379, f));
-    canvas->dc = dc;
+    EXPECT_FALSE(module::canvas_begin(root, 2, module::INV_318, module::INV_379, f));  // an icon
+    auto* canvas = reinterpret_cast<StaticImage*>(module::element_at(root, 1));
+    const StaticImage attached = *canvas;
+    PictureRecord empty = *attached.pictures.final_picture;
+    empty.size = {318, 0};
+    struct Case {
+        const char* what;
+        draw::Device* dc;
+        PictureRecord* final_picture;
+        PictureRecord* source_picture;
+    } cases[] = {{"no device context", nullptr, attached.pictures.final_picture, nullptr},
+                 {"no picture record", attached.dc, nullptr, nullptr},
+                 {"zero height", attached.dc, &empty, attached.pictures.source_picture}};
+    for (const Case& c : cases) {
+        canvas->dc = c.dc;
+        canvas->pictures.final_picture = c.final_picture;
+        canvas->pictures.source_picture = c.source_picture;
+        EXPECT_FALSE(module::canvas_begin(root, 1, module::INV_318, module::INV_379, f)) << c.what;
+        canvas->header.image_flags |= IMAGE_ON_SCREEN;
+        eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
+        EXPECT_TRUE(canvas->header.image_flags & IMAGE_ON_SCREEN) << c.what << ": no new picture";
+    }
+    // The size may come from the source picture alone.
+    *canvas = attached;
+    canvas->pictures.final_picture = nullptr;
+    ASSERT_TRUE(module::canvas_begin(root, 1, module::INV_318, module::INV_379, f));
+    EXPECT_EQ(f.W, 318);
+    EXPECT_EQ(f.H, 379);
     // The host attaches its device context again every frame, so drawing resumes.
-    canvas->image_flags |= IMAGE_ON_SCREEN;
+    *canvas = attached;
+    canvas->header.image_flags |= IMAGE_ON_SCREEN;
     eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
-    EXPECT_FALSE(canvas->image_flags & IMAGE_ON_SCREEN);
+    EXPECT_FALSE(canvas->header.image_flags & IMAGE_ON_SCREEN);
 }
 
 TEST(PublishedVariables, ReaderSeesTheOwnersLaterWrites) {

@@ -30,6 +30,7 @@
 #include "app/web_conn.h"
 #include "app/web_assets.h"
 #include "app/web_http.h"
+#include "app/web_layout.h"
 #include "app/web_png.h"
 #include "draw/canvas.h"
 #include "module/gauges.h"
@@ -368,6 +369,44 @@ TEST(PageMessages, AreCheckedAgainstThePlacements) {
     EXPECT_EQ(m.y, 12);
 }
 
+TEST(Layout, PagesPortAndHostOrAMessageNamingFieldAndValue) {
+    const web::Layout l = web::parse_layout(R"({"port": 0, "host": "::1", "pages": {
+        "left": {"show": "PFD"}, "centre-2": {"show": "panel", "scale": 1.5,
+        "popups": {"RADIO": {"open": true, "x": 10, "y": 20, "width": 300}}}}})", "l.json");
+    EXPECT_EQ(l.port, 0);
+    EXPECT_EQ(l.host, "::1");
+    ASSERT_EQ(l.pages.size(), 2u);
+    EXPECT_EQ(l.pages.at("left"), json::parse(R"({"show": "PFD"})"));
+    EXPECT_EQ(l.pages.at("centre-2")["popups"]["RADIO"], json::parse(R"({"open": true, "x": 10, "y": 20, "w": 300})"));
+    EXPECT_FALSE(web::parse_layout("{}", "l.json").port);
+    const std::pair<const char*, const char*> bad[] = {
+        {R"([])", "l.json: (top level): expected an object"},
+        {R"({"port": 70000})", "l.json: port: expected a TCP port from 0 to 65535, got 70000"},
+        {R"({"port": "80"})", "l.json: port: expected a TCP port"},
+        {R"({"host": ""})", "l.json: host: expected an address"},
+        {R"({"pages": {"a": {"show": "HUD"}}})", "l.json: pages.a.show: expected \"panel\" or a gauge"},
+        {R"({"pages": {"a": {}}})", "l.json: pages.a.show: missing"},
+        {R"({"pages": {"a/b": {"show": "PFD"}}})", "l.json: pages: page name \"a/b\": expected 1 to 40 letters"},
+        {R"({"pages": {"a": {"show": "PFD", "scale": 0}}})", "l.json: pages.a.scale: expected a number from 0.25 to 8"},
+        {R"({"pages": {"a": {"show": "PFD", "zoom": 2}}})", "l.json: pages.a.zoom: unknown field"},
+        {R"({"pages": {"a": {"show": "PFD", "popups": {}}}})", "l.json: pages.a.popups: pop-ups open on panel pages only"},
+        {R"({"pages": {"a": {"show": "panel", "popups": {"AP": {}}}}})", "l.json: pages.a.popups.AP: no pop-up"},
+        {R"({"pages": {"a": {"show": "panel", "popups": {"PFD": {"x": 1}}}}})", "l.json: pages.a.popups.PFD: x and y go together"},
+        {R"({"pages": {"a": {"show": "panel", "popups": {"PFD": {"open": 1}}}}})", "pages.a.popups.PFD.open: expected true or false"},
+        {R"({"pages": {"a": {"show": "panel", "scale": NaN}}})", "l.json: pages.a.scale: NaN is not a number"},
+        {R"({"pages": {"a": {"show": "PFD"}, "a": {"show": "MFD"}}})", "l.json: duplicate key \"a\""},
+        {R"({"page": {}})", "l.json: page: unknown field (host, port, pages)"},
+    };
+    for (const auto& [text, message] : bad) {
+        try {
+            web::parse_layout(text, "l.json");
+            ADD_FAILURE() << text << ": accepted";
+        } catch (const sim::ScenarioError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << text << "\n  gave: " << e.what();
+        }
+    }
+}
+
 TEST(Http, BareLineFeedsAreAnsweredNotLeftHanging) {
     // Such a head never ends in CR LF CR LF: refused as soon as a line ends.
     for (const char* text : {"GET / HTTP/1.1\nHost: a\n\n", "GET / HTTP/1.1\nHo", "GET / HTTP/1.1\r\nHost: a\n\r\n",
@@ -455,16 +494,21 @@ TEST(Routes, EachRequestGetsItsAnswer) {
         {"GET /d/EIC_SEL HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
         {"GET /d/pfd HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
         {"GET /d/ HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
+        {"GET /p/left HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "200", false},
+        {"GET /p/right HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0, "404", false},
     };
     int state_asked = 0;
     const std::string body = "{\"frame\":7}\n";
+    const std::map<std::string, json> named = {{"left", json::parse(R"({"show": "PFD"})")}};
     for (const Case& c : cases) {
         const web::ParseResult p = web::parse_request(c.head + "\r\n");
         ASSERT_EQ(p.status, web::ParseResult::Done) << c.head;
-        const web::RouteContext ctx{true, c.pages, [&]() -> const std::string& {
+        const web::RouteContext ctx{true, c.pages,
+                                    [&]() -> const std::string& {
                                         ++state_asked;
                                         return body;
-                                    }};
+                                    },
+                                    &named};
         const web::Routed r = web::route(p.request, ctx);
         EXPECT_EQ(r.response.substr(9, 3), c.status) << c.head;
         EXPECT_EQ(r.upgrade, c.upgrade) << c.head;

@@ -18,12 +18,12 @@
 
   const query = new URLSearchParams(location.search);
   const route = location.pathname.match(/^\/d\/([A-Z_]+)$/);
-  const only = route ? route[1] : null; // the one gauge of this page, or null for the panel
+  const named = location.pathname.match(/^\/p\/([A-Za-z0-9_-]+)$/);  // a page of the layout file
+  let only = route ? route[1] : null; // the one gauge of this page, or null for the panel
+  let fixedScale = null;              // the layout's scale, or null: fill the window
   const kiosk = query.has('kiosk') || query.has('fullscreen');
   const storeKey = `cockpit.popups:${location.pathname}`;
-  document.body.classList.toggle('single', !!only);
   document.body.classList.toggle('kiosk', kiosk);
-  if (only) document.title = `${only} - Cockpit`;
 
   const KEEPALIVE_MS = 250;
   const STALE_MS = 2500;      // no message for this long: the server is lost
@@ -157,6 +157,15 @@
 
   function build(h) {
     hello = h;
+    const cfg = named && h.pages ? h.pages[named[1]] : null;
+    if (cfg) {
+      only = cfg.show === 'panel' ? null : cfg.show;
+      fixedScale = cfg.scale || null;
+      // Where the layout opens pop-ups, until this browser has its own.
+      for (const [g, p] of Object.entries(cfg.popups || {})) if (!(g in popups)) popups[g] = {...p};
+    }
+    document.body.classList.toggle('single', !!only);
+    document.title = `${named ? named[1] : only || 'Panel'} - Cockpit`;
     panel.textContent = '';
     for (const old of stage.querySelectorAll('.view.popup')) old.remove();
     placements = h.placements.map((info) => ({info, views: [], bitmap: null, want: [0, 0], sent: [0, 0], seq: 0, shown: 0}));
@@ -205,13 +214,13 @@
       const entry = placements.find((p) => p.info.gauge === only);
       if (!entry) return;
       const [dw, dh] = entry.info.design;
-      scale = Math.min(vw / dw, vh / dh);
+      scale = fixedScale || Math.min(vw / dw, vh / dh);
       const w = dw * scale, h = dh * scale;
       cssBox(panel, (vw - w) / 2, (vh - h) / 2, w, h);
       cssBox(entry.views[0].box, 0, 0, w, h);
     } else {
       const [pw, ph] = hello.panel;
-      scale = Math.min(vw / pw, vh / ph);
+      scale = fixedScale || Math.min(vw / pw, vh / ph);
       // At the top left: the room left over is in one piece, for the pop-ups.
       cssBox(panel, 0, 0, pw * scale, ph * scale);
       for (const entry of placements) {

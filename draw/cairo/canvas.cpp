@@ -402,6 +402,9 @@ Canvas::~Canvas() = default;
 Device* Canvas::device() {
     return &impl_->dev;
 }
+void* Canvas::bitmap() {
+    return nullptr;
+}
 int Canvas::width() const {
     return impl_->dev.width();
 }

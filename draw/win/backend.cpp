@@ -13,21 +13,16 @@
 #include "host/services.h"
 
 namespace draw {
-namespace win {
-
-void record(Device* dc, const Op& op) {
-    const PanelServices* s = host::services();
-    if (s && s->record_draw) s->record_draw(dc, op_to_json(op).c_str());
-}
-
-}  // namespace win
-
 namespace backend {
 
 using namespace win;
 
 struct Context {
     Device* dc = nullptr;
+    // The host's recorder, looked for once per canvas per frame; a host
+    // without one runs no recording code.
+    const DrawRecorder* recorder = nullptr;
+    void (*record)(Context* ctx, const Op& op) = nullptr;
     GpGraphics* g = nullptr;
     int width = 0, height = 0;
     // Created on first use, kept for the context: the family and the format.
@@ -42,6 +37,9 @@ constexpr int kFillModeAlternate = 0;
 // Typographic layout with trailing spaces measured: the ink starts at the
 // layout point and the width is the advance, as on every platform we draw on.
 constexpr int kFormatFlags = 0x4 | 0x800 | 0x2000 | 0x4000;
+
+void record_nothing(Context*, const Op&) {}
+void record_to_host(Context* ctx, const Op& op) { ctx->recorder->record(ctx->dc, op_to_json(op).c_str()); }
 
 ARGB opaque(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFF); }
 
@@ -185,6 +183,8 @@ Context* open(Device* dc) {
     if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) == 0) return nullptr;
     auto* ctx = new Context;
     ctx->dc = dc;
+    ctx->recorder = host::draw_recorder();
+    ctx->record = ctx->recorder ? record_to_host : record_nothing;
     ctx->width = bm.bmWidth;
     ctx->height = bm.bmHeight;
     if (GdipCreateFromHDC(hdc, &ctx->g) != 0 || !ctx->g) {
@@ -211,7 +211,7 @@ bool recording(const Context*) { return true; }
 
 void shape(Context* ctx, Kind kind, Op&& op) {
     paint(ctx, kind, op);
-    record(ctx->dc, op);
+    ctx->record(ctx, op);
 }
 
 void text(Context* ctx, Op&& op, const VectorText& run) {
@@ -234,7 +234,7 @@ void text(Context* ctx, Op&& op, const VectorText& run) {
             GdipDeleteMatrix(m);
         }
     }
-    record(ctx->dc, op);
+    ctx->record(ctx, op);
 }
 
 void measure(const Context* ctx, const wchar_t* text, int length, double em, bool bold,

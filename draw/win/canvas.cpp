@@ -58,6 +58,7 @@ Canvas::~Canvas() {
 }
 
 Device* Canvas::device() { return reinterpret_cast<Device*>(impl_->dc); }
+void* Canvas::bitmap() { return impl_->dib; }
 int Canvas::width() const { return impl_->width; }
 int Canvas::height() const { return impl_->height; }
 

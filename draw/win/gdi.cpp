@@ -1,11 +1,13 @@
 // Device-context text on the platform's own GDI: the calls pass straight
-// through, and each string drawn is recorded with the extent GDI measured.
+// through, and on a host that records, each string drawn is recorded with
+// the extent GDI measured.
 
 #include <utility>
 
 #include "draw/geometry.h"
 #include "draw/text.h"
 #include "draw/win/platform.h"
+#include "host/services.h"
 
 namespace draw {
 namespace {
@@ -63,6 +65,8 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     b.add(x, y);
     b.add(static_cast<double>(x) + extent.cx, static_cast<double>(y) + extent.cy);
     if (!geom::on_device(bm.bmWidth, bm.bmHeight, b, 1.0)) return true;  // wholly off the device
+    const DrawRecorder* recorder = host::draw_recorder();
+    if (!recorder) return ::TextOutA(hdc, x, y, text, length) != 0;
 
     LOGFONTA lf{};
     GetObjectA(GetCurrentObject(hdc, OBJ_FONT), sizeof lf, &lf);
@@ -84,7 +88,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     op.font_width = lf.lfWidth;
     op.font_weight = lf.lfWeight;
     const bool ok = ::TextOutA(hdc, x, y, text, length) != 0;
-    win::record(dc, op);
+    recorder->record(dc, op_to_json(op).c_str());
     return ok;
 }
 

@@ -1,6 +1,5 @@
 // Private to the Windows backend: <windows.h> without its RGB macro, which
-// would rewrite draw::RGB, the GDI+ flat interface the backend uses, and the
-// host's recorder.
+// would rewrite draw::RGB, and the GDI+ flat interface the backend uses.
 #pragma once
 
 #include <windows.h>
@@ -82,8 +81,5 @@ GDIP_API GdipMeasureString(GpGraphics* g, const WCHAR* text, int length, const G
 }  // extern "C"
 
 inline HDC hdc_of(Device* dc) { return reinterpret_cast<HDC>(dc); }
-
-// Hands an op to the host's recorder, when the host keeps one.
-void record(Device* dc, const Op& op);
 
 }  // namespace draw::win

@@ -7,7 +7,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createSocket } from 'node:dgram';
 import { gunzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -24,7 +25,16 @@ const pageErrors = [];
 function startServer() {
   return new Promise((resolve, reject) => {
     // With the FlightGear link on a free port: it changes nothing until a line arrives.
-    server = spawn(binary, ['serve', '--port', '0', '--flightgear', '127.0.0.1:0'],
+    // A layout file's pages: a display page and a panel page whose radio pop-up opens at a set place.
+    const layout = path.join(mkdtempSync(path.join(tmpdir(), 'cockpit-e2e-')), 'layout.json');
+    writeFileSync(layout, JSON.stringify({
+      port: 0,
+      pages: {
+        left: { show: 'MFD' },
+        centre: { show: 'panel', scale: 1, popups: { RADIO: { open: true, x: 1000, y: 30, width: 300 } } },
+      },
+    }));
+    server = spawn(binary, ['serve', '--layout', layout, '--flightgear', '127.0.0.1:0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error(`no address printed: ${out}`)), 20000);
@@ -277,6 +287,26 @@ test('each gauge alone fills a desktop and a tablet screen, sharp', async () => 
     await pg.context().close();
   }
   assert.deepEqual(pageErrors, []);
+});
+
+test('the layout file\'s pages: a display alone, a panel with its pop-up where the file says', async () => {
+  const left = await newPage('/p/left', { width: 1024, height: 768 });
+  await left.locator('.view.single[data-gauge="MFD"] canvas').waitFor({ state: 'visible' });
+  assert.equal(await left.locator('canvas.gauge').count(), 1);
+  const centre = await newPage('/p/centre', { width: 1400, height: 900 });
+  const radio = centre.locator('.view.popup[data-gauge="RADIO"]');
+  await radio.waitFor({ state: 'visible' });
+  const box = await radio.boundingBox();
+  assert.deepEqual([Math.round(box.x), Math.round(box.y), Math.round(box.width)], [1000, 30, 302]);
+  // Scale 1: the panel at its design size.
+  const ap = await canvasOf('AP', false, centre).boundingBox();
+  assert.equal(Math.round(ap.width), 542);
+  // The radio's panel copy is dimmed in its display area only.
+  const dim = await centre.locator('.view.panel[data-gauge="RADIO"] .screen.covered').boundingBox();
+  const whole = await canvasOf('RADIO', false, centre).boundingBox();
+  assert.deepEqual([Math.round(dim.x - whole.x), Math.round(dim.y - whole.y), Math.round(dim.width)], [34, 19, 119]);
+  await left.context().close();
+  await centre.context().close();
 });
 
 test('a touch beside a small button presses it; a drag turns a knob step by step', async () => {

@@ -15,7 +15,7 @@ WINDOWS=$2
 
 FRAMES=20
 host="$WINDOWS/i686/conformance.exe"
-dll="$WINDOWS/i686/gauges.dll"
+dll="$(cd "$WINDOWS/i686" && pwd)/gauges.dll"
 failed=0
 # Scenario and scale; each holds its values still through the frames.
 for run in cruise:1 cruise:2 pfd_bank:1 pfd_ground:1 eic_hydraulic:1 eic_status:1 mfd_rose:1 mfd_map:2; do
@@ -31,7 +31,7 @@ for run in cruise:1 cruise:2 pfd_bank:1 pfd_ground:1 eic_hydraulic:1 eic_status:
     wine "$WINDOWS/i686/cockpit.exe" render "$(winpath "$PWD/scenarios/$name.json")" --out "$(winpath "$dir/cockpit")" \
         --scale "$scale" --frames "$FRAMES" >/dev/null 2>"$dir/wine.log" || { cat "$dir/wine.log" >&2; failed=1; }
     status=0
-    wine "$host" "$(winpath "$PWD/$dll")" "$(winpath "$dir/values.txt")" "$(winpath "$dir/host")" \
+    wine "$host" "$(winpath "$dll")" "$(winpath "$dir/values.txt")" "$(winpath "$dir/host")" \
         --scale "$scale" --frames "$FRAMES" >"$dir/report.txt" 2>&1 || status=$?
     cat "$dir/report.txt"
     # Wine may exit 0 without running anything: the host's last line says it ran to the end.
@@ -44,7 +44,7 @@ done
 
 echo "== conformance: package/panel.cfg"
 status=0
-wine "$host" "$(winpath "$PWD/$dll")" --panel "$(winpath "$PWD/package/panel.cfg")" >"$work/panel.txt" 2>&1 || status=$?
+wine "$host" "$(winpath "$dll")" --panel "$(winpath "$PWD/package/panel.cfg")" >"$work/panel.txt" 2>&1 || status=$?
 cat "$work/panel.txt"
 if [ "$status" != 0 ] || ! tail -1 "$work/panel.txt" | grep -q "^conformance: passed"; then failed=1; fi
 

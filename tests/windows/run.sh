@@ -71,15 +71,6 @@ for scale in 1 2; do
     compare "panel_radio (run, side 2) at ${scale}x" "$scale" "$lin" "$win"
 done
 
-# The 64-bit build loads and draws as well, twice into the same folder, so
-# that its files are replaced.
-lin="$work/out/linux/cruise-1" win="$work/out/windows64"
-for pass in 1 2; do
-    wine "$WINDOWS/x86_64/cockpit.exe" render "$(winpath "$PWD/scenarios/cruise.json")" --out "$(winpath "$win")" \
-        --ops >/dev/null 2>"$work/wine.log" || { cat "$work/wine.log" >&2; failed=1; }
-done
-compare "cruise, x86_64 build" 1 "$lin" "$win"
-
 if [ "$failed" != 0 ]; then
     echo "windows-test: FAILED" >&2
     exit 1

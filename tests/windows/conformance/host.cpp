@@ -1216,11 +1216,26 @@ void check_panel_views(std::vector<Placement>& ps) {
         }
 }
 
+// The stack check must see a C-convention callee, or its silence means nothing.
+uint32_t __cdecl probe_cdecl(uint32_t a, uint32_t b) { return a - b; }
+uint32_t __stdcall probe_stdcall(uint32_t a, uint32_t b) { return a - b; }
+void check_the_check() {
+    const uint32_t args[2] = {7, 2};
+    const uint32_t c = conf_call(reinterpret_cast<void*>(probe_cdecl), args, 2, nullptr);
+    const int32_t c_delta = conf_esp_delta;
+    const uint32_t s = conf_call(reinterpret_cast<void*>(probe_stdcall), args, 2, nullptr);
+    if (c != 5 || c_delta != -8 || s != 5 || conf_esp_delta != 0) {
+        std::printf("conformance: the stack check does not work (C convention %d, stdcall %d)\n", c_delta, conf_esp_delta);
+        std::exit(3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     SetUnhandledExceptionFilter(on_fault);
+    check_the_check();
     std::vector<std::string> pos;
     double scale = 1;
     int frames = 20;
