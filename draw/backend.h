@@ -41,6 +41,8 @@ Context* open(Device* dc);  // null when nothing can be drawn on dc
 void close(Context* ctx);
 // Pixel size of the device, for culling.
 void size(const Context* ctx, int& width, int& height);
+// Whether the ops handed over are kept; when not, text ops need no text.
+bool recording(const Context* ctx);
 void shape(Context* ctx, Kind kind, Op&& op);
 void text(Context* ctx, Op&& op, const VectorText& run);
 // Advance width and line height of vector text, in pixels.

@@ -398,7 +398,7 @@ void Graphics::DrawString(const wchar_t* text, int length, const Font& font, Poi
     op.kind = "vector";
     op.color = rgb_of(brush.color());
     op.aa = aa_;
-    op.text = enc::to_utf8(enc::from_wide(text, n));
+    if (backend::recording(ctx_)) op.text = enc::to_utf8(enc::from_wide(text, n));
     op.x = host::to_f32(x);
     op.y = host::to_f32(y);
     op.w = host::to_f32(w);

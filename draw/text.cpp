@@ -37,24 +37,8 @@ void append_utf8(std::string& out, uint32_t cp) {
 
 std::u32string from_wide(const wchar_t* text, int length) {
     std::u32string out;
-    if (!text || length <= 0) return out;
-    out.reserve(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) {
-        // Through uint32_t so a signed 32-bit wchar_t cannot go negative.
-        uint32_t c = static_cast<uint32_t>(text[i]);
-        if constexpr (sizeof(wchar_t) == 2) c &= 0xFFFF;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length) {
-            uint32_t d = static_cast<uint32_t>(text[i + 1]);
-            if constexpr (sizeof(wchar_t) == 2) d &= 0xFFFF;
-            if (d >= 0xDC00 && d <= 0xDFFF) {
-                out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        out += static_cast<char32_t>(c);
-    }
+    if (length > 0) out.reserve(static_cast<size_t>(length));
+    each_wide(text, length, [&](uint32_t c) { out += static_cast<char32_t>(c); });
     return out;
 }
 

@@ -123,10 +123,11 @@ void wheel_frame(cairo_t* cr, Box f) {
 }
 
 void paint_knob(cairo_t* cr, Box b, const Palette& p, bool lit) {
-    const double r = std::min(b.w, b.h) / 2.0 - 0.5;
+    // The turn hints either side lie within the box, over the halves that
+    // turn the knob: the knob leaves them room.
+    const double r = std::min(std::min(b.w, b.h) / 2.0 - 0.5, b.w / 2.0 - 6);
     knob(cr, b.cx(), b.cy(), r, 0, lit);
-    // Turn hints either side: inside the box when it is wider than the knob.
-    const double off = b.w - 2 * r >= 10 ? r + (b.w / 2.0 - r) / 2 + 0.5 : r + 4;
+    const double off = r + (b.w / 2.0 - r) / 2 + 0.5;
     chevron(cr, b.cx() - off, b.cy(), 4, -1, p.legend);
     chevron(cr, b.cx() + off, b.cy(), 4, 1, p.legend);
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "host/simvars.h"
@@ -82,6 +85,42 @@ TEST(NamedIds, EveryKeyNameIsOneKeyOfTheStandIn) {
         EXPECT_TRUE(seen.insert(n.id).second) << n.name << ": key " << n.id << " named twice";
     }
     EXPECT_EQ(seen.size(), count) << "keys the panels send without a name";
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of sim variables is made from the catalogue; when they
+// differ, COCKPIT_UPDATE_README=1 writes the catalogue's table into it.
+TEST(NamedIds, TheReadmeTableIsTheCatalogue) {
+    std::string table =
+        "| Id | Name | Form and unit | Meaning |\n"
+        "|---|---|---|---|\n";
+    for (const host::NamedId& n : host::SIM_VARIABLE_NAMES) {
+        const host::SimVarInfo* info = host::simvar_info(n.id);
+        ASSERT_NE(info, nullptr) << n.name;
+        std::string unit = info->unit;
+        for (size_t at = 0; (at = unit.find('|', at)) != std::string::npos; at += 2) unit.replace(at, 1, "\\|");
+        table += "| " + std::to_string(n.id) + " | `" + n.name + "` | " + unit + " | " + info->meaning + " |\n";
+    }
+    const std::string path = COCKPIT_SOURCE_DIR "/README.md";
+    std::ifstream in(path);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string readme = buf.str();
+    const std::string begin = "<!-- sim variables: made from the catalogue by tests/ids_test.cpp -->\n";
+    const std::string end = "<!-- end of sim variables -->";
+    const size_t a = readme.find(begin), b = readme.find(end);
+    ASSERT_NE(a, std::string::npos) << "README.md has no sim variable table";
+    ASSERT_NE(b, std::string::npos);
+    const std::string shown = readme.substr(a + begin.size(), b - a - begin.size());
+    if (shown != table && std::getenv("COCKPIT_UPDATE_README")) {
+        readme.replace(a + begin.size(), b - a - begin.size(), table);
+        std::ofstream(path) << readme;
+        return;
+    }
+    EXPECT_EQ(shown, table) << "run COCKPIT_UPDATE_README=1 build/cockpit_tests --gtest_filter=NamedIds.TheReadmeTableIsTheCatalogue";
 }
 
 }  // namespace

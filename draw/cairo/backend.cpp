@@ -23,20 +23,21 @@ void size(const Context* ctx, int& width, int& height) {
     height = ctx->dc->height();
 }
 
+bool recording(const Context* ctx) { return ctx->dc->recording(); }
+
 void shape(Context* ctx, Kind kind, Op&& op) { ctx->dc->shape(kind, std::move(op)); }
 
 void text(Context* ctx, Op&& op, const VectorText& run) {
     const fonts::Face& face = fonts::face(run.bold);
-    const std::u32string cps = enc::from_wide(run.text, run.length);
-    std::vector<Glyph> glyphs;
-    glyphs.reserve(cps.size());
+    thread_local std::vector<Glyph> glyphs;  // reused: a run's glyphs are only read while it is drawn
+    glyphs.clear();
     const double baseline = run.y + run.em * fonts::kAscent / fonts::kUnitsPerEm;
     double units = 0;  // summed as measure() does, so both agree exactly
-    for (char32_t c : cps) {
-        const uint32_t g = face.glyph(static_cast<uint32_t>(c));
+    enc::each_wide(run.text, run.length, [&](uint32_t c) {
+        const uint32_t g = face.glyph(c);
         glyphs.push_back({g, run.x + units * run.em / fonts::kUnitsPerEm, baseline});
         units += face.advance_of(g);
-    }
+    });
     TextRun r;
     r.bold = run.bold;
     r.em_x = r.em_y = run.em;
@@ -51,8 +52,7 @@ void measure(const Context*, const wchar_t* text, int length, double em, bool bo
              double& height) {
     const fonts::Face& face = fonts::face(bold);
     double units = 0;
-    for (char32_t c : enc::from_wide(text, length))
-        units += face.advance_of(face.glyph(static_cast<uint32_t>(c)));
+    enc::each_wide(text, length, [&](uint32_t c) { units += face.advance_of(face.glyph(c)); });
     width = units * em / fonts::kUnitsPerEm;
     height = em * fonts::kLineSpacing / fonts::kUnitsPerEm;
 }

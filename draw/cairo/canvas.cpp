@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -154,23 +155,37 @@ public:
     int height() const override { return height_; }
 
     void shape(Kind kind, Op&& op) override {
-        if (raster_) paint(kind, op);
+        if (raster_) {
+            if (kind == Kind::Clear && coverage::cache().options.savings) {
+                // Painted once something else is drawn or the canvas is read,
+                // so a clear that the next clear covers is never painted.
+                pending_clear_ = true;
+                clear_color_ = op.color;
+            } else {
+                settle();
+                paint(kind, op);
+            }
+        }
         if (record_) ops_.push_back(std::move(op));
     }
 
     void text(Op&& op, const TextRun& run) override {
-        if (raster_) paint_text(op, run);
+        if (raster_) {
+            settle();
+            paint_text(op, run);
+        }
         if (record_) ops_.push_back(std::move(op));
     }
 
     const uint8_t* data() const {
         if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
+        settle();
         cairo_surface_flush(surface_);
         return cairo_image_surface_get_data(surface_);
     }
     int stride() const { return cairo_image_surface_get_stride(surface_); }
 
-    bool recording() const { return record_; }
+    bool recording() const override { return record_; }
     void set_recording(bool on) { record_ = on; }
     void set_raster(bool on) { raster_ = on && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
     const std::vector<Op>& ops() const { return ops_; }
@@ -178,26 +193,30 @@ public:
     void add_op(Op&& op) { ops_.push_back(std::move(op)); }
 
 private:
+    void clear(uint32_t rgb) const {
+        cairo_identity_matrix(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+        set_rgb(cr_, rgb);
+        cairo_paint(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    }
+    void settle() const {
+        if (!pending_clear_) return;
+        pending_clear_ = false;
+        clear(clear_color_);
+    }
+
     void paint(Kind kind, const Op& op) {
         if (kind == Kind::Clear) {
-            cairo_identity_matrix(cr_);
-            cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-            set_rgb(cr_, op.color);
-            cairo_paint(cr_);
-            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+            clear(op.color);
             return;
         }
         coverage::Cache& cache = coverage::cache();
-        if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_)) {
-            const coverage::Entry* e = nullptr;
-            switch (cache.find(key_, e)) {
-                case coverage::Cache::Found::Hit: lay(kind, op, *e, cache); return;
-                case coverage::Cache::Found::Second: capture(kind, op, cache); return;
-                case coverage::Cache::Found::Refused:
-                case coverage::Cache::Found::First: break;
-            }
-        }
-        draw_shape(cr_, kind, op);
+        auto draw = [&](cairo_t* cr) { draw_shape(cr, kind, op); };
+        if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
+            cached(op.color, false, cache, draw))
+            return;
+        draw(cr_);
     }
 
     coverage::Raster raster() const {
@@ -219,8 +238,11 @@ private:
             std::memcpy(r.row(y) + b.x0, &in[static_cast<size_t>(y - b.y0) * w], static_cast<size_t>(w) * 4);
     }
 
-    void lay(Kind kind, const Op& op, const coverage::Entry& e, coverage::Cache& cache) {
-        const uint32_t pixel = 0xFF000000u | (op.color & 0xFFFFFF);
+    // Lays the entry in `rgb`; in verify mode `draw` (cairo) draws it too
+    // and the two are compared, cairo's pixels kept.
+    template <class Draw>
+    void lay(const coverage::Entry& e, uint32_t rgb, coverage::Cache& cache, const Draw& draw) {
+        const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
         cairo_surface_flush(surface_);
         ++cache.stats.hits;
         if (cache.options.verify) {
@@ -229,7 +251,7 @@ private:
             save(key_.box, laid_);
             restore(key_.box, before_);
             cairo_surface_mark_dirty(surface_);
-            draw_shape(cr_, kind, op);
+            draw(cr_);
             cairo_surface_flush(surface_);
             save(key_.box, before_);
             if (before_ != laid_) ++cache.stats.mismatches;
@@ -239,28 +261,29 @@ private:
         cairo_surface_mark_dirty(surface_);
     }
 
-    // Cairo draws the shape on the canvas and, alone, on a coverage scratch
-    // of the canvas's size, so both see the same geometry and clip.
-    void capture(Kind kind, const Op& op, coverage::Cache& cache) {
+    // Cairo draws on the canvas and, alone, on a coverage scratch of the
+    // canvas's size, so both see the same geometry and clip.
+    template <class Draw>
+    void capture(uint32_t rgb, bool glyphs, coverage::Cache& cache, const Draw& draw) {
         if (!scratch_) {
             scratch_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
             scratch_cr_ = cairo_create(scratch_);
             pen_defaults(scratch_cr_);
         }
         if (cairo_status(scratch_cr_) != CAIRO_STATUS_SUCCESS) {
-            draw_shape(cr_, kind, op);
+            draw(cr_);
             return;
         }
         cairo_surface_flush(surface_);
         save(key_.box, before_);
-        draw_shape(cr_, kind, op);
+        draw(cr_);
         cairo_surface_flush(surface_);
-        draw_shape(scratch_cr_, kind, op);
+        draw(scratch_cr_);
         cairo_surface_flush(scratch_);
         uint8_t* alpha = cairo_image_surface_get_data(scratch_);
         const int stride = cairo_image_surface_get_stride(scratch_);
         coverage::Entry e =
-            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (op.color & 0xFFFFFF));
+            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (rgb & 0xFFFFFF), glyphs);
         // The scratch is left clear for the next shape.
         const coverage::PixelBox& b = key_.box;
         if (e.bias) {
@@ -275,9 +298,39 @@ private:
         cache.add(key_, std::move(e));
     }
 
+    // Through the cache when it holds the key_ just made; false when cairo
+    // must draw as usual.
+    template <class Draw>
+    bool cached(uint32_t rgb, bool glyphs, coverage::Cache& cache, const Draw& draw) {
+        const coverage::Entry* e = nullptr;
+        switch (cache.find(key_, e)) {
+            case coverage::Cache::Found::Hit: lay(*e, rgb, cache, draw); return true;
+            case coverage::Cache::Found::Second: capture(rgb, glyphs, cache, draw); return true;
+            case coverage::Cache::Found::Refused:
+            case coverage::Cache::Found::First: return false;
+        }
+        return false;
+    }
+
+    // A GDI box on whole pixels is exactly the pixels cairo fills for it
+    // without anti-aliasing. False for a box that is not.
+    bool fill_box(const TextRun& run) {
+        auto whole = [](double v) { return std::fabs(v) < 1e9 && v == std::floor(v); };
+        if (!whole(run.bx) || !whole(run.by) || !whole(run.bw) || !whole(run.bh)) return false;
+        const int x0 = static_cast<int>(std::max(run.bx, 0.0)), y0 = static_cast<int>(std::max(run.by, 0.0));
+        const int x1 = static_cast<int>(std::min(run.bx + run.bw, static_cast<double>(width_)));
+        const int y1 = static_cast<int>(std::min(run.by + run.bh, static_cast<double>(height_)));
+        if (x0 >= x1 || y0 >= y1) return true;
+        cairo_surface_flush(surface_);
+        const coverage::Raster r = raster();
+        for (int y = y0; y < y1; ++y) coverage::fill(r.row(y) + x0, x1 - x0, 0xFF000000u | (run.bg & 0xFFFFFF));
+        cairo_surface_mark_dirty(surface_);
+        return true;
+    }
+
     void paint_text(const Op& op, const TextRun& run) {
         cairo_t* cr = cr_;
-        if (run.box) {
+        if (run.box && !(coverage::cache().options.savings && fill_box(run))) {
             cairo_identity_matrix(cr);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_new_path(cr);
@@ -286,12 +339,22 @@ private:
             cairo_fill(cr);
         }
         if (run.count <= 0) return;
+        if (!run.gdi) {
+            if (!valid_matrix(run.m)) return;
+            if (rotated_text::show(surface_, run, op.color)) return;
+        }
+        coverage::Cache& cache = coverage::cache();
+        auto draw = [&](cairo_t* c) { show_glyphs(c, op, run); };
+        if (cache.options.savings && coverage::make_text_key(run, width_, height_, key_) &&
+            cached(op.color, true, cache, draw))
+            return;
+        draw(cr);
+    }
 
+    void show_glyphs(cairo_t* cr, const Op& op, const TextRun& run) {
         if (run.gdi) {
             cairo_identity_matrix(cr);
         } else {
-            if (!valid_matrix(run.m)) return;
-            if (rotated_text::show(surface_, run, op.color)) return;
             cairo_matrix_t m;
             cairo_matrix_init(&m, run.m[0], run.m[1], run.m[2], run.m[3], run.m[4], run.m[5]);
             cairo_set_matrix(cr, &m);
@@ -319,6 +382,8 @@ private:
     cairo_t* cr_ = nullptr;
     std::vector<Op> ops_;
     std::vector<cairo_glyph_t> glyphs_;
+    mutable bool pending_clear_ = false;
+    uint32_t clear_color_ = 0;
     coverage::Key key_;
     std::vector<uint32_t> before_, laid_;
     cairo_surface_t* scratch_ = nullptr;  // A8, the canvas's size, clear between captures

@@ -167,7 +167,62 @@ bool make_key(Kind kind, const Op& op, int width, int height, Key& key) {
     return true;
 }
 
-namespace {
+bool make_text_key(const TextRun& run, int width, int height, Key& key) {
+    if (run.count <= 0 || run.count > 1024 || !run.glyphs) return false;
+    // Turned runs have their own path; upright ones keep the world matrix.
+    static constexpr double kIdentity[6] = {1, 0, 0, 1, 0, 0};
+    const double* m = run.gdi ? kIdentity : run.m;
+    if (m[1] != 0 || m[2] != 0) return false;
+    Extent e;
+    bool whole = run.gdi;  // device-context text sits on whole pixels
+    for (int i = 0; i < run.count; ++i) {
+        const double x = run.glyphs[i].x, y = run.glyphs[i].y;
+        e.add(m[0] * x + m[4], m[3] * y + m[5]);
+        whole = whole && std::fabs(x) < 1e7 && std::fabs(y) < 1e7 && x == std::floor(x) && y == std::floor(y);
+    }
+    // Glyphs reach at most about an em beyond their origins.
+    const double px = 2 * run.em_x * std::fabs(m[0]) + kSpread, py = 2 * run.em_y * std::fabs(m[3]) + kSpread;
+    if (!(px < 1e6 && py < 1e6 && std::fabs(e.x0) < 1e7 && std::fabs(e.y0) < 1e7 && std::fabs(e.x1) < 1e7 &&
+          std::fabs(e.y1) < 1e7))
+        return false;
+    const double bx0 = std::floor(e.x0 - px), by0 = std::floor(e.y0 - py);
+    const double bx1 = std::ceil(e.x1 + px), by1 = std::ceil(e.y1 + py);
+    const bool inside = bx0 >= 0 && by0 >= 0 && bx1 <= width && by1 <= height;
+    key.box = {static_cast<int>(std::max(bx0, 0.0)), static_cast<int>(std::max(by0, 0.0)),
+               static_cast<int>(std::min(bx1, static_cast<double>(width))),
+               static_cast<int>(std::min(by1, static_cast<double>(height)))};
+    if (key.box.empty()) return false;
+    // Glyphs on whole pixels land the same wherever the run lies.
+    const bool relative = inside && whole;
+
+    std::vector<uint32_t>& w = key.words;
+    w.clear();
+    w.push_back(0x10000u | (run.gdi ? 1u : 0u) | (run.bold ? 2u : 0u) | (relative ? 4u : 0u));
+    push_double(w, run.em_x);
+    push_double(w, run.em_y);
+    if (!run.gdi)
+        for (int i = 0; i < 6; ++i) push_double(w, m[i]);
+    if (!relative) {
+        w.push_back(static_cast<uint32_t>(width));
+        w.push_back(static_cast<uint32_t>(height));
+    }
+    w.push_back(static_cast<uint32_t>(run.count));
+    key.ox = relative ? static_cast<int>(run.glyphs[0].x) : 0;
+    key.oy = relative ? static_cast<int>(run.glyphs[0].y) : 0;
+    for (int i = 0; i < run.count; ++i) {
+        const Glyph& g = run.glyphs[i];
+        w.push_back(g.index);
+        if (relative) {
+            w.push_back(static_cast<uint32_t>(static_cast<int>(g.x) - key.ox));
+            w.push_back(static_cast<uint32_t>(static_cast<int>(g.y) - key.oy));
+        } else {
+            push_double(w, g.x);
+            push_double(w, g.y);
+        }
+    }
+    key.hash = hash_words(w);
+    return true;
+}
 
 void fill(uint32_t* d, int n, uint32_t pixel) {
     int i = 0;
@@ -177,6 +232,8 @@ void fill(uint32_t* d, int n, uint32_t pixel) {
 #endif
     for (; i < n; ++i) d[i] = pixel;
 }
+
+namespace {
 
 #ifdef __SSE2__
 // blend() on two pixels in 16-bit lanes: x * a rounded as cairo does.
@@ -190,27 +247,43 @@ inline __m128i blend_lanes(__m128i s, __m128i a, __m128i d, __m128i bias) {
 }
 #endif
 
-// Blends a stretch of pixels at their coverage; the same bytes as blend().
-void blend_run(uint32_t* d, const uint8_t* a, int n, uint32_t pixel, uint32_t bias) {
+#ifdef __SSE2__
+// Four pixels blended at the four coverage bytes of a4.
+inline void blend4(uint32_t* d, uint32_t a4, __m128i s, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    // Each pixel's coverage in its four channels' lanes.
+    __m128i c = _mm_cvtsi32_si128(static_cast<int>(a4));
+    c = _mm_unpacklo_epi8(c, c);   // a0 a0 a1 a1 a2 a2 a3 a3
+    c = _mm_unpacklo_epi16(c, c);  // each four times
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = blend_lanes(s, _mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(px, zero), b);
+    const __m128i hi = blend_lanes(s, _mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(px, zero), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
+#endif
+
+// Blends a stretch of n pixels at their coverage; the same bytes as
+// blend(), which leaves a pixel of coverage 0 as it was and sets one of 255
+// to the colour. `room` pixels of the row may be read and written again.
+void blend_run(uint32_t* d, const uint8_t* a, int n, int room, uint32_t pixel, uint32_t bias) {
     int i = 0;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(pixel)), zero);
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(pixel)), _mm_setzero_si128());
     const __m128i b = _mm_set1_epi16(static_cast<short>(bias & 0xFF));
     for (; i + 4 <= n; i += 4) {
         uint32_t a4;
         std::memcpy(&a4, a + i, 4);
-        if (a4 == 0) continue;
-        // Each pixel's coverage in its four channels' lanes.
-        __m128i c = _mm_cvtsi32_si128(static_cast<int>(a4));
-        c = _mm_unpacklo_epi8(c, c);   // a0 a0 a1 a1 a2 a2 a3 a3
-        c = _mm_unpacklo_epi16(c, c);  // each four times
-        const __m128i lo_a = _mm_unpacklo_epi8(c, zero), hi_a = _mm_unpackhi_epi8(c, zero);
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = blend_lanes(s, lo_a, _mm_unpacklo_epi8(px, zero), b);
-        const __m128i hi = blend_lanes(s, hi_a, _mm_unpackhi_epi8(px, zero), b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+        if (a4 != 0) blend4(d + i, a4, s, b);
     }
+    if (i < n && i + 4 <= room) {
+        // The last few, with coverage 0 beyond them: those pixels stay.
+        uint32_t a4 = 0;
+        std::memcpy(&a4, a + i, static_cast<size_t>(n - i));
+        blend4(d + i, a4, s, b);
+        return;
+    }
+#else
+    (void)room;
 #endif
     for (; i < n; ++i) {
         const uint32_t c = a[i];
@@ -236,14 +309,23 @@ void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r) {
         if (run.alpha < 0)
             fill(d, x1 - x0, pixel);
         else
-            blend_run(d, e.alpha.data() + run.alpha + skip, x1 - x0, pixel, e.bias);
+            blend_run(d, e.alpha.data() + run.alpha + skip, x1 - x0, r.width - x0, pixel, e.bias);
     }
 }
 
 namespace {
 
-// A coverage row as runs: wholly covered stretches, and the rest (partly
-// covered, with any short gaps) as blended stretches.
+// A coverage row as runs: stretches of at least kSolid wholly covered
+// pixels, filled, and blended stretches between them, which run on over
+// gaps shorter than kGap (blending at coverage 0 changes nothing).
+constexpr int kSolid = 8, kGap = 8;
+
+int count_from(const uint8_t* a, int x, int x1, uint8_t v) {
+    int n = 0;
+    while (x + n < x1 && a[x + n] == v) ++n;
+    return n;
+}
+
 void add_row(Entry& e, const uint8_t* a, int x0, int x1, int y, int ox, int oy) {
     int x = x0;
     while (x < x1) {
@@ -251,24 +333,34 @@ void add_row(Entry& e, const uint8_t* a, int x0, int x1, int y, int ox, int oy) 
             ++x;
             continue;
         }
-        int end = x;
-        if (a[x] == 0xFF) {
-            while (end < x1 && a[end] == 0xFF) ++end;
-            e.runs.push_back({x - ox, y - oy, end - x, -1});
-        } else {
-            // Partly covered up to the next wholly covered pixel or a gap of zeros.
-            while (end < x1 && a[end] != 0xFF && !(a[end] == 0 && (end + 1 >= x1 || a[end + 1] == 0))) ++end;
-            e.runs.push_back({x - ox, y - oy, end - x, static_cast<int32_t>(e.alpha.size())});
-            e.alpha.insert(e.alpha.end(), a + x, a + end);
+        const int solid = count_from(a, x, x1, 0xFF);
+        if (solid >= kSolid) {
+            e.runs.push_back({x - ox, y - oy, solid, -1});
+            x += solid;
+            continue;
         }
-        x = end;
+        int end = x, last = x;  // last: one past the last covered pixel
+        while (end < x1) {
+            if (a[end] == 0) {
+                const int gap = count_from(a, end, x1, 0);
+                if (gap >= kGap || end + gap >= x1) break;
+                end += gap;
+            } else if (a[end] == 0xFF && count_from(a, end, x1, 0xFF) >= kSolid) {
+                break;
+            } else {
+                last = ++end;
+            }
+        }
+        e.runs.push_back({x - ox, y - oy, last - x, static_cast<int32_t>(e.alpha.size())});
+        e.alpha.insert(e.alpha.end(), a + x, a + last);
+        x = last;
     }
 }
 
 }  // namespace
 
 Entry capture(const Key& key, const std::vector<uint32_t>& before, const Raster& after, const uint8_t* alpha,
-              int alpha_stride, uint32_t pixel) {
+              int alpha_stride, uint32_t pixel, bool glyphs) {
     Entry out;
     out.key = key.words;
     const PixelBox& b = key.box;
@@ -303,7 +395,11 @@ Entry capture(const Key& key, const std::vector<uint32_t>& before, const Raster&
     // beyond it: the box was too small to hold the shape.
     const bool cut = x0 < x1 && ((x0 == b.x0 && b.x0 > 0) || (y0 == b.y0 && b.y0 > 0) ||
                                  (x1 == b.x1 && b.x1 < after.width) || (y1 == b.y1 && b.y1 < after.height));
-    out.bias = cut ? 0 : spans ? kBiasSpans : mask ? kBiasMask : 0;
+    // Where both roundings give cairo's pixels (they differ for few values),
+    // the one cairo uses for such drawing: spans for shapes, masks for glyphs.
+    const uint32_t first = glyphs ? kBiasMask : kBiasSpans, second = glyphs ? kBiasSpans : kBiasMask;
+    const bool ok_first = glyphs ? mask : spans, ok_second = glyphs ? spans : mask;
+    out.bias = cut ? 0 : ok_first ? first : ok_second ? second : 0;
     if (!out.bias) return out;
     for (int y = y0; y < y1; ++y) add_row(out, alpha + static_cast<ptrdiff_t>(y) * alpha_stride, x0, x1, y, key.ox, key.oy);
     return out;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "draw/backend.h"
+#include "draw/cairo/device.h"
 #include "draw/raster.h"
 
 namespace draw::coverage {
@@ -43,6 +44,9 @@ struct Key {
 // dashes) and shapes reaching the canvas edge are keyed at their absolute
 // position on a canvas of that size. False for what is not cached.
 bool make_key(Kind kind, const Op& op, int width, int height, Key& key);
+// The same for an upright text run: font, glyphs and their places (relative
+// for runs on whole pixels, as device-context text is). False for turned runs.
+bool make_text_key(const TextRun& run, int width, int height, Key& key);
 
 // Cairo's two blends of an opaque colour at coverage a over an opaque
 // pixel: its span compositor rounds with 0x7f, pixman's mask compositor
@@ -86,15 +90,19 @@ struct Raster {
     uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride); }
 };
 
+// n pixels set to `pixel`.
+void fill(uint32_t* d, int n, uint32_t pixel);
+
 // Lays the entry's coverage in colour `pixel` (0xFFRRGGBB) with its origin at (ox, oy).
 void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r);
 
 // Takes the entry from cairo's drawing: `before` is the canvas's box before
 // cairo drew, `after` the canvas now, `alpha` a scratch of the canvas's size
 // holding the shape's coverage alone. Finds the blend that reproduces
-// cairo's pixels over the box, or refuses the entry when neither does.
+// cairo's pixels over the box, or refuses the entry when neither does;
+// `glyphs` for text runs.
 Entry capture(const Key& key, const std::vector<uint32_t>& before, const Raster& after, const uint8_t* alpha,
-              int alpha_stride, uint32_t pixel);
+              int alpha_stride, uint32_t pixel, bool glyphs);
 
 class Cache {
 public:

@@ -63,6 +63,8 @@ public:
     // `op` is in device pixels and has already passed culling.
     virtual void shape(Kind kind, Op&& op) = 0;
     virtual void text(Op&& op, const TextRun& run) = 0;
+    // Whether ops are kept: only then do they need their text.
+    virtual bool recording() const = 0;
 
     GdiState gdi;
 

@@ -157,11 +157,12 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     if (!usable(f)) return false;
 
     const double left = x, top = y;
-    std::vector<Glyph> glyphs;
-    glyphs.reserve(static_cast<size_t>(length));
+    thread_local std::vector<Glyph> glyphs;  // reused: only read while the run is drawn
+    glyphs.clear();
     std::u32string cps;
+    const bool keep = dc->recording();
     const double baseline = top + f.ascent;
-    const double cx = layout(f, text, length, left, baseline, &glyphs, &cps);
+    const double cx = layout(f, text, length, left, baseline, &glyphs, keep ? &cps : nullptr);
     const double cy = f.cell;
 
     geom::Bounds b;
@@ -175,7 +176,7 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     op.aa = true;  // device-context text is always anti-aliased
     op.color = geom::colorref_to_rgb(dc->gdi.text);
     op.bg = geom::colorref_to_rgb(dc->gdi.bk);
-    op.text = enc::to_utf8(cps);
+    if (keep) op.text = enc::to_utf8(cps);
     op.x = static_cast<float>(left);
     op.y = static_cast<float>(top);
     op.w = static_cast<float>(cx);

@@ -207,6 +207,8 @@ void size(const Context* ctx, int& width, int& height) {
     height = ctx->height;
 }
 
+bool recording(const Context*) { return true; }
+
 void shape(Context* ctx, Kind kind, Op&& op) {
     paint(ctx, kind, op);
     ctx->record(ctx, op);
