@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <winsock2.h>  // the option types only: the link itself runs on Linux
+#undef RGB              // the platform's macro would rewrite draw::RGB
+#else
 #include <sys/socket.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
