@@ -182,7 +182,6 @@ struct TextBox {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
 
-draw::SIZE text_size(Frame& f, const std::string& text);
 // Draws with the current font and text colour on the opaque text box.
 TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, int32_t y,
                  Along along = Along::Top);

@@ -40,7 +40,7 @@ void plot_flight_plan(Frame& f, int cx, int cy, double rotation, float scale) {
         // The label offsets are bitmap pixels at every size.
         draw::SelectObject(f.dc, f.label_font.handle);
         draw::SetBkColor(f.dc, TEXT_BOX_WAYPOINT);
-        text(f, end ? TEXT_CYAN : active ? TEXT_MAGENTA : TEXT_WHITE, px(p.x + 7.0), px(p.y - 5.0), w.ident);
+        module::text(f, end ? TEXT_CYAN : active ? TEXT_MAGENTA : TEXT_WHITE, px(p.x + 7.0), px(p.y - 5.0), w.ident);
 
         if (plotted)
             f.g.DrawLine(active ? f.magenta1 : f.white1, static_cast<float>(prev.x), static_cast<float>(prev.y),

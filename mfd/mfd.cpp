@@ -152,15 +152,7 @@ const host::InputDecl& input_decl() {
 
 float deg(double degrees) { return to_f32(std::fmod(degrees, 360.0)); }
 
-void text(Frame& f, int x, int y, const std::string& s) { module::text_out(f.dc, x, y, s); }
-
-void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s) {
-    module::text_out(f.dc, x, y, s, color);
-}
-
-draw::SIZE text_size(Frame& f, const std::string& s) { return module::text_extent(f.dc, s); }
-
-int text_width(Frame& f, const std::string& s) { return text_size(f, s).cx; }
+int text_width(const Frame& f, const std::string& s) { return module::text_size(f, s).cx; }
 
 void turn(Frame& f, double degrees) { module::turn(f.g, f.cx, f.cy, deg(degrees)); }
 

@@ -181,12 +181,8 @@ using host::to_f32;
 // finite float (not-a-number stays not-a-number and is not drawn).
 float deg(double degrees);
 
-// GDI text at its top-left corner in the current colour; width and height
-// with the selected font.
-void text(Frame& f, int x, int y, const std::string& s);
-void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s);
-int text_width(Frame& f, const std::string& s);
-draw::SIZE text_size(Frame& f, const std::string& s);
+// The width of a GDI text in the selected font.
+int text_width(const Frame& f, const std::string& s);
 
 // World transform: origin on the compass centre, turned clockwise by
 // `degrees` (reduced to a turn). Called inside a module::ScopedState, which

@@ -55,13 +55,14 @@ struct GdiFont {
 
 // ---- GDI text -------------------------------------------------------------------
 
+// The one GDI text call of every display: by its top-left on the opaque text
+// box, in the current font, in the current text colour or the one given.
 // `length` below 0 takes the whole string, otherwise at most that many
 // characters; the count given to GDI saturates at the int range.
-draw::SIZE text_extent(draw::Device* dc, const std::string& text, int length = -1);
-// At its top-left, in the current font and text colour.
-void text_out(draw::Device* dc, int x, int y, const std::string& text, int length = -1);
-void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
-              int length = -1);
+void text(const DesignFrame& f, int x, int y, const std::string& s, int length = -1);
+void text(const DesignFrame& f, draw::COLORREF colour, int x, int y, const std::string& s,
+          int length = -1);
+draw::SIZE text_size(const DesignFrame& f, const std::string& s, int length = -1);
 
 // ---- vector text ----------------------------------------------------------------
 

@@ -120,15 +120,6 @@ Frame::~Frame() {
     draw::SelectObject(dc, previous_font_);
 }
 
-draw::SIZE text_extent(const Frame& f, const std::string& text, int length) {
-    return module::text_extent(f.dc, text, length);
-}
-
-void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
-              int length) {
-    module::text_out(f.dc, x, y, text, color, length);
-}
-
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
     return module::measure_vector(f.g, f, text.data(), static_cast<int>(text.size()), font);
 }

@@ -224,12 +224,6 @@ struct LowerFrame : Frame {
 
 using module::SmoothingOff;
 
-// GDI text in the frame's text font on the (2, 2, 2) box; `length` below 0
-// outputs the whole string, otherwise at most that many characters.
-draw::SIZE text_extent(const Frame& f, const std::string& text, int length = -1);
-void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
-              int length = -1);
-
 // Vector text: measured in the 100 sx by 100 sy layout box at the origin,
 // drawn by its top-left.
 draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font);

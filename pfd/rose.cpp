@@ -183,8 +183,8 @@ void draw_marker(LowerFrame& f, const Inputs& in) {
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
     draw::SelectObject(f.dc, f.marker_font.handle);
-    const int cx = text_extent(f, m.text).cx;
-    text_out(f, f.x(67), f.y(2), m.text, m.color);
+    const int cx = module::text_size(f, m.text).cx;
+    module::text(f, m.color, f.x(67), f.y(2), m.text);
     {
         // Both sides of the box follow the letter's width.
         SmoothingOff off(f.g);

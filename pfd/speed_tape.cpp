@@ -92,9 +92,9 @@ void draw_takeoff_speeds(Frame& f, const Inputs& in) {
                         {39, "V1", TEXT_CYAN, in.v1}};
     for (const Row& r : rows) {
         const int y = px(top + r.dy * f.sy);
-        text_out(f, 0, y, r.label, r.color);
+        module::text(f, r.color, 0, y, r.label);
         const std::string value = module::format("%.0f", static_cast<double>(r.value));
-        text_out(f, px(42 * f.sx - text_extent(f, value).cx), y, value, r.color);
+        module::text(f, r.color, px(42 * f.sx - module::text_size(f, value).cx), y, value);
     }
 }
 
