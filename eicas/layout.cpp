@@ -26,7 +26,7 @@ TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, in
 
 void text_colour(Frame& f, draw::COLORREF colour) { draw::SetTextColor(f.dc, colour); }
 
-void use_font(Frame& f, const TextFont& font) { draw::SelectObject(f.dc, font.handle); }
+void use_font(Frame& f, const TextFont& font) { f.use_font(font); }
 
 void page_title(Frame& f, const char* title, const TextFont& font) {
     use_font(f, font);

@@ -85,7 +85,7 @@ void wind(Frame& f) {
 
 void draw_common_items(Frame& f) {
     // The waypoint labels may have left their font and box colour selected.
-    draw::SelectObject(f.dc, f.display_font.handle);
+    f.use_font(f.display_font);
     draw::SetBkColor(f.dc, TEXT_BOX);
     radar_state(f);
     air_data_line(f);

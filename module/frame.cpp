@@ -20,6 +20,29 @@ GdiFont::~GdiFont() {
     if (handle) draw::DeleteObject(handle);
 }
 
+DisplayFrame::DisplayFrame(const DesignFrame& canvas, int smoothing, draw::COLORREF text_box)
+    : DesignFrame(canvas), g(canvas.dc) {
+    g.SetSmoothingMode(smoothing);
+    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
+    draw::SetBkColor(dc, text_box);
+}
+
+DisplayFrame::~DisplayFrame() {
+    if (font_changed_) draw::SelectObject(dc, previous_font_);
+}
+
+const GdiFont& DisplayFrame::gdi_font(double height, double width, int weight) {
+    GdiFont& font = fonts_[font_count_++];  // the displays make at most kFonts
+    font.handle = create_gdi_font(height, width, weight, sx, sy);
+    return font;
+}
+
+void DisplayFrame::use_font(const GdiFont& font) {
+    const draw::HFONT previous = draw::SelectObject(dc, font.handle);
+    if (!font_changed_) previous_font_ = previous;
+    font_changed_ = true;
+}
+
 draw::SIZE text_size(const DesignFrame& f, const std::string& s, int length) {
     draw::SIZE size;
     draw::GetTextExtentPoint32A(f.dc, s.data(), clip_length(s, length), &size);

@@ -128,9 +128,22 @@ void box(draw::Graphics& g, const draw::Pen& pen, int x, int y, int w, int h) {
 
 using module::line;
 
-void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::Pen& green, const draw::Pen& yellow,
-                  draw::HFONT value_font, draw::HFONT label_font) {
-    draw::Device* dc = f.dc;
+// The display's frame: no anti-aliasing (the frame lines sit on whole
+// pixels), texts on (3, 3, 3) boxes.
+struct Frame : module::DisplayFrame {
+    explicit Frame(const module::DesignFrame& canvas)
+        : module::DisplayFrame(canvas, draw::SmoothingModeNone, TEXT_BOX_RADIO),
+          value_font(gdi_font(17, 7, 400)),
+          label_font(gdi_font(14, 6, 100)) {}
+
+    const draw::Pen green{module::GREEN, 1.0f}, yellow{module::YELLOW, 1.0f};
+    const module::GdiFont& value_font;
+    const module::GdiFont& label_font;
+};
+
+void draw_picture(Frame& f) {
+    draw::Graphics& g = f.g;
+    const draw::Pen &green = f.green, &yellow = f.yellow;
     const double sx = f.sx, sy = f.sy;
     const int W = f.W, H = f.H;
 
@@ -141,15 +154,14 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
     line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
 
-    draw::SetBkColor(dc, TEXT_BOX_RADIO);
     const int L = f.x(8), R = px(W / 2.0 + 6 * sx);
 
     // Upper row: the selected side's COM and NAV, active and standby.
-    draw::SelectObject(dc, label_font);
+    f.use_font(f.label_font);
     const draw::COLORREF label = side == 0 ? TEXT_WHITE : TEXT_SIDE_2;
     module::text(f, label, L, 0, side == 0 ? "COM1" : "COM2", kField);
     module::text(f, label, R, 0, side == 0 ? "NAV1" : "NAV2", kField);
-    draw::SelectObject(dc, value_font);
+    f.use_font(f.value_font);
     const std::string com = frequency(side == 0 ? host::COM1_ACTIVE : host::COM2_ACTIVE),
                       nav = frequency(side == 0 ? host::NAV1_ACTIVE : host::NAV2_ACTIVE);
     const std::string com_sb = frequency(side == 0 ? host::COM1_STANDBY : host::COM2_STANDBY),
@@ -168,10 +180,10 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
 
     // Middle row: transponder code and active ADF, then the ADF standby.
     const int y_m = px(2 * sy + H / 3);
-    draw::SelectObject(dc, label_font);
+    f.use_font(f.label_font);
     module::text(f, TEXT_WHITE, L, y_m, "ATC", kField);
     module::text(f, TEXT_WHITE, R, y_m, "ADF1", kField);
-    draw::SelectObject(dc, value_font);
+    f.use_font(f.value_font);
     const int y_d = px(16 * sy + H / 3);
     const int N = px(module::text_size(f, "M", kField).cx + sx);
     for (int i = 0; i < 4; ++i)
@@ -189,25 +201,19 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     }
 
     // Lower row.
-    draw::SelectObject(dc, label_font);
+    f.use_font(f.label_font);
     module::text(f, TEXT_WHITE, L, px((2 * H) / 3 + sy), "TCAS", kField);
 }
 
 void draw_display() {
-    module::CanvasFrame f;
-    if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, f)) return;
-    const module::GdiFont value_font(17, 7, 400, f.sx, f.sy);
-    const module::GdiFont label_font(14, 6, 100, f.sx, f.sy);
+    module::CanvasFrame c;
+    if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, c)) return;
     {
-        // No anti-aliasing: the frame lines sit on whole pixels.
-        draw::Graphics g(f.dc);
-        g.SetSmoothingMode(draw::SmoothingModeNone);
-        const draw::Pen green(module::GREEN, 1.0f), yellow(module::YELLOW, 1.0f);
-        g.Clear(module::NEAR_BLACK);
+        Frame f(c);
+        f.g.Clear(module::NEAR_BLACK);
         // Powered off (279 not 0): the display stays blank; the controls work on.
-        if (host::sv_geti(host::PANEL_POWER_OFF) == 0)
-            draw_picture(f, g, green, yellow, value_font.handle, label_font.handle);
-        module::canvas_end(f);
+        if (host::sv_geti(host::PANEL_POWER_OFF) == 0) draw_picture(f);
+        module::canvas_end(c);
     }
 }
 

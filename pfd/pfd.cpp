@@ -57,11 +57,8 @@ void draw_upper_canvas(const Inputs& in) {
     module::CanvasFrame canvas;
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
     {
-        draw::Graphics g(canvas.dc);
-        g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-        g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-        Frame f(canvas, g, 110);
-        g.Clear(0xFF030303);
+        Frame f(canvas, 110);
+        f.g.Clear(0xFF030303);
         draw_sphere(f, in);
         draw_tape_backgrounds(f);
         draw_attitude_symbol(f);
@@ -103,28 +100,22 @@ const host::InputDecl& input_decl() {
 
 // ---- frame context ---------------------------------------------------------------
 
-Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design)
-    : module::DesignFrame(canvas),
-      g(graphics),
+Frame::Frame(const module::DesignFrame& canvas, double yc_design)
+    : module::DisplayFrame(canvas),
       xc(px(137 * canvas.sx)),
       yc(px(yc_design * canvas.sy)),
       large(arial, to_f32(18 * canvas.sx), draw::FontStyleBold),
       tape(arial, to_f32(15 * canvas.sx)),
       small(arial, to_f32(13 * canvas.sx)),
-      text_font(15, 6, 100, canvas.sx, canvas.sy),
-      previous_font_(draw::SelectObject(canvas.dc, text_font.handle)) {
-    draw::SetBkColor(dc, TEXT_BOX);
+      text_font(gdi_font(15, 6, 100)) {
+    use_font(text_font);
 }
 
-Frame::~Frame() {
-    draw::SelectObject(dc, previous_font_);
-}
-
-draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
+draw::RectF measure(Frame& f, const std::wstring& text, const draw::Font& font) {
     return module::measure_vector(f.g, f, text.data(), static_cast<int>(text.size()), font);
 }
 
-void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
+void draw_text(Frame& f, const std::wstring& text, const draw::Font& font, double x,
                double y, const draw::SolidBrush& brush) {
     f.g.DrawString(text.data(), static_cast<int>(text.size()), font,
                    draw::PointF{to_f32(x), to_f32(y)}, brush);

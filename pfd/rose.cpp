@@ -182,7 +182,7 @@ void draw_marker(LowerFrame& f, const Inputs& in) {
     const int32_t marker = host::trunc_i32(in.marker);
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
-    draw::SelectObject(f.dc, f.marker_font.handle);
+    f.use_font(f.marker_font);
     const int cx = module::text_size(f, m.text).cx;
     module::text(f, m.color, f.x(67), f.y(2), m.text);
     {
@@ -190,7 +190,7 @@ void draw_marker(LowerFrame& f, const Inputs& in) {
         SmoothingOff off(f.g);
         f.g.DrawRectangle(f.white2, f.x(65), f.y(2), px(cx + 5 * f.sx), px(cx + 8 * f.sy));
     }
-    draw::SelectObject(f.dc, f.text_font.handle);
+    f.use_font(f.text_font);
 }
 
 }  // namespace pfd
