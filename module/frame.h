@@ -85,6 +85,22 @@ public:
     void use_font(const GdiFont& font);
 };
 
+// ---- geometry ---------------------------------------------------------------
+
+// A canvas's recurring shapes in whole pixels, worked out again only when the
+// canvas size changes: `Geometry` is made from the frame's design scale.
+template <class Geometry>
+const Geometry& per_size(const DesignFrame& f) {
+    static int w = -1, h = -1;
+    static Geometry g;
+    if (f.W != w || f.H != h) {
+        g = Geometry(f);
+        w = f.W;
+        h = f.H;
+    }
+    return g;
+}
+
 // ---- GDI text -------------------------------------------------------------------
 
 // The one GDI text call of every display: by its top-left on the opaque text

@@ -42,8 +42,9 @@ void pre_update(GaugeHeader* gauge) {
 // Layer 3: the tapes' near-black backgrounds, on whole pixels.
 void draw_tape_backgrounds(Frame& f) {
     SmoothingOff off(f.g);
-    f.g.FillRectangle(f.near_black, 0, f.y(20), f.x(64), f.y(177));
-    f.g.FillRectangle(f.near_black, px(f.W - 64 * f.sx), f.y(20), f.x(75), f.y(177));
+    const Tapes& t = module::per_size<Tapes>(f);
+    f.g.FillRectangle(f.near_black, 0, t.top, t.speed_width, t.height);
+    f.g.FillRectangle(f.near_black, t.altitude_left, t.top, t.altitude_width, t.height);
 }
 
 // Layer 11: the bands that hide the tapes above y = 40 and below H - 20.
@@ -99,6 +100,26 @@ const host::InputDecl& input_decl() {
 }
 
 // ---- frame context ---------------------------------------------------------------
+
+Tapes::Tapes(const module::DesignFrame& f)
+    : speed_tick(f.x(36)),
+      speed_half_tick(f.x(39)),
+      speed_line(f.x(42)),
+      speed_edge(f.x(43)),
+      altitude_tick_left(px(f.W - 35 * f.sx)),
+      altitude_tick_right(px(f.W - 29 * f.sx)),
+      speed_width(f.x(64)),
+      altitude_left(px(f.W - 64 * f.sx)),
+      altitude_width(f.x(75)),
+      top(f.y(20)),
+      height(f.y(177)),
+      drum_left(px(f.W - 65 * f.sx)),
+      drum_width(f.x(30)) {
+    const int yc = px(110 * f.sy);
+    drum_top = px(yc - 15 * f.sy);
+    drum_bottom = px(yc + 15 * f.sy);
+    drum_bottom_height = px(f.H - yc - 15 * f.sy);
+}
 
 Frame::Frame(const module::DesignFrame& canvas, double yc_design)
     : module::DisplayFrame(canvas),

@@ -199,6 +199,21 @@ struct Frame : module::DisplayFrame {
     const module::GdiFont& text_font;
 };
 
+// The upper canvas's tapes in whole pixels, per canvas size.
+struct Tapes {
+    Tapes() = default;
+    explicit Tapes(const module::DesignFrame& f);
+    // Speed tape: tick starts, the scale line, the tape's right edge.
+    int speed_tick = 0, speed_half_tick = 0, speed_line = 0, speed_edge = 0;
+    // Altitude tape: the ticks' left and right ends.
+    int altitude_tick_left = 0, altitude_tick_right = 0;
+    // Backgrounds: the speed tape's width, the altitude tape's left edge and
+    // width, both tapes' top and height.
+    int speed_width = 0, altitude_left = 0, altitude_width = 0, top = 0, height = 0;
+    // The drum's window: left edge, width, the masks above and below it.
+    int drum_left = 0, drum_width = 0, drum_top = 0, drum_bottom = 0, drum_bottom_height = 0;
+};
+
 // The lower canvas's frame: the shared objects of Frame (its xc and yc are
 // the rose centre) plus the lower canvas's own pens, the marker font and the
 // rose radius. The NAV text font is Frame's text font, which has the same
