@@ -90,7 +90,7 @@ flightgear-test: build
 # clients beside a page for STRESS_SECONDS.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = gauge_frame gps_record click wire scenario
+FUZZ_TARGETS = gauge_frame gps_record click wire scenario flightgear_line flightgear_import
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 SOAK_FRAMES ?= 5000
 STRESS_SECONDS ?= 20

@@ -78,7 +78,7 @@ windows-test-deps:
 	fi
 	$(call install_missing,$(WIN_TEST_PACKAGES))
 
-windows-test: windows windows-test-deps
+windows-test: windows windows-test-deps $(WIN_BUILD)/i686/conformance.exe
 	cmake --build $(BUILD) -j $(JOBS) --target windows_compare
 	time tests/windows/run.sh $(BUILD) $(WIN_BUILD)
 

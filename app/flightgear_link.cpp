@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ using namespace std::chrono_literals;
 constexpr auto kStaleAfter = 1s;       // no packet for this long: the displays hold their last values
 constexpr auto kHoldChange = 1s;       // a panel change stands against FlightGear's older lines this long
 constexpr auto kNoteEvery = 1s;
+constexpr auto kReconnectEvery = 1s;   // FlightGear's property server not there: try again this often
+constexpr size_t kMaxUnsent = 65536;   // commands FlightGear does not take in: dropped beyond this
 constexpr size_t kMaxDatagram = 65536;
 constexpr int kMaxDatagramsPerCall = 256;  // then back to the loop: a flood cannot stall the frames
 
@@ -35,10 +38,10 @@ bool loopback(const sockaddr* sa) {
     return false;
 }
 
-addrinfo* resolve(const Endpoint& e, bool passive, const char* what) {
+addrinfo* resolve(const Endpoint& e, bool passive, const char* what, int type = SOCK_DGRAM) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_socktype = type;
     hints.ai_flags = passive ? AI_PASSIVE : 0;
     addrinfo* res = nullptr;
     const std::string service = std::to_string(e.port);
@@ -122,29 +125,22 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     bound_port_ = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
                                                  : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
 
-    res = resolve(options.send, false, "--flightgear-send");
-    error = "no address";
-    for (addrinfo* ai = res; ai && send_fd_ < 0; ai = ai->ai_next) {
-        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0) continue;
-        if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-            error = std::strerror(errno);
-            close(fd);
-            continue;
-        }
-        send_fd_ = fd;
+    // The property server is resolved once: connecting again after
+    // FlightGear restarts must not wait on a name lookup.
+    res = resolve(options.send, false, "--flightgear-send", SOCK_STREAM);
+    if (res && res->ai_addrlen <= sizeof props_addr_) {
+        std::memcpy(&props_addr_, res->ai_addr, res->ai_addrlen);
+        props_len_ = static_cast<unsigned>(res->ai_addrlen);
     }
     freeaddrinfo(res);
-    if (send_fd_ < 0) {
+    if (!props_len_) {
         close(fd_);
-        throw StartError("--flightgear-send: cannot send to " + options.send.address + " port " +
-                         std::to_string(options.send.port) + ": " + error);
+        throw StartError("--flightgear-send: no address for " + options.send.address);
     }
     if (!options.record.empty()) {
         record_.open(options.record, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!record_) {
             close(fd_);
-            close(send_fd_);
             throw sim::OutputError("--flightgear-record " + options.record + ": cannot write the FlightGear record: " +
                                    std::strerror(errno));
         }
@@ -153,9 +149,10 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
     // FlightGear's values go in after a scenario's timeline, so the flight
     // wins over the recorded one wherever FlightGear gives a value.
     timeline_ = host_.frame_hook();
+    profile_ = sim::flightgear::profile_of(host_);
     host_.set_frame_hook([this](sim::Host& h, double dt) {
         if (timeline_) timeline_(h, dt);
-        sim::flightgear::apply(h, latest_, held(Clock::now()));
+        write(h, Clock::now());
         frame_lines_ = frame_bytes_ = 0;  // a new frame, a new budget
     });
     host_.set_key_hook([this](sim::Host&, uint32_t id, uint32_t) { on_key(id); });
@@ -165,12 +162,13 @@ FlightgearLink::~FlightgearLink() {
     host_.set_key_hook(nullptr);
     host_.set_frame_hook(timeline_);
     if (fd_ >= 0) close(fd_);
-    if (send_fd_ >= 0) close(send_fd_);
+    if (props_fd_ >= 0) close(props_fd_);
 }
 
 std::string FlightgearLink::describe() const {
     return "FlightGear link: receiving on " + options_.listen.address + " port " + std::to_string(bound_port_) +
-           " (UDP), sending to " + options_.send.address + " port " + std::to_string(options_.send.port) +
+           " (UDP), setting properties through " + options_.send.address + " port " +
+           std::to_string(options_.send.port) + " (FlightGear's --telnet, TCP)" +
            (options_.record.empty() ? ""
                                     : ", recording to " + options_.record + " (at most " +
                                           std::to_string(options_.record_limit) + " bytes)");
@@ -181,10 +179,7 @@ std::string FlightgearLink::describe() const {
 bool FlightgearLink::accepted(const void* addr) const {
     const auto* from = static_cast<const sockaddr*>(addr);
     if (loopback(from)) return true;
-    sockaddr_storage peer{};
-    socklen_t len = sizeof peer;
-    if (getpeername(send_fd_, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return false;
-    return same_host(from, reinterpret_cast<const sockaddr*>(&peer));
+    return same_host(from, reinterpret_cast<const sockaddr*>(&props_addr_));
 }
 
 bool FlightgearLink::spent() const {
@@ -244,13 +239,24 @@ void FlightgearLink::receive() {
 }
 
 void FlightgearLink::on_line(std::string_view line, Clock::time_point now) {
+    namespace fg = sim::flightgear;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) return;
-    sim::flightgear::Reading r = sim::flightgear::read_line(line);
+    fg::Reading r = fg::read_line(line, profile_);
     if (!r.parsed) {
         ++dropped_;
         last_error_ = r.error;
         return;
+    }
+    // The first line, or the first after a silence (FlightGear restarted):
+    // FlightGear's selections stand, whatever the cockpit held before, and
+    // nothing the panels changed meanwhile goes out.
+    const bool fresh = state() != State::Receiving;
+    if (fresh) {
+        held_.clear();
+        locks_held_ = {};
+        not_sent_ += pending_.size();
+        pending_.clear();
     }
     ++packets_;
     any_packet_ = true;
@@ -259,19 +265,17 @@ void FlightgearLink::on_line(std::string_view line, Clock::time_point now) {
     while (!recent_.empty() && now - recent_.front() > 1s) recent_.pop_front();
     for (const auto& p : r.problems) {
         ++bad_values_;
-        ++bad_by_property_[sim::flightgear::columns()[p.column]];
-        last_error_ = sim::flightgear::columns()[p.column] + ": " + p.what;
+        ++bad_by_property_[fg::columns()[p.column]];
+        last_error_ = fg::columns()[p.column] + ": " + p.what;
     }
-    // A field that could not be used keeps its last good value for the send line too.
-    if (last_fields_.size() != r.fields.size()) last_fields_ = r.fields;
-    std::vector<bool> bad(r.fields.size(), false);
-    for (const auto& p : r.problems) bad[p.column] = true;
-    for (size_t c = 0; c < r.fields.size(); ++c)
-        if (!bad[c]) last_fields_[c] = r.fields[c];
+    if (fresh || now >= locks_held_) locks_ = fg::locks_of(r, locks_);
     const std::set<uint32_t> skip = held(now);
     for (auto& [var, v] : r.values)
         if (!skip.count(var)) latest_[var] = v;
-    sim::flightgear::apply(host_, r.values, skip);
+    // What the line leaves empty is absent; a malformed field keeps its last value.
+    for (uint32_t var : fg::absent_vars(r))
+        if (!skip.count(var)) latest_.erase(var);
+    write(host_, now);
     record(line);
 }
 
@@ -294,6 +298,21 @@ void FlightgearLink::stop_recording(const std::string& why) {
               << record_lines_ << " lines" << std::endl;
 }
 
+void FlightgearLink::write(sim::Host& host, Clock::time_point now) {
+    namespace fg = sim::flightgear;
+    if (!any_packet_) return;
+    const std::set<uint32_t> skip = held(now);
+    fg::apply(host, latest_, skip);
+    if (options_.keep_scenario) return;
+    std::map<uint32_t, fg::Value> absent;
+    size_t count = 0;
+    const fg::VarClass* classes = fg::classes(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (classes[i].kind == fg::Kind::FlightState && !latest_.count(classes[i].var) && !skip.count(classes[i].var))
+            absent[classes[i].var] = fg::absent_value(classes[i].var, host);
+    fg::apply(host, absent);
+}
+
 std::set<uint32_t> FlightgearLink::held(Clock::time_point now) {
     std::set<uint32_t> out;
     for (auto it = held_.begin(); it != held_.end();)
@@ -306,26 +325,119 @@ std::set<uint32_t> FlightgearLink::held(Clock::time_point now) {
     return out;
 }
 
+void FlightgearLink::queue(const std::string& node, const std::string& value) {
+    for (auto& p : pending_)
+        if (p.first == node) return void(p.second = value);
+    pending_.emplace_back(node, value);
+}
+
 void FlightgearLink::on_key(uint32_t id) {
-    const auto until = Clock::now() + kHoldChange;
-    for (uint32_t var : sim::flightgear::sent_vars_of_key(id)) {
-        changed_.insert(var);
+    namespace fg = sim::flightgear;
+    const auto now = Clock::now();
+    // Selections come from FlightGear first: while it is not heard, nothing
+    // goes out, and its next lines put its own values back.
+    const bool live = state() == State::Receiving;
+    const auto until = now + kHoldChange;
+    auto hold = [&](uint32_t var, const fg::Value& v) {
         held_[var] = until;
-        // The change stands when FlightGear is silent, too.
-        auto& v = latest_[var];
-        v.is_text = false;
+        latest_[var] = v;  // the change stands when FlightGear is silent, too
+    };
+    if (fg::is_mode_key(id)) {
+        if (!live) return void(++not_sent_);
+        const fg::Locks next = fg::next_locks(id, locks_);
+        if (next.heading != locks_.heading) queue(fg::kHeadingLock, next.heading);
+        if (next.altitude != locks_.altitude) queue(fg::kAltitudeLock, next.altitude);
+        if (next.speed != locks_.speed) queue(fg::kSpeedLock, next.speed);
+        locks_ = next;
+        locks_held_ = until;
+        // The lamps show the new set at once, not the stand-in's toggle.
+        const auto lamps = fg::lock_values(next);
+        fg::apply(host_, lamps);
+        for (const auto& [var, v] : lamps) hold(var, v);
+        return;
+    }
+    const auto sets = fg::sets_for_key(host_, id);
+    if (sets.empty()) return;
+    if (!live) return void(++not_sent_);
+    for (const auto& [node, value] : sets) queue(node, value);
+    for (uint32_t var : fg::sent_vars_of_key(id)) {
+        fg::Value v;
         v.number = host_.real(var);
+        hold(var, v);
     }
 }
 
+void FlightgearLink::disconnect(const std::string& why) {
+    if (props_fd_ >= 0) close(props_fd_);
+    props_fd_ = -1;
+    props_open_ = false;
+    if (out_.find("set ") != std::string::npos) ++send_errors_;  // changes lost with the connection
+    out_.clear();
+    last_error_ = "FlightGear's property server " + options_.send.address + ":" + std::to_string(options_.send.port) +
+                  ": " + why;
+}
+
+bool FlightgearLink::connected(Clock::time_point now) {
+    if (props_fd_ < 0) {
+        if (now < next_connect_) return false;
+        next_connect_ = now + kReconnectEvery;
+        const int fd = socket(props_addr_.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&props_addr_), props_len_) != 0 && errno != EINPROGRESS) {
+            close(fd);
+            return false;
+        }
+        props_fd_ = fd;
+        // Raw mode: no prompts, and a set answers nothing.
+        out_ = "data\r\n" + out_;
+    }
+    if (!props_open_) {
+        pollfd p{props_fd_, POLLOUT, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(props_fd_, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err != 0) {
+            disconnect(std::strerror(err));
+            return false;
+        }
+        props_open_ = true;
+        if (last_error_.rfind("FlightGear's property server", 0) == 0) last_error_.clear();
+    }
+    // Whatever it says is no answer we wait for; an end means it went away.
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = recv(props_fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            disconnect(n == 0 ? "closed" : std::strerror(errno));
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
 void FlightgearLink::flush() {
-    if (changed_.empty()) return;
-    const std::string line = sim::flightgear::send_line(host_, changed_, last_fields_);
-    changed_.clear();
-    if (send(send_fd_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(line.size()))
+    const auto now = Clock::now();
+    for (const auto& [node, value] : pending_) {
+        out_ += sim::flightgear::set_command(node, value);
         ++sent_;
-    else
-        ++send_errors_;  // FlightGear not listening yet: the next change goes out whole again
+    }
+    pending_.clear();
+    if (out_.size() > kMaxUnsent) {
+        ++send_errors_;
+        out_.clear();
+    }
+    // Connected ahead of the first click while FlightGear is heard, so that
+    // it goes out at once; no connection without FlightGear.
+    if (out_.empty() && props_fd_ < 0 && state() != State::Receiving) return;
+    if (!connected(now) || out_.empty()) return;
+    const ssize_t n = send(props_fd_, out_.data(), out_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0)
+        out_.erase(0, static_cast<size_t>(n));
+    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        disconnect(std::strerror(errno));
 }
 
 FlightgearLink::State FlightgearLink::state() const {
@@ -348,6 +460,7 @@ json FlightgearLink::status() const {
               {"overflow", overflow_},
               {"sent", sent_},
               {"send_errors", send_errors_},
+              {"not_sent", not_sent_},
               {"listen", options_.listen.address + ":" + std::to_string(bound_port_)},
               {"send", options_.send.address + ":" + std::to_string(options_.send.port)}};
     if (!last_error_.empty()) j["last_error"] = last_error_;

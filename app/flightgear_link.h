@@ -1,7 +1,8 @@
 // The live FlightGear link of `cockpit serve`: FlightGear's generic-protocol
 // lines arrive over UDP and feed the sim variables; the panels' changes go
-// back as lines of the input protocol. Runs on the server's one thread as
-// one of its feeds.
+// back one property at a time to FlightGear's property server (its
+// --telnet port, over TCP), so that a click sets only what it stands for.
+// Runs on the server's one thread as one of its feeds.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
@@ -34,9 +37,12 @@ Endpoint parse_endpoint(const std::string& text, const Endpoint& fallback);
 
 struct FlightgearOptions {
     Endpoint listen{"127.0.0.1", 5500};
-    Endpoint send{"127.0.0.1", 5501};
+    Endpoint send{"127.0.0.1", 5501};  // FlightGear's property server (TCP)
     std::string record;  // file for every line taken ("" none)
     size_t record_limit = sim::limits::kMaxFlightgearRecord;  // bytes; then recording stops, and says so
+    // Variables FlightGear does not give keep the scenario's values instead
+    // of being absent (for demonstrations).
+    bool keep_scenario = false;
 };
 
 class FlightgearLink final : public Feed {
@@ -44,7 +50,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Binds and installs its hooks into `host`; throws StartError when it
-    // cannot listen or send, sim::OutputError when it cannot open the
+    // cannot listen or resolve the property server, sim::OutputError when it cannot open the
     // record file.
     FlightgearLink(sim::Host& host, const FlightgearOptions& options);
     ~FlightgearLink();
@@ -59,7 +65,7 @@ public:
     // bytes (sim/limits.h); the lines of a datagram past it are dropped and
     // counted.
     void receive() override;
-    // Sends the panels' changes, when there are any, as one line.
+    // Sends the panels' changes, when there are any, one set per property.
     void flush() override;
 
     enum class State { Off, Receiving, Stale };
@@ -75,29 +81,46 @@ private:
     void stop_recording(const std::string& why);
     bool spent() const;
     void on_key(uint32_t id);
+    void queue(const std::string& node, const std::string& value);
     // The variables still held against FlightGear's lines at `now`.
     std::set<uint32_t> held(Clock::time_point now);
     bool accepted(const void* addr) const;
+    // FlightGear's values, and the absent forms of what it does not give.
+    void write(sim::Host& host, Clock::time_point now);
+    // The property server's connection: opened, or being opened, when due.
+    bool connected(Clock::time_point now);
+    void disconnect(const std::string& why);
 
     sim::Host& host_;
     std::function<void(sim::Host&, double)> timeline_;  // the frame hook before ours, given back at the end
     FlightgearOptions options_;
     int fd_ = -1;
-    int send_fd_ = -1;
     int bound_port_ = 0;
+    sockaddr_storage props_addr_{};
+    unsigned props_len_ = 0;
+    int props_fd_ = -1;
+    bool props_open_ = false;  // connected, not only connecting
+    Clock::time_point next_connect_{};
+    std::string out_;  // commands not yet written to the property server
+    sim::flightgear::Profile profile_;
     std::ofstream record_;
     // The newest value of each variable FlightGear gives, written again
     // before every frame (after a scenario's timeline).
+    // Absent are the flight-state variables it does not.
     std::map<uint32_t, sim::flightgear::Value> latest_;
-    std::vector<std::string> last_fields_;  // the last line's fields, by column
+    // The autopilot's locks as FlightGear last gave them, or as the panel
+    // last set them while FlightGear has not heard yet.
+    sim::flightgear::Locks locks_;
+    Clock::time_point locks_held_{};
     // Variables the panels changed: not taken from FlightGear until it has
     // had time to hear of the change.
     std::map<uint32_t, Clock::time_point> held_;
-    std::set<uint32_t> changed_;
+    // Properties to set, in the order of the changes, one value each.
+    std::vector<std::pair<std::string, std::string>> pending_;
     std::deque<Clock::time_point> recent_;  // packets of the last second
     Clock::time_point last_packet_{};
     bool any_packet_ = false;
-    uint64_t packets_ = 0, dropped_ = 0, bad_values_ = 0, sent_ = 0, send_errors_ = 0, ignored_ = 0;
+    uint64_t packets_ = 0, dropped_ = 0, bad_values_ = 0, sent_ = 0, send_errors_ = 0, ignored_ = 0, not_sent_ = 0;
     // What this frame has read so far, and the lines left unread for it.
     size_t frame_lines_ = 0, frame_bytes_ = 0;
     uint64_t over_budget_ = 0;

@@ -3,6 +3,7 @@
 //   cockpit run SCRIPT.json --out DIR [--scale F] [--ops]
 //   cockpit serve [SCENARIO.json] [--layout FILE] [--port N] [--host ADDR] [--rate R]
 //                 [--flightgear [ADDR:]PORT] [--flightgear-send [ADDR:]PORT] [--flightgear-record FILE]
+//                 [--flightgear-keep-scenario]
 //   cockpit import-flightgear CAPTURE.csv --out SCENARIO.json
 #include <sys/stat.h>
 
@@ -41,6 +42,7 @@
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr const char* kVersion = "1.0.0";  // `cockpit --version`
 constexpr double kFrameRate = 18;  // the simulator's panel rate
 constexpr double kFrameTime = 1.0 / kFrameRate;
 
@@ -221,11 +223,13 @@ struct FlightgearFlags {
     CLI::Option* listen = nullptr;
     CLI::Option* send = nullptr;
     CLI::Option* record = nullptr;
+    CLI::Option* keep = nullptr;
     std::string listen_text, send_text, record_file;
+    bool keep_scenario = false;
 };
 
 std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& f) {
-    if (!f.listen->count() && !f.send->count() && !f.record->count()) return std::nullopt;
+    if (!f.listen->count() && !f.send->count() && !f.record->count() && !f.keep->count()) return std::nullopt;
 #ifdef _WIN32
     throw UsageError("--flightgear: the live link runs on Linux only");
 #else
@@ -242,6 +246,7 @@ std::optional<web::FlightgearOptions> flightgear_options(const FlightgearFlags& 
     }
     if (f.record->count() && f.record_file.empty()) throw UsageError("--flightgear-record: expected a file name");
     o.record = f.record_file;
+    o.keep_scenario = f.keep_scenario;
     return o;
 #endif
 }
@@ -290,7 +295,7 @@ int serve(const std::string& file, std::string address, int port, double rate,
 int main(int argc, char** argv) {
     CLI::App app{"Runs the cockpit gauge module in the simulator stand-in."};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("cockpit ") + COCKPIT_VERSION);
+    app.set_version_flag("--version", std::string("cockpit ") + kVersion);
 
     std::string render_file, render_out;
     std::vector<std::string> render_gauges;
@@ -332,8 +337,11 @@ int main(int argc, char** argv) {
                               "receive FlightGear's lines on UDP [ADDR:]PORT (default 127.0.0.1:5500)")
                     ->expected(0, 1);
     fg.send = v->add_option("--flightgear-send", fg.send_text,
-                            "send the panels' changes to FlightGear at [ADDR:]PORT (default 127.0.0.1:5501)");
+                            "set the panels' changes through FlightGear's property server (its --telnet) at "
+                            "[ADDR:]PORT over TCP (default 127.0.0.1:5501)");
     fg.record = v->add_option("--flightgear-record", fg.record_file, "save every line received from FlightGear");
+    fg.keep = v->add_flag("--flightgear-keep-scenario", fg.keep_scenario,
+                          "show the scenario's values where FlightGear gives none, instead of absent");
 
     std::string import_file, import_out;
     CLI::App* im = app.add_subcommand("import-flightgear", "Turn a capture of FlightGear lines into a scenario.");

@@ -5,7 +5,6 @@
 
 #include "eicas/eicas.h"
 #include "host/num.h"
-#include "host/simvars.h"
 
 namespace eicas {
 
@@ -105,6 +104,8 @@ void engines(Frame& f) {
 
 }  // namespace
 
+void read_doors_page(Inputs& in) { in.look(host::ENTRY_DOOR_OPEN); }
+
 void doors_page(Frame& f) {
     page_title(f, "DOORS", f.large_font);
 
@@ -112,7 +113,7 @@ void doors_page(Frame& f) {
     wings(f);
 
     // Variable 868 is the passenger (entry) door; anything but 0 is open.
-    const bool open = host::sv_get(host::ENTRY_DOOR_OPEN) != 0.0;
+    const bool open = f.in[host::ENTRY_DOOR_OPEN] != 0.0;
     door(f, kPassenger, open ? f.yellow1 : f.green1, open ? TEXT_YELLOW : TEXT_GREEN);
     for (const Door& d : kOtherDoors) door(f, d, f.green1, TEXT_GREEN);
 

@@ -6,7 +6,6 @@
 
 #include "eicas/eicas.h"
 #include "eicas/symbols.h"
-#include "host/simvars.h"
 #include "module/text.h"
 
 namespace eicas {
@@ -85,6 +84,11 @@ void cabin_row(Frame& f, const char* label, const std::string& value, double top
 
 }  // namespace
 
+void read_ecs_page(Inputs& in) {
+    in.look(host::CABIN_ALTITUDE_FT);
+    in.look(host::CABIN_CLIMB_FPS);
+}
+
 void ecs_page(Frame& f) {
     const int32_t cx = f.W / 2;
     page_title(f, "ECS", f.medium_font);
@@ -141,8 +145,8 @@ void ecs_page(Frame& f) {
     text_colour(f, TEXT_BLUE);
     put_text(f, "PRESS CONT 1", cx + f.x(20), Across::Left, f.y(300));
 
-    cabin_row(f, "C ALT", module::format("%.0f", host::sv_get(host::CABIN_ALTITUDE_FT)), 320);
-    cabin_row(f, "RATE", module::format("%.0f", host::sv_get(host::CABIN_CLIMB_FPS) * 60), 335);
+    cabin_row(f, "C ALT", module::format("%.0f", f.in[host::CABIN_ALTITUDE_FT]), 320);
+    cabin_row(f, "RATE", module::format("%.0f", f.in[host::CABIN_CLIMB_FPS] * 60), 335);
 
     text_colour(f, TEXT_WHITE);
     put_text(f, "FT", f.W, Across::Right, f.y(320));

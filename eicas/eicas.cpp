@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "draw/draw.h"
+#include "host/inputs.h"
 #include "host/services.h"
 #include "module/common.h"
 #include "module/display.h"
@@ -13,8 +14,9 @@
 
 namespace eicas {
 
-Frame::Frame(const module::DesignFrame& canvas)
+Frame::Frame(const module::DesignFrame& canvas, const Inputs& inputs)
     : module::DesignFrame(canvas),
+      in(inputs),
       g(canvas.dc),
       family(L"Arial"),
       vector_font(family, to_f32(15 * canvas.sx), draw::FontStyleRegular),
@@ -44,40 +46,53 @@ namespace {
 using module::G_EIC;
 
 module::GraphicsLib lib;
-ModuleVar eic_modo_var = {};
+host::PubUInt eic_modo{"eic_modo"};
+host::Binding* const kBindings[] = {&eic_modo};
 
-// One function per eic_modo value; anything outside the table leaves the
-// canvas cleared.
-constexpr eicas::PageFn kPages[] = {
-    eicas::primary_page,          // 0
-    eicas::status_page,           // 1
-    eicas::ecs_page,              // 2
-    eicas::hydraulic_page,        // 3
-    eicas::electrical_page,       // 4
-    eicas::fuel_page,             // 5
-    eicas::flight_controls_page,  // 6
-    eicas::anti_ice_page,         // 7
-    eicas::doors_page,            // 8
+void read_nothing(eicas::Inputs&) {}
+
+struct Page {
+    eicas::ReadFn read;
+    eicas::PageFn draw;
 };
 
-Element* root() { return module::chain_root(G_EIC); }
+// One page per eic_modo value; anything outside the table leaves the
+// canvas cleared.
+constexpr Page kPages[] = {
+    {eicas::read_primary_page, eicas::primary_page},                  // 0
+    {eicas::read_status_page, eicas::status_page},                    // 1
+    {eicas::read_ecs_page, eicas::ecs_page},                          // 2
+    {eicas::read_hydraulic_page, eicas::hydraulic_page},              // 3
+    {eicas::read_electrical_page, eicas::electrical_page},            // 4
+    {eicas::read_fuel_page, eicas::fuel_page},                        // 5
+    {eicas::read_flight_controls_page, eicas::flight_controls_page},  // 6
+    {read_nothing, eicas::anti_ice_page},                             // 7
+    {eicas::read_doors_page, eicas::doors_page},                      // 8
+};
 
-void dispatch(eicas::Frame& f) {
-    const int32_t mode = host::published_int(eic_modo_var);
-    if (mode < 0 || mode >= static_cast<int32_t>(std::size(kPages))) return;
-    f.g.Clear(eicas::BACKGROUND);
-    draw::SetBkColor(f.dc, eicas::TEXT_BOX);
-    kPages[mode](f);
+eicas::Inputs inputs;
+
+const Page* page(int32_t mode) {
+    return mode < 0 || mode >= static_cast<int32_t>(std::size(kPages)) ? nullptr : &kPages[mode];
 }
+
+Element* root() { return module::chain_root(G_EIC); }
 
 void pre_draw(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_EIC)) return;
     module::CanvasFrame c;
     if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
+    // Read as the signed value of its bits: the table refuses what lies outside.
+    const Page* p = page(static_cast<int32_t>(eic_modo.get()));
+    if (p) p->read(inputs);
     {
-        eicas::Frame f(c);
+        eicas::Frame f(c, inputs);
         f.g.Clear(eicas::BACKGROUND);
-        dispatch(f);
+        if (p) {
+            f.g.Clear(eicas::BACKGROUND);
+            draw::SetBkColor(f.dc, eicas::TEXT_BOX);
+            p->draw(f);
+        }
         module::canvas_end(c);
     }  // the frame's objects are deleted here
 }
@@ -89,13 +104,19 @@ int32_t HOST_CALL eic_click(MouseEvent*, uint32_t) {
 
 }  // namespace
 
+const host::InputDecl& eicas::input_decl() {
+    static const host::InputDecl decl = {"EIC", kSimInputs, std::size(kSimInputs), kBindings,
+                                         std::size(kBindings), nullptr, 0};
+    return decl;
+}
+
 extern "C" {
 
 void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
             host::find_draw_recorder();
-            host::bind(eic_modo_var, "eic_modo");
+            for (host::Binding* b : kBindings) b->bind();
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             (void)module::view_gated(gauge, module::GATE_EIC);

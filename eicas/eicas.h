@@ -1,5 +1,5 @@
 // EIC: what every page of the engine indication and crew alerting display
-// shares — the frame's drawing objects, the palette, the text placement and
+// shares — its declared inputs, the frame's drawing objects, the palette, the text placement and
 // box helpers, the round dial, the unit conversions and the page functions
 // the dispatch calls.
 #pragma once
@@ -8,26 +8,113 @@
 #include <string>
 
 #include "draw/draw.h"
+#include "host/inputs.h"
 #include "host/num.h"
 #include "module/frame.h"
 
 namespace eicas {
 
-// Sim variables this display reads (host/ids.h), besides DISPLAY_POWER,
-// which its blanking cover element names:
-//   AILERON AILERON_TRIM_RAD ANTI_ICE APU_FIRE APU_FUEL_VALVE APU_SPEED BEACON_LIGHTS BLEED_MODE
-//   BRAKE_ACCUMULATOR_PSF BRAKE_LEFT BRAKE_RIGHT CABIN_ALTITUDE_FT CABIN_CLIMB_FPS
-//   CABIN_DIFFERENTIAL_PSI ELEVATOR ELEVATOR_TRIM_RAD ENG1_EGT_R ENG1_FIRE ENG1_FUEL_FLOW_PPH
-//   ENG1_ITT_R ENG1_N1 ENG1_N2 ENG1_OIL_PRESS_PSF ENG1_OIL_TEMP_R ENG1_THRUST_COMMAND ENG1_VIBRATION
-//   ENG2_EGT_R ENG2_FIRE ENG2_FUEL_FLOW_PPH ENG2_ITT_R ENG2_N1 ENG2_N2 ENG2_OIL_PRESS_PSF
-//   ENG2_OIL_TEMP_R ENG2_THRUST_COMMAND ENG2_VIBRATION ENTRY_DOOR_OPEN FLAP_ANGLE_DEG FLAP_HANDLE
-//   FUEL_CENTRE_GAL FUEL_CROSSFLOW FUEL_LB_PER_GAL FUEL_LEFT_GAL FUEL_PRESS_LEFT_PSF
-//   FUEL_PRESS_RIGHT_PSF FUEL_RIGHT_GAL FUEL_TOTAL_LB GEAR_CENTRE GEAR_LEFT GEAR_RIGHT GEN1_ON
-//   GEN2_ON HEIGHT_AGL_M HYD1_PRESS_PSF HYD1_QUANTITY HYD2_PRESS_PSF HYD2_QUANTITY HYD3_PRESS_PSF
-//   HYD3_QUANTITY LANDING_LIGHTS LOGO_LIGHTS NAV_LIGHTS NO_SMOKING_SIGN ON_GROUND PANEL_LIGHTS
-//   PARKING_BRAKE RECOGNITION_LIGHTS RUDDER RUDDER_TRIM_RAD SEAT_BELT_SIGN SPOILERS_ARMED
-//   SPOILER_LEFT SPOILER_RIGHT STANDBY_HYD_PUMP_LEFT STANDBY_HYD_PUMP_RIGHT STROBE_LIGHTS
-//   STRUCTURAL_ICE TAXI_LIGHTS VERTICAL_SPEED_FPS WING_LIGHTS
+// ---- inputs ----------------------------------------------------------------------
+
+using host::Form;
+using host::Phase;
+
+// Every sim variable the display reads (besides DISPLAY_POWER, which its
+// blanking cover element names), in id order; a frame looks up only those of
+// its page, in the page's drawing order (each page's read_ function).
+inline constexpr host::SimInput kSimInputs[] = {
+    {host::PANEL_LIGHTS, Form::Flag, Phase::Draw},
+    {host::STROBE_LIGHTS, Form::Flag, Phase::Draw},
+    {host::LANDING_LIGHTS, Form::Flag, Phase::Draw},
+    {host::ON_GROUND, Form::Flag, Phase::Draw},
+    {host::FUEL_RIGHT_GAL, Form::Real, Phase::Draw},
+    {host::FUEL_LEFT_GAL, Form::Real, Phase::Draw},
+    {host::FUEL_CENTRE_GAL, Form::Real, Phase::Draw},
+    {host::FUEL_LB_PER_GAL, Form::Real, Phase::Draw},
+    {host::FUEL_CROSSFLOW, Form::Integer, Phase::Draw},
+    {host::BRAKE_LEFT, Form::Real, Phase::Draw},
+    {host::BRAKE_RIGHT, Form::Real, Phase::Draw},
+    {host::PARKING_BRAKE, Form::Real, Phase::Draw},
+    {host::SPOILERS_ARMED, Form::Flag, Phase::Draw},
+    {host::SPOILER_LEFT, Form::Real, Phase::Draw},
+    {host::SPOILER_RIGHT, Form::Real, Phase::Draw},
+    {host::FLAP_HANDLE, Form::Real, Phase::Draw},
+    {host::GEAR_CENTRE, Form::Real, Phase::Draw},
+    {host::GEAR_LEFT, Form::Real, Phase::Draw},
+    {host::GEAR_RIGHT, Form::Real, Phase::Draw},
+    {host::BEACON_LIGHTS, Form::Flag, Phase::Draw},
+    {host::TAXI_LIGHTS, Form::Flag, Phase::Draw},
+    {host::ENG1_OIL_TEMP_R, Form::Real, Phase::Draw},
+    {host::ENG1_OIL_PRESS_PSF, Form::Real, Phase::Draw},
+    {host::ENG1_FUEL_FLOW_PPH, Form::Real, Phase::Draw},
+    {host::ENG2_OIL_TEMP_R, Form::Real, Phase::Draw},
+    {host::ENG2_OIL_PRESS_PSF, Form::Real, Phase::Draw},
+    {host::ENG2_FUEL_FLOW_PPH, Form::Real, Phase::Draw},
+    {host::VERTICAL_SPEED_FPS, Form::Real, Phase::Draw},
+    {host::ENG1_THRUST_COMMAND, Form::Real, Phase::Draw},
+    {host::GEN1_ON, Form::Flag, Phase::Draw},
+    {host::ENG1_EGT_R, Form::Real, Phase::Draw},
+    {host::ENG2_THRUST_COMMAND, Form::Real, Phase::Draw},
+    {host::GEN2_ON, Form::Flag, Phase::Draw},
+    {host::ENG2_EGT_R, Form::Real, Phase::Draw},
+    {host::HEIGHT_AGL_M, Form::Real, Phase::Draw},
+    {host::NAV_LIGHTS, Form::Flag, Phase::Draw},
+    {host::LOGO_LIGHTS, Form::Flag, Phase::Draw},
+    {host::WING_LIGHTS, Form::Flag, Phase::Draw},
+    {host::RECOGNITION_LIGHTS, Form::Flag, Phase::Draw},
+    {host::ENG1_N1, Form::Real, Phase::Draw},
+    {host::ENG1_N2, Form::Real, Phase::Draw},
+    {host::ENG1_ITT_R, Form::Real, Phase::Draw},
+    {host::ENG1_VIBRATION, Form::Real, Phase::Draw},
+    {host::ENG2_N1, Form::Real, Phase::Draw},
+    {host::ENG2_N2, Form::Real, Phase::Draw},
+    {host::ENG2_ITT_R, Form::Real, Phase::Draw},
+    {host::ENG2_VIBRATION, Form::Real, Phase::Draw},
+    {host::HYD1_PRESS_PSF, Form::Real, Phase::Draw},
+    {host::HYD1_QUANTITY, Form::Real, Phase::Draw},
+    {host::HYD2_PRESS_PSF, Form::Real, Phase::Draw},
+    {host::HYD2_QUANTITY, Form::Real, Phase::Draw},
+    {host::HYD3_PRESS_PSF, Form::Real, Phase::Draw},
+    {host::HYD3_QUANTITY, Form::Real, Phase::Draw},
+    {host::ELEVATOR, Form::Real, Phase::Draw},
+    {host::ELEVATOR_TRIM_RAD, Form::Real, Phase::Draw},
+    {host::AILERON, Form::Real, Phase::Draw},
+    {host::AILERON_TRIM_RAD, Form::Real, Phase::Draw},
+    {host::RUDDER, Form::Real, Phase::Draw},
+    {host::RUDDER_TRIM_RAD, Form::Real, Phase::Draw},
+    {host::FUEL_TOTAL_LB, Form::Real, Phase::Draw},
+    {host::ENTRY_DOOR_OPEN, Form::Flag, Phase::Draw},
+    {host::ENG1_FIRE, Form::Flag, Phase::Draw},
+    {host::ENG2_FIRE, Form::Flag, Phase::Draw},
+    {host::STANDBY_HYD_PUMP_LEFT, Form::Flag, Phase::Draw},
+    {host::STANDBY_HYD_PUMP_RIGHT, Form::Flag, Phase::Draw},
+    {host::FUEL_PRESS_LEFT_PSF, Form::Real, Phase::Draw},
+    {host::FUEL_PRESS_RIGHT_PSF, Form::Real, Phase::Draw},
+    {host::ANTI_ICE, Form::Flag, Phase::Draw},
+    {host::FLAP_ANGLE_DEG, Form::Real, Phase::Draw},
+    {host::BRAKE_ACCUMULATOR_PSF, Form::Real, Phase::Draw},
+    {host::BLEED_MODE, Form::Integer, Phase::Draw},
+    {host::STRUCTURAL_ICE, Form::Real, Phase::Draw},
+    {host::APU_SPEED, Form::Real, Phase::Draw},
+    {host::APU_FUEL_VALVE, Form::Flag, Phase::Draw},
+    {host::APU_FIRE, Form::Flag, Phase::Draw},
+    {host::CABIN_ALTITUDE_FT, Form::Real, Phase::Draw},
+    {host::CABIN_CLIMB_FPS, Form::Real, Phase::Draw},
+    {host::CABIN_DIFFERENTIAL_PSI, Form::Real, Phase::Draw},
+    {host::NO_SMOKING_SIGN, Form::Real, Phase::Draw},
+    {host::SEAT_BELT_SIGN, Form::Real, Phase::Draw},
+};
+
+// The whole declaration, with the published variable it binds (eicas.cpp).
+const host::InputDecl& input_decl();
+
+inline constexpr int ALERT_COUNT = 28;  // warnings, cautions, advisories (alerts.cpp)
+
+// What one frame's page reads: the sim values it looked up, and which crew
+// alerts hold.
+struct Inputs : host::SimValues {
+    bool alert_shown[ALERT_COUNT] = {};
+};
 
 // Text colours (device-context encoding): the shared palette, and the EIC's
 // own alert and page-title colours.
@@ -57,9 +144,11 @@ using TextFont = module::GdiFont;
 // when it ends. Members are declared so that they are deleted in the order
 // paths, brushes, pens, vector font, font family, graphics, text fonts.
 struct Frame : module::DesignFrame {
-    explicit Frame(const module::DesignFrame& canvas);
+    Frame(const module::DesignFrame& canvas, const Inputs& inputs);
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
+
+    const Inputs& in;  // as the page's read_ function left them
 
     // Created last (in the constructor body), deleted last.
     TextFont large_font, medium_font, small_font;
@@ -141,6 +230,7 @@ float psf_to_psi(double psf);
 // ---- pages ---------------------------------------------------------------------
 
 using PageFn = void (*)(Frame&);
+using ReadFn = void (*)(Inputs&);  // the page's lookups, in its drawing order
 
 void primary_page(Frame& f);          // eic_modo 0
 void status_page(Frame& f);           // 1
@@ -152,9 +242,21 @@ void flight_controls_page(Frame& f);  // 6
 void anti_ice_page(Frame& f);         // 7
 void doors_page(Frame& f);            // 8
 
+void read_primary_page(Inputs& in);
+void read_status_page(Inputs& in);
+void read_ecs_page(Inputs& in);
+void read_hydraulic_page(Inputs& in);
+void read_electrical_page(Inputs& in);
+void read_fuel_page(Inputs& in);
+void read_flight_controls_page(Inputs& in);
+void read_doors_page(Inputs& in);
+
 // Item groups of the primary page.
 void engine_instruments(Frame& f);
 void gear_flaps_fuel(Frame& f);
 void crew_alerts(Frame& f);
+void read_engine_instruments(Inputs& in);
+void read_gear_flaps_fuel(Inputs& in);
+void read_crew_alerts(Inputs& in);
 
 }  // namespace eicas

@@ -6,7 +6,6 @@
 
 #include "eicas/eicas.h"
 #include "eicas/symbols.h"
-#include "host/simvars.h"
 
 namespace eicas {
 
@@ -94,9 +93,9 @@ void gen_values(Frame& f, const GenValues& g, draw::COLORREF colour) {
 }
 
 // Its values need the APU above 10 percent with its shut-off valve open.
-bool apu_generating() {
-    const double speed = host::sv_get(host::APU_SPEED);
-    const double valve_open = host::sv_get(host::APU_FUEL_VALVE);
+bool apu_generating(const Inputs& in) {
+    const double speed = in[host::APU_SPEED];
+    const double valve_open = in[host::APU_FUEL_VALVE];
     return speed * 100 > 10 && valve_open != 0;
 }
 
@@ -122,6 +121,11 @@ constexpr double kRightEngineOffset = 290;
 
 }  // namespace
 
+void read_electrical_page(Inputs& in) {
+    in.look(host::APU_SPEED);
+    in.look(host::APU_FUEL_VALVE);
+}
+
 void electrical_page(Frame& f) {
     page_title(f, "AC ELECTRICAL", f.large_font);
 
@@ -134,7 +138,7 @@ void electrical_page(Frame& f) {
         for (const Segment& s : kTieLines) segment(f, f.white1, s);
 
         gen_values(f, kIdg1, TEXT_GREEN);
-        if (apu_generating())
+        if (apu_generating(f.in))
             gen_values(f, kApuRunning, TEXT_GREEN);
         else
             gen_values(f, kApuOff, TEXT_WHITE);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "eicas/eicas.h"
-#include "host/simvars.h"
 #include "module/display.h"
 #include "module/text.h"
 
@@ -88,13 +87,13 @@ void readout(Frame& f, int side, const std::string& text, draw::COLORREF colour,
 // N1 and N2: red from 100 % on, printed one place wider.
 void percent_dial(Frame& f, int side, uint32_t var, double cy, double readout_bottom,
                   const uint32_t* command_var) {
-    const double pct = host::sv_get(var);
+    const double pct = f.in[var];
     if (pct < 100)
         readout(f, side, module::format("%4.1f", pct), TEXT_GREEN, readout_bottom);
     else
         readout(f, side, module::format("%5.1f", pct), TEXT_RED, readout_bottom);
     if (command_var) {
-        const double command = host::sv_get(*command_var);
+        const double command = f.in[*command_var];
         round_dial(f, kDialX[side], cy, DialScale::Green, 2.1 * pct, &command);
     } else {
         round_dial(f, kDialX[side], cy, DialScale::Green, 2.1 * pct);
@@ -103,14 +102,14 @@ void percent_dial(Frame& f, int side, uint32_t var, double cy, double readout_bo
 
 // ITT: 1000 C at full scale, red from 940 C on.
 void itt_dial(Frame& f, int side, uint32_t var) {
-    const float itt = rankine_to_celsius(host::sv_get(var));
+    const float itt = rankine_to_celsius(f.in[var]);
     readout(f, side, module::format("%3.0f", itt), itt < 940 ? TEXT_GREEN : TEXT_RED, 113);
     round_dial(f, kDialX[side], 114, DialScale::Green, 0.21 * itt);
 }
 
 // Fan vibration: 5 units at full scale, caution band from 120 degrees.
 void vibration_dial(Frame& f, int side, uint32_t var) {
-    const double vib = host::sv_get(var);
+    const double vib = f.in[var];
     readout(f, side, module::format("%.1f", vib), TEXT_GREEN, 310);
     round_dial(f, kDialX[side], 311, DialScale::Vibration, 42 * vib);
 }
@@ -130,8 +129,8 @@ constexpr DigitalRow kRows[] = {
     {"OIL PRESS", 261, host::ENG1_OIL_PRESS_PSF, host::ENG2_OIL_PRESS_PSF, Unit::Psi},
 };
 
-std::string row_value(uint32_t var, Unit unit) {
-    const double raw = host::sv_get(var);
+std::string row_value(const Inputs& in, uint32_t var, Unit unit) {
+    const double raw = in[var];
     switch (unit) {
         case Unit::Celsius: return module::format("%0.0f", rankine_to_celsius(raw));
         case Unit::Psi: return module::format("%0.0f", psf_to_psi(raw));
@@ -144,8 +143,8 @@ void digital_row(Frame& f, const DigitalRow& row) {
     text_colour(f, TEXT_WHITE);
     put_text(f, row.label, f.x(kLabelX), Across::Centre, f.y(row.top));
     text_colour(f, TEXT_GREEN);
-    put_text(f, row_value(row.left, row.unit), f.x(43), Across::Right, f.y(row.top));
-    put_text(f, row_value(row.right, row.unit), f.x(131), Across::Left, f.y(row.top));
+    put_text(f, row_value(f.in, row.left, row.unit), f.x(43), Across::Right, f.y(row.top));
+    put_text(f, row_value(f.in, row.right, row.unit), f.x(131), Across::Left, f.y(row.top));
 }
 
 constexpr uint32_t kN1[2] = {host::ENG1_N1, host::ENG2_N1};
@@ -155,6 +154,20 @@ constexpr uint32_t kN2[2] = {host::ENG1_N2, host::ENG2_N2};
 constexpr uint32_t kVibration[2] = {host::ENG1_VIBRATION, host::ENG2_VIBRATION};
 
 }  // namespace
+
+void read_engine_instruments(Inputs& in) {
+    for (int side = 0; side < 2; ++side) {
+        in.look(kN1[side]);
+        in.look(kCommand[side]);
+    }
+    for (uint32_t id : kItt) in.look(id);
+    for (uint32_t id : kN2) in.look(id);
+    for (const DigitalRow& row : kRows) {
+        in.look(row.left);
+        in.look(row.right);
+    }
+    for (uint32_t id : kVibration) in.look(id);
+}
 
 void engine_instruments(Frame& f) {
     use_font(f, f.large_font);

@@ -8,15 +8,12 @@
 #include "eicas/eicas.h"
 #include "eicas/trim.h"
 #include "host/num.h"
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/text.h"
 
 namespace eicas {
 
 namespace {
-
-using host::sv_get;
 
 constexpr double kDesignWidth = 318;
 
@@ -133,16 +130,16 @@ void spoilers(Frame& f, bool right) {
 }
 
 // The handle's first step is 3277; only beyond it is the flap angle shown.
-std::string flap_setting() {
-    const double handle = sv_get(host::FLAP_HANDLE);
-    const double angle = sv_get(host::FLAP_ANGLE_DEG);
+std::string flap_setting(const Inputs& in) {
+    const double handle = in[host::FLAP_HANDLE];
+    const double angle = in[host::FLAP_ANGLE_DEG];
     if (handle > 3277) return module::format("%.0f", angle);
     if (handle > 0 && handle < 3277) return "1";
     return "0";
 }
 
 void flap_values(Frame& f) {
-    const std::string value = flap_setting();
+    const std::string value = flap_setting(f.in);
     const int32_t xm = f.W / 2;
     text_colour(f, TEXT_GREEN);
     put_text(f, value, xm - f.x(50), Across::Left, f.y(84));
@@ -176,7 +173,7 @@ void elevator(Frame& f) {
         side_label(f, "ELEV", 57, 178, right);
     }
     const module::ScopedState saved(f.g);
-    f.g.TranslateTransform(0, to_f32(57 * f.sy * sv_get(host::ELEVATOR)));
+    f.g.TranslateTransform(0, to_f32(57 * f.sy * f.in[host::ELEVATOR]));
     for (bool right : {false, true}) shape(f, f.white1, {{82, 145}, {72, 140}, {72, 150}}, true, right);
 }
 
@@ -185,11 +182,18 @@ void rudder(Frame& f) {
     shape(f, f.white1, {{139, 170}, {139, 165}, {179, 165}, {179, 170}}, false);
     line(f, f.white1, {159, 165}, {159, 168});
     const module::ScopedState saved(f.g);
-    f.g.TranslateTransform(to_f32(39 * f.sx * sv_get(host::RUDDER)), 0);
+    f.g.TranslateTransform(to_f32(39 * f.sx * f.in[host::RUDDER]), 0);
     shape(f, f.white1, {{159, 165}, {164, 175}, {154, 175}}, true);
 }
 
 }  // namespace
+
+void read_flight_controls_page(Inputs& in) {
+    for (uint32_t id : {host::AILERON, host::FLAP_HANDLE, host::FLAP_ANGLE_DEG, host::ELEVATOR,
+                        host::RUDDER, host::AILERON_TRIM_RAD, host::ELEVATOR_TRIM_RAD,
+                        host::RUDDER_TRIM_RAD})
+        in.look(id);
+}
 
 void flight_controls_page(Frame& f) {
     page_title(f, "FLIGHT CONTROLS", f.large_font);
@@ -198,7 +202,7 @@ void flight_controls_page(Frame& f) {
     leading_edges(f);
     aileron_scale(f, false);
     aileron_scale(f, true);
-    const double ailerons = sv_get(host::AILERON);
+    const double ailerons = f.in[host::AILERON];
     aileron(f, ailerons, false);
     aileron(f, ailerons, true);
     wing_outline(f, false);
@@ -214,9 +218,9 @@ void flight_controls_page(Frame& f) {
     elevator(f);
     rudder(f);
 
-    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * host::DEG_PER_RAD,
-                              sv_get(host::ELEVATOR_TRIM_RAD) * host::DEG_PER_RAD,
-                              sv_get(host::RUDDER_TRIM_RAD) * host::DEG_PER_RAD};
+    const TrimDegrees trim = {f.in[host::AILERON_TRIM_RAD] * host::DEG_PER_RAD,
+                              f.in[host::ELEVATOR_TRIM_RAD] * host::DEG_PER_RAD,
+                              f.in[host::RUDDER_TRIM_RAD] * host::DEG_PER_RAD};
     trim_indications(f, {75, 260, 120, 330, nullptr}, trim);
 }
 

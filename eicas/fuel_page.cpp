@@ -10,14 +10,11 @@
 #include "eicas/eicas.h"
 #include "eicas/symbols.h"
 #include "host/num.h"
-#include "host/simvars.h"
 #include "module/text.h"
 
 namespace eicas {
 
 namespace {
-
-using host::sv_get;
 
 // x of a design offset from the centre line, or of a distance from the right edge.
 int32_t mid(const Frame& f, double dx) { return f.W / 2 + f.x(dx); }
@@ -43,24 +40,24 @@ void quantities(Frame& f) {
     put_text(f, "TOTAL FUEL", 0, Across::Left, f.y(2));
     text_colour(f, TEXT_GREEN);
     const TextBox total =
-        put_text(f, pounds(sv_get(host::FUEL_TOTAL_LB)), 0, Across::Left, f.y(17));
+        put_text(f, pounds(f.in[host::FUEL_TOTAL_LB]), 0, Across::Left, f.y(17));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", host::trunc_i32(total.w + 3 * f.sx), Across::Left, f.y(17));
 
-    const double centre = sv_get(host::FUEL_CENTRE_GAL) * sv_get(host::FUEL_LB_PER_GAL);
+    const double centre = f.in[host::FUEL_CENTRE_GAL] * f.in[host::FUEL_LB_PER_GAL];
     text_colour(f, TEXT_GREEN);
     put_text(f, pounds(centre), xm - f.x(1), Across::Right, f.y(28));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", xm + f.x(1), Across::Left, f.y(28));
 
-    const double left = sv_get(host::FUEL_LB_PER_GAL) * sv_get(host::FUEL_LEFT_GAL);
+    const double left = f.in[host::FUEL_LB_PER_GAL] * f.in[host::FUEL_LEFT_GAL];
     text_colour(f, TEXT_GREEN);
     const TextBox l = put_text(f, pounds(left), f.x(13), Across::Left, f.y(210));
     text_colour(f, TEXT_WHITE);
     put_text(f, "LBS", host::trunc_i32(l.w + 16 * f.sx), Across::Left, f.y(210));
 
     // "LBS" keeps to the right edge; the value grows leftward from it.
-    const double right = sv_get(host::FUEL_RIGHT_GAL) * sv_get(host::FUEL_LB_PER_GAL);
+    const double right = f.in[host::FUEL_RIGHT_GAL] * f.in[host::FUEL_LB_PER_GAL];
     const int32_t unit_right = from_right(f, 13);
     const double unit_left = static_cast<double>(unit_right) - text_size(f, "LBS").cx;
     text_colour(f, TEXT_GREEN);
@@ -194,6 +191,12 @@ void symbols(Frame& f) {
 }
 
 }  // namespace
+
+void read_fuel_page(Inputs& in) {
+    for (uint32_t id : {host::FUEL_TOTAL_LB, host::FUEL_CENTRE_GAL, host::FUEL_LB_PER_GAL,
+                        host::FUEL_LEFT_GAL, host::FUEL_RIGHT_GAL})
+        in.look(id);
+}
 
 void fuel_page(Frame& f) {
     page_title(f, "FUEL", f.large_font);

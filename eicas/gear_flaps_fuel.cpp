@@ -4,14 +4,11 @@
 #include <string>
 
 #include "eicas/eicas.h"
-#include "host/simvars.h"
 #include "module/text.h"
 
 namespace eicas {
 
 namespace {
-
-using host::sv_get;
 
 // ---- gear -------------------------------------------------------------------
 
@@ -35,7 +32,7 @@ constexpr Legend kTransit = {"TR", TEXT_YELLOW, &Frame::yellow1};
 constexpr Legend kUp = {"UP", TEXT_WHITE, &Frame::white1};
 
 void gear_leg(Frame& f, const GearLeg& leg) {
-    const double p = sv_get(leg.var);
+    const double p = f.in[leg.var];
     // A position that is not a number matches none and draws nothing.
     const Legend* legend = p >= 16380 ? &kDown : p > 10 ? &kTransit : p <= 10 ? &kUp : nullptr;
     if (!legend) return;
@@ -46,9 +43,9 @@ void gear_leg(Frame& f, const GearLeg& leg) {
 }
 
 void gear(Frame& f) {
-    const double centre = sv_get(host::GEAR_CENTRE);
-    const double left = sv_get(host::GEAR_LEFT);
-    const double right = sv_get(host::GEAR_RIGHT);
+    const double centre = f.in[host::GEAR_CENTRE];
+    const double left = f.in[host::GEAR_LEFT];
+    const double right = f.in[host::GEAR_RIGHT];
     if (centre == 0.0 && left == 0.0 && right == 0.0) return;
     text_colour(f, TEXT_WHITE);
     put_text(f, "GEAR", f.x(243), Across::Centre, f.y(228), Along::Bottom);
@@ -71,9 +68,9 @@ struct Mark {
 constexpr Mark kMarks[] = {{195, 280}, {210, 270}, {226, 270}, {250, 270}, {270, 270}, {300, 270}};
 
 void slats_flaps(Frame& f) {
-    const double handle = sv_get(host::FLAP_HANDLE);
-    const double angle = sv_get(host::FLAP_ANGLE_DEG);
-    const double on_ground = sv_get(host::ON_GROUND);
+    const double handle = f.in[host::FLAP_HANDLE];
+    const double angle = f.in[host::FLAP_ANGLE_DEG];
+    const double on_ground = f.in[host::ON_GROUND];
     // Stays on the ground; in flight it goes once slats and flaps are in.
     if (handle == 0.0 && angle == 0.0 && on_ground == 0.0) return;
 
@@ -93,27 +90,34 @@ void slats_flaps(Frame& f) {
 
 // ---- fuel -------------------------------------------------------------------
 
-std::string pounds(uint32_t tank) {
-    const double gallons = sv_get(tank);
-    return module::format("%0.0f", gallons * sv_get(host::FUEL_LB_PER_GAL));
+std::string pounds(const Inputs& in, uint32_t tank) {
+    return module::format("%0.0f", in[tank] * in[host::FUEL_LB_PER_GAL]);
 }
 
 void fuel(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "FUEL QTY (LBS)", f.x(243), Across::Centre, f.y(300));
     text_colour(f, TEXT_GREEN);
-    put_text(f, pounds(host::FUEL_LEFT_GAL), f.x(210), Across::Right, f.y(315));
-    put_text(f, pounds(host::FUEL_CENTRE_GAL), f.x(243), Across::Centre, f.y(315));
-    put_text(f, pounds(host::FUEL_RIGHT_GAL), f.x(276), Across::Left, f.y(315));
+    put_text(f, pounds(f.in, host::FUEL_LEFT_GAL), f.x(210), Across::Right, f.y(315));
+    put_text(f, pounds(f.in, host::FUEL_CENTRE_GAL), f.x(243), Across::Centre, f.y(315));
+    put_text(f, pounds(f.in, host::FUEL_RIGHT_GAL), f.x(276), Across::Left, f.y(315));
 
     text_colour(f, TEXT_WHITE);
     const TextBox label = put_text(f, "TOTAL FUEL", f.x(220), Across::Centre, f.y(340));
     text_colour(f, TEXT_GREEN);
-    put_text(f, module::format("%0.0f", sv_get(host::FUEL_TOTAL_LB)), f.x(225) + label.w / 2,
+    put_text(f, module::format("%0.0f", f.in[host::FUEL_TOTAL_LB]), f.x(225) + label.w / 2,
              Across::Left, f.y(340));
 }
 
 }  // namespace
+
+void read_gear_flaps_fuel(Inputs& in) {
+    for (uint32_t id : {host::GEAR_CENTRE, host::GEAR_LEFT, host::GEAR_RIGHT, host::FLAP_HANDLE,
+                        host::FLAP_ANGLE_DEG, host::ON_GROUND, host::FUEL_LEFT_GAL,
+                        host::FUEL_LB_PER_GAL, host::FUEL_CENTRE_GAL, host::FUEL_RIGHT_GAL,
+                        host::FUEL_TOTAL_LB})
+        in.look(id);
+}
 
 void gear_flaps_fuel(Frame& f) {
     use_font(f, f.large_font);

@@ -9,14 +9,11 @@
 #include "eicas/eicas.h"
 #include "eicas/symbols.h"
 #include "host/num.h"
-#include "host/simvars.h"
 #include "module/text.h"
 
 namespace eicas {
 
 namespace {
-
-using host::sv_get;
 
 // System 1's engine-driven pump; system 2's is the same figure 256 to the right.
 constexpr EngineSymbol kEngine = {{18, 172, 26, 38}, {{26, 204}, {29, 217}, {34, 217}, {37, 204}}};
@@ -114,7 +111,7 @@ void quantity_bar(Frame& f, double c, double q) {
 void hyd_system(Frame& f, const HydSystem& s) {
     filled_box(f, f.white1, to_px(f, DesignBox{s.c - 35, 40, 70, 60}));
 
-    const double q = sv_get(s.quantity_var);
+    const double q = f.in[s.quantity_var];
     quantity_bar(f, s.c, q);
     filled_box(f, f.white1, to_px(f, DesignBox{s.c - 20, 78, 40, 20}));
     text_colour(f, TEXT_GREEN);
@@ -124,7 +121,7 @@ void hyd_system(Frame& f, const HydSystem& s) {
     for (const Polyline& p : s.lines) polyline(f, f.white1, p.points());
 
     filled_box(f, f.white1, to_px(f, DesignBox{s.pressure_box.x, s.pressure_box.y, 50, 34}));
-    const double psi = sv_get(s.pressure_var) * 0.00694;
+    const double psi = f.in[s.pressure_var] * 0.00694;
     put_text(f, module::format("%.0f", psi), f.x(s.pressure_x), Across::Centre, f.y(234));
     text_colour(f, TEXT_WHITE);
     put_text(f, "PSI", f.x(s.pressure_x), Across::Centre, f.y(248));
@@ -160,6 +157,13 @@ constexpr UsersLine kUsers[] = {
 };
 
 }  // namespace
+
+void read_hydraulic_page(Inputs& in) {
+    for (const HydSystem& s : kSystems) {
+        in.look(s.quantity_var);
+        in.look(s.pressure_var);
+    }
+}
 
 void hydraulic_page(Frame& f) {
     const int32_t cx = f.W / 2;

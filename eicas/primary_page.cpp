@@ -5,6 +5,12 @@
 
 namespace eicas {
 
+void read_primary_page(Inputs& in) {
+    read_engine_instruments(in);
+    read_gear_flaps_fuel(in);
+    read_crew_alerts(in);
+}
+
 void primary_page(Frame& f) {
     engine_instruments(f);
     gear_flaps_fuel(f);

@@ -7,7 +7,6 @@
 #include "eicas/eicas.h"
 #include "eicas/trim.h"
 #include "host/num.h"
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -15,8 +14,6 @@
 namespace eicas {
 
 namespace {
-
-using host::sv_get;
 
 // ---- trim, cabin, brake temperatures -------------------------------------------
 
@@ -49,7 +46,7 @@ void cabin_row(Frame& f, const CabinRow& row) {
     text_colour(f, TEXT_WHITE);
     put_text(f, row.label, f.x(225), Across::Right, top);
     const std::string value =
-        row.fixed ? row.fixed : module::format("%.*f", row.decimals, sv_get(row.var) * row.factor);
+        row.fixed ? row.fixed : module::format("%.*f", row.decimals, f.in[row.var] * row.factor);
     text_colour(f, row.colour);
     put_text(f, value, f.x(235), Across::Left, top);
 }
@@ -68,7 +65,9 @@ BrakeColour brake_colour(float t) {
 }
 
 // Brake position 0 to 32767 read as a temperature of 0 to 99.
-float brake_temperature(uint32_t var) { return to_f32(sv_get(var) * 0.003021240234375); }
+float brake_temperature(const Inputs& in, uint32_t var) {
+    return to_f32(in[var] * 0.003021240234375);
+}
 
 void brake_value(Frame& f, float t, double x, Across across) {
     const BrakeColour c = brake_colour(t);
@@ -82,11 +81,11 @@ void brake_temperatures(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "BRAKE TEMP", f.x(230), Across::Centre, f.y(300));
     // Hidden while the parking brake is set, or reads as anything but 0.
-    if (!(sv_get(host::PARKING_BRAKE) == 0.0)) return;
-    const float left = brake_temperature(host::BRAKE_LEFT);
+    if (!(f.in[host::PARKING_BRAKE] == 0.0)) return;
+    const float left = brake_temperature(f.in, host::BRAKE_LEFT);
     brake_value(f, left, 220, Across::Right);
     brake_value(f, left, 190, Across::Right);
-    const float right = brake_temperature(host::BRAKE_RIGHT);
+    const float right = brake_temperature(f.in, host::BRAKE_RIGHT);
     brake_value(f, right, 240, Across::Left);
     brake_value(f, right, 270, Across::Left);
 }
@@ -96,9 +95,9 @@ void trim_cabin_brakes(Frame& f) {
     text_colour(f, TEXT_WHITE);
     put_text(f, "FLT NO.", f.x(155), Across::Left, f.y(0));
 
-    const TrimDegrees trim = {sv_get(host::AILERON_TRIM_RAD) * host::DEG_PER_RAD_EXACT,
-                              sv_get(host::ELEVATOR_TRIM_RAD) * host::DEG_PER_RAD_EXACT,
-                              sv_get(host::RUDDER_TRIM_RAD) * host::DEG_PER_RAD_EXACT};
+    const TrimDegrees trim = {f.in[host::AILERON_TRIM_RAD] * host::DEG_PER_RAD_EXACT,
+                              f.in[host::ELEVATOR_TRIM_RAD] * host::DEG_PER_RAD_EXACT,
+                              f.in[host::RUDDER_TRIM_RAD] * host::DEG_PER_RAD_EXACT};
     trim_indications(f, {175, 80, 230, 160, &f.path[0]}, trim);
 
     for (const CabinRow& row : kCabin) cabin_row(f, row);
@@ -128,13 +127,13 @@ constexpr EgtDial kEgt[] = {{host::ENG1_EGT_R, 76, 43}, {host::ENG2_EGT_R, 161, 
 void apu_egt_dials(Frame& f) {
     use_font(f, f.large_font);
     dial_label(f, "APU RPM%", 280);
-    const double apu = sv_get(host::APU_SPEED);
+    const double apu = f.in[host::APU_SPEED];
     dial_readout(f, apu * 100, 117, 229);
     round_dial(f, 87, 230, DialScale::Green, 210 * apu, nullptr, DialPointer::Plain);
 
     dial_label(f, "EGT", 341);
     for (const EgtDial& egt : kEgt) {
-        const float celsius = rankine_to_celsius(sv_get(egt.var));
+        const float celsius = rankine_to_celsius(f.in[egt.var]);
         dial_readout(f, celsius, egt.readout_right, 310);
         round_dial(f, egt.cx, 311, DialScale::Green, 0.3 * celsius, nullptr,
                    DialPointer::Plain);  // 700 C at 210 degrees
@@ -175,38 +174,56 @@ constexpr LightMemo kLights[] = {
 };
 
 // "Non-zero" tests count a value that is not a number as set.
-bool set(uint32_t var) { return sv_get(var) != 0.0; }
+bool set(const Inputs& in, uint32_t var) { return in[var] != 0.0; }
 
 void memo_list(Frame& f) {
     use_font(f, f.small_font);
     MemoList memo{f, to_f32(0.01 * f.H)};
 
     text_colour(f, TEXT_GREEN);
-    if (sv_get(host::PARKING_BRAKE) > 0) memo.line("PARKING BRAKE ON");
+    if (f.in[host::PARKING_BRAKE] > 0) memo.line("PARKING BRAKE ON");
 
     text_colour(f, TEXT_WHITE);
-    if (sv_get(host::NO_SMOKING_SIGN) == 0.0) memo.line("NO SMOKING");
-    if (sv_get(host::SEAT_BELT_SIGN) == 0.0) memo.line("SEAT BELTS");
+    if (f.in[host::NO_SMOKING_SIGN] == 0.0) memo.line("NO SMOKING");
+    if (f.in[host::SEAT_BELT_SIGN] == 0.0) memo.line("SEAT BELTS");
 
     // The valve line always shows; the APU door line with it sits at the
     // bottom of the page, outside the list.
-    const bool apu_open = set(host::APU_FUEL_VALVE);
+    const bool apu_open = set(f.in, host::APU_FUEL_VALVE);
     put_text(f, apu_open ? "APU SOV OPEN" : "APU SOV CLSD", 0, Across::Left,
              host::trunc_i32(memo.y));
     put_text(f, apu_open ? "DOOR OPEN" : "DOOR CLSD", 0, Across::Left,
              host::trunc_i32(f.H - 20 * f.sy));
     memo.next();
 
-    if (sv_get(host::APU_SPEED) > 0.1) memo.line("APU START");
+    if (f.in[host::APU_SPEED] > 0.1) memo.line("APU START");
 
-    const int32_t bleed = host::sv_geti(host::BLEED_MODE);
+    const int32_t bleed = f.in.whole(host::BLEED_MODE);
     if (bleed >= 0 && bleed < 4) memo.line(kBleedModes[bleed]);
 
     for (const LightMemo& light : kLights)
-        if (set(light.var)) memo.line(light.text);
+        if (set(f.in, light.var)) memo.line(light.text);
 }
 
 }  // namespace
+
+void read_status_page(Inputs& in) {
+    for (uint32_t id : {host::AILERON_TRIM_RAD, host::ELEVATOR_TRIM_RAD, host::RUDDER_TRIM_RAD})
+        in.look(id);
+    for (const CabinRow& row : kCabin)
+        if (!row.fixed) in.look(row.var);
+    if (in.look(host::PARKING_BRAKE) == 0.0) {
+        in.look(host::BRAKE_LEFT);
+        in.look(host::BRAKE_RIGHT);
+    }
+    in.look(host::APU_SPEED);
+    for (const EgtDial& egt : kEgt) in.look(egt.var);
+    in.look(host::NO_SMOKING_SIGN);
+    in.look(host::SEAT_BELT_SIGN);
+    in.look(host::APU_FUEL_VALVE);
+    in.look_int(host::BLEED_MODE);
+    for (const LightMemo& light : kLights) in.look(light.var);
+}
 
 void status_page(Frame& f) {
     trim_cabin_brakes(f);

@@ -3,7 +3,6 @@
 // and marker, aircraft symbol, rings and range labels, masking fills.
 #include <cmath>
 
-#include "host/simvars.h"
 #include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
@@ -57,18 +56,18 @@ void rose_labels(Frame& f, int top) {
 }
 
 void selected_heading_readout(Frame& f, double y) {
-    if (f.show_hdg != 1) return;
+    if (f.in.show_hdg != 1) return;
     const std::string label = "HDG";
     text(f, TEXT_MAGENTA, f.x(63), px(y), label);
     // The readout is a three-character field.
-    std::string value = module::format("%03.0f", host::sv_get(host::AP_HEADING_DEG));
+    std::string value = module::format("%03.0f", f.in[host::AP_HEADING_DEG]);
     if (value.size() > 3) value.resize(3);
     text(f, px(65 * f.sx + text_width(f, label)), px(y), value);
 }
 
 void selected_heading_marker(Frame& f) {
     const module::ScopedState saved(f.g);
-    turn(f, host::sv_get(host::AP_HEADING_DEG) - f.heading);
+    turn(f, f.in[host::AP_HEADING_DEG] - f.heading);
     f.magenta2.SetDashStyle(draw::DashStyleDash);
     line(f.g, f.magenta2, 0, 0, 0, -f.R);
     f.magenta2.SetDashStyle(draw::DashStyleSolid);
@@ -101,11 +100,11 @@ void heading_box(const Frame& f, int w, double gap, double notch, double top, Po
     out[6] = pt(xr, base - top * sy);
 }
 
-std::string heading_text() { return module::format("%03.0f", host::sv_get(host::HEADING_DEG)); }
+std::string heading_text(const Frame& f) { return module::format("%03.0f", f.in[host::HEADING_DEG]); }
 
 // Full rose: an open box whose notch touches the rose.
 void heading_readout_rose(Frame& f) {
-    const std::string s = heading_text();
+    const std::string s = heading_text(f);
     const draw::SIZE size = text_size(f, s);
     text(f, TEXT_WHITE, f.cx - size.cx / 2, px(f.cy - size.cy - f.R - 8 * f.sy), s);
     PointF box[7];
@@ -115,7 +114,7 @@ void heading_readout_rose(Frame& f) {
 
 // Arc and map: the box is filled so that it covers the ticks behind it.
 void heading_readout_filled(Frame& f) {
-    const std::string s = heading_text();
+    const std::string s = heading_text(f);
     const draw::SIZE size = text_size(f, s);
     PointF box[7];
     heading_box(f, size.cx, 12, 4, 25, box);
@@ -141,9 +140,9 @@ void half_range_ring(Frame& f) {
 
 // Range at the left end of the arc, half range on the half-range ring.
 void range_labels(Frame& f) {
-    const bool five = f.range == 5;
-    const std::string outer = five ? "5" : module::format("%.0f", static_cast<double>(f.range));
-    const std::string inner = five ? "2.5" : module::format("%.0f", static_cast<double>(f.range / 2));
+    const bool five = f.in.range == 5;
+    const std::string outer = five ? "5" : module::format("%.0f", static_cast<double>(f.in.range));
+    const std::string inner = five ? "2.5" : module::format("%.0f", static_cast<double>(f.in.range / 2));
     const double r = f.R;
     draw::SetTextColor(f.dc, TEXT_WHITE);
     const draw::SIZE so = text_size(f, outer);
@@ -199,7 +198,7 @@ void arc_format(Frame& f) {
 }
 
 void map_format(Frame& f) {
-    plot_flight_plan(f, f.cx, f.cy, gps_heading(), f.values->map_scale);
+    plot_flight_plan(f, f.cx, f.cy, gps_heading(), f.in.map_scale);
 
     // The plot is not clipped: the area above the arc is covered instead.
     {
@@ -232,12 +231,12 @@ void plan_format(Frame& f) {
     draw::SetTextColor(f.dc, TEXT_WHITE);
     const draw::SIZE sn = text_size(f, "N");
     text(f, f.cx - sn.cx / 2, px(f.cy - sn.cy - f.R - 2 * sy), "N");
-    const std::string range = module::format("%.0f", static_cast<double>(f.range));
+    const std::string range = module::format("%.0f", static_cast<double>(f.in.range));
     text(f, f.cx - text_width(f, range) / 2, px(f.cy - f.R + 3 * sy), range);
     const float r = static_cast<float>(f.R);
     f.g.DrawEllipse(f.white1, f.cx - r, f.cy - r, 2 * r, 2 * r);
 
-    plot_flight_plan(f, f.cx, f.cy, 0, f.values->plan_scale);
+    plot_flight_plan(f, f.cx, f.cy, 0, f.in.plan_scale);
 
     {
         const module::ScopedState saved(f.g);
@@ -254,7 +253,7 @@ void plan_format(Frame& f) {
 }  // namespace
 
 void draw_format(Frame& f) {
-    switch (f.format) {
+    switch (f.in.format) {
         case ROSE: full_rose(f); break;
         case ARC: arc_format(f); break;
         case MAP: map_format(f); break;

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "draw/draw.h"
+#include "host/inputs.h"
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
@@ -21,60 +23,17 @@ using module::G_MFD;
 using module::px;
 
 module::GraphicsLib lib;
-ModuleVar screen_mode_var = {};
-ModuleVar vor1_needle_var = {};
-ModuleVar vor2_needle_var = {};
-ModuleVar range_nm_var = {};
-ModuleVar map_scale_var = {};
-ModuleVar show_hdg_var = {};
-mfd::UpdateValues values;
+host::PubUInt screen_mode{"mcp_screen_mode"};
+host::PubUInt vor1_needle{"mcp_show_vor1_needle"};
+host::PubUInt vor2_needle{"mcp_show_vor2_needle"};
+host::PubUInt range_nm{"mcp_map_escala"};
+host::PubDouble map_scale{"mcp_escala_mapa"};
+host::PubInt show_hdg{"ap_show_hdg"};
+host::Binding* const kBindings[] = {&screen_mode, &vor1_needle, &vor2_needle,
+                                    &range_nm,    &map_scale,   &show_hdg};
 
-constexpr const char* kServNames[] = {
-    "serv_dist_total",     "serv_dist_next",       "serv_ETA_WPTH",        "serv_ETA_WPTMIN",
-    "serv_ETA_WPTAFTERH",  "serv_ETA_WPTAFTERMIN", "serv_ETA_WPTDESTH",    "serv_ETA_WPTDESTMIN",
-    "serv_ETE_WPTH",       "serv_ETE_WPTMIN",      "serv_ETE_WPTAFTERH",   "serv_ETE_WPTAFTERMIN",
-    "serv_ETE_WPTDESTH",   "serv_ETE_WPTDESTMIN",  "serv_RESTANTE_DESTWPT",
-};
-
-// Everything the formats, pointers and air-data items read.
-constexpr uint32_t kUpdateVars[] = {
-    // compass
-    host::HEADING_DEG,
-    host::AP_HEADING_DEG,
-    // VOR 1 and 2
-    host::NAV1_COURSE_DEG,
-    host::NAV1_SIGNAL,
-    host::NAV1_IDENT,
-    host::NAV1_DME_NM,
-    host::NAV1_COURSE_DEVIATION,
-    host::NAV1_FLAGS,
-    host::GPS_DRIVES_NAV,
-    host::NAV1_TO_FROM,
-    host::NAV2_SIGNAL,
-    host::NAV2_IDENT,
-    host::NAV2_DME_NM,
-    host::NAV2_BEARING_DEG,
-    // ADF and GPS
-    host::ADF_SIGNAL,
-    host::ADF_IDENT,
-    host::ADF_BEARING_DEG,
-    host::GPS_WP_DISTANCE_M,
-    host::GPS_CROSS_TRACK_M,
-    host::GPS_DESIRED_TRACK_RAD,
-    host::GPS_WP_IDENT,
-    // air data and wind
-    host::UTC_HOURS,
-    host::UTC_MINUTES,
-    host::GROUND_SPEED_MS,
-    host::SAT_C,
-    host::TAT_C_X256,
-    host::MACH_X20480,
-    host::ALTITUDE_FT,
-    host::AP_ALTITUDE_FT,
-    host::VERTICAL_SPEED_FPS,
-    host::WIND_SPEED_KT,
-    host::WIND_FROM_DEG,
-};
+// Kept between frames: the update part.
+mfd::Inputs inputs;
 
 // R, cx, cy of each format in design pixels.
 struct Geometry {
@@ -105,41 +64,52 @@ float true_airspeed(double mach, double tat) {
 
 void pre_update(GaugeHeader* gauge) {
     if (gated(gauge)) return;
-    for (uint32_t id : kUpdateVars) host::sv_refresh(id);
-    values.tat = mfd::to_f32(host::sv_val(host::TAT_C_X256) * 256);
-    values.mach = mfd::to_f32(host::sv_val(host::MACH_X20480) * host::MACH_PER_RAW);
-    values.tas = true_airspeed(values.mach, values.tat);
+    host::refresh(mfd::kSimInputs, host::Phase::Update);
+    mfd::Inputs& in = inputs;
+    in.tat = mfd::to_f32(host::sv_val(host::TAT_C_X256) * 256);
+    in.mach = mfd::to_f32(host::sv_val(host::MACH_X20480) * host::MACH_PER_RAW);
+    in.tas = true_airspeed(in.mach, in.tat);
     float brg = mfd::to_f32(host::sv_val(host::HEADING_DEG) + host::sv_val(host::NAV2_BEARING_DEG));
     if (brg > 360) brg -= 360;  // once: a bearing of exactly 360 stays 360
-    values.brg2 = brg;
-    values.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
-    const double scale = host::published_double(map_scale_var);
-    values.map_scale = mfd::to_f32(scale);
-    values.plan_scale = mfd::to_f32(scale * 0.725);
+    in.brg2 = brg;
+    in.xtk = mfd::to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
+    const double scale = map_scale.get();
+    in.map_scale = mfd::to_f32(scale);
+    in.plan_scale = mfd::to_f32(scale * 0.725);
+}
+
+// What the frame reads: the values the update's refresh left, the
+// selections, and the named values the map format's table shows.
+void read_inputs(mfd::Inputs& in) {
+    for (const host::SimInput& v : mfd::kSimInputs) in.keep(v);
+    // The selections as the signed values of their bits: the formats and
+    // pointers refuse what lies outside their tables.
+    in.format = static_cast<int32_t>(screen_mode.get());
+    in.course_source = static_cast<int32_t>(vor1_needle.get());
+    in.second_source = static_cast<int32_t>(vor2_needle.get());
+    in.range = range_nm.get();
+    in.show_hdg = show_hdg.get();
+    if (in.format == mfd::MAP) mfd::read_progress_table(in);
 }
 
 void pre_draw(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     module::CanvasFrame c;
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, c)) return;
+    read_inputs(inputs);
     draw::Graphics g(c.dc);
     g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    mfd::Frame f(g, c);
+    mfd::Frame f(g, c, inputs);
     g.Clear(0xFF020202);
 
-    f.format = host::published_int(screen_mode_var);
-    f.course_source = host::published_int(vor1_needle_var);
-    f.second_source = host::published_int(vor2_needle_var);
-    f.range = host::published_uint(range_nm_var);
-    f.show_hdg = host::published_int(show_hdg_var);
     // Items outside the four formats still centre on the compass column.
-    const Geometry& geo = kGeometry[f.format >= mfd::ROSE && f.format <= mfd::PLAN ? f.format : mfd::ROSE];
+    const int32_t format = inputs.format;
+    const Geometry& geo = kGeometry[format >= mfd::ROSE && format <= mfd::PLAN ? format : mfd::ROSE];
     f.R = px(geo.r * f.sy);
     f.cx = px(geo.cx * f.sx);
     f.cy = px(geo.cy * f.sy);
-    f.heading = host::sv_get(host::HEADING_DEG);
-    f.values = &values;
+    f.heading = inputs[host::HEADING_DEG];
 
     mfd::draw_format(f);
     mfd::draw_common_items(f);
@@ -155,9 +125,10 @@ int32_t HOST_CALL mfd_click(MouseEvent*, uint32_t) {
 
 namespace mfd {
 
-Frame::Frame(draw::Graphics& graphics, const module::DesignFrame& canvas)
+Frame::Frame(draw::Graphics& graphics, const module::DesignFrame& canvas, const Inputs& inputs)
     : module::DesignFrame(canvas),
       g(graphics),
+      in(inputs),
       label_font_vector(family, to_f32(13 * canvas.sx)),
       display_font(15, 6, 100, canvas.sx, canvas.sy),
       label_font(14, 6, 100, canvas.sx, canvas.sy) {
@@ -166,6 +137,18 @@ Frame::Frame(draw::Graphics& graphics, const module::DesignFrame& canvas)
 }
 
 Frame::~Frame() { draw::SelectObject(dc, previous_font); }
+
+double Inputs::serv(const char* name) const {
+    for (size_t i = 0; i < NAMED_COUNT; ++i)
+        if (std::strcmp(kNamedInputs[i], name) == 0) return named[i];
+    return 0;
+}
+
+const host::InputDecl& input_decl() {
+    static const host::InputDecl decl = {"MFD",     kSimInputs, std::size(kSimInputs), kBindings,
+                                         std::size(kBindings), kNamedInputs, NAMED_COUNT};
+    return decl;
+}
 
 float deg(double degrees) { return to_f32(std::fmod(degrees, 360.0)); }
 
@@ -201,13 +184,8 @@ void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
             host::find_draw_recorder();
-            host::bind(screen_mode_var, "mcp_screen_mode");
-            host::bind(vor1_needle_var, "mcp_show_vor1_needle");
-            host::bind(vor2_needle_var, "mcp_show_vor2_needle");
-            host::bind(range_nm_var, "mcp_map_escala");
-            host::bind(map_scale_var, "mcp_escala_mapa");
-            host::bind(show_hdg_var, "ap_show_hdg");
-            for (const char* name : kServNames) host::named_register(name);
+            for (host::Binding* b : kBindings) b->bind();
+            for (const char* name : mfd::kNamedInputs) host::named_register(name);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);

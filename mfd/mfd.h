@@ -1,6 +1,6 @@
-// MFD: what the navigation display's item groups share for one frame — the
-// drawing objects, the format's compass geometry, the pilot's selections and
-// the values worked out in the update phase — and the item groups' entries.
+// MFD: what the navigation display's item groups share for one frame — its
+// declared inputs and what a frame reads of them, the drawing objects, the
+// format's compass geometry — and the item groups' entries.
 #pragma once
 
 #include <cstddef>
@@ -9,32 +9,101 @@
 #include <string>
 
 #include "draw/draw.h"
+#include "host/inputs.h"
 #include "host/num.h"
 #include "module/frame.h"
 
 namespace mfd {
 
-// Sim variables this display reads (host/ids.h), besides DISPLAY_POWER,
-// which its blanking cover element names:
-//   ADF_BEARING_DEG ADF_IDENT ADF_SIGNAL ALTITUDE_FT AP_ALTITUDE_FT AP_HEADING_DEG GPS_CROSS_TRACK_M
-//   GPS_DESIRED_TRACK_RAD GPS_DRIVES_NAV GPS_WP_DISTANCE_M GPS_WP_IDENT GROUND_SPEED_MS HEADING_DEG
-//   MACH_X20480 NAV1_COURSE_DEG NAV1_COURSE_DEVIATION NAV1_DME_NM NAV1_FLAGS NAV1_IDENT NAV1_SIGNAL
-//   NAV1_TO_FROM NAV2_BEARING_DEG NAV2_DME_NM NAV2_IDENT NAV2_SIGNAL SAT_C TAT_C_X256 UTC_HOURS
-//   UTC_MINUTES VERTICAL_SPEED_FPS WIND_FROM_DEG WIND_SPEED_KT
-
 enum Format : int32_t { ROSE = 0, ARC = 1, MAP = 2, PLAN = 3 };
 
-// Worked out in the update phase and kept between frames as single-precision
-// reals, as the display has always held them.
-struct UpdateValues {
+// ---- inputs ----------------------------------------------------------------------
+
+using host::Form;
+using host::Phase;
+
+// Every sim variable the display reads (besides DISPLAY_POWER, which its
+// blanking cover element names), refreshed in this order in pre-update; the
+// frame takes what the refresh left.
+inline constexpr host::SimInput kSimInputs[] = {
+    // compass
+    {host::HEADING_DEG, Form::Real, Phase::Update},
+    {host::AP_HEADING_DEG, Form::Real, Phase::Update},
+    // VOR 1 and 2
+    {host::NAV1_COURSE_DEG, Form::Real, Phase::Update},
+    {host::NAV1_SIGNAL, Form::Real, Phase::Update},
+    {host::NAV1_IDENT, Form::Text, Phase::Update},
+    {host::NAV1_DME_NM, Form::Real, Phase::Update},
+    {host::NAV1_COURSE_DEVIATION, Form::Real, Phase::Update},
+    {host::NAV1_FLAGS, Form::Integer, Phase::Update},
+    {host::GPS_DRIVES_NAV, Form::Flag, Phase::Update},
+    {host::NAV1_TO_FROM, Form::Real, Phase::Update},
+    {host::NAV2_SIGNAL, Form::Real, Phase::Update},
+    {host::NAV2_IDENT, Form::Text, Phase::Update},
+    {host::NAV2_DME_NM, Form::Real, Phase::Update},
+    {host::NAV2_BEARING_DEG, Form::Real, Phase::Update},
+    // ADF and GPS
+    {host::ADF_SIGNAL, Form::Real, Phase::Update},
+    {host::ADF_IDENT, Form::Text, Phase::Update},
+    {host::ADF_BEARING_DEG, Form::Real, Phase::Update},
+    {host::GPS_WP_DISTANCE_M, Form::Real, Phase::Update},
+    {host::GPS_CROSS_TRACK_M, Form::Real, Phase::Update},
+    {host::GPS_DESIRED_TRACK_RAD, Form::Real, Phase::Update},
+    {host::GPS_WP_IDENT, Form::Text, Phase::Update},
+    // air data and wind
+    {host::UTC_HOURS, Form::Real, Phase::Update},
+    {host::UTC_MINUTES, Form::Real, Phase::Update},
+    {host::GROUND_SPEED_MS, Form::Real, Phase::Update},
+    {host::SAT_C, Form::Real, Phase::Update},
+    {host::TAT_C_X256, Form::Real, Phase::Update},
+    {host::MACH_X20480, Form::Real, Phase::Update},
+    {host::ALTITUDE_FT, Form::Real, Phase::Update},
+    {host::AP_ALTITUDE_FT, Form::Real, Phase::Update},
+    {host::VERTICAL_SPEED_FPS, Form::Real, Phase::Update},
+    {host::WIND_SPEED_KT, Form::Real, Phase::Update},
+    {host::WIND_FROM_DEG, Form::Real, Phase::Update},
+};
+
+// Named variables: the flight-management gauge's times, distances and fuel
+// for the progress table, registered at pre-initialize.
+inline constexpr const char* kNamedInputs[] = {
+    "serv_dist_total",     "serv_dist_next",       "serv_ETA_WPTH",        "serv_ETA_WPTMIN",
+    "serv_ETA_WPTAFTERH",  "serv_ETA_WPTAFTERMIN", "serv_ETA_WPTDESTH",    "serv_ETA_WPTDESTMIN",
+    "serv_ETE_WPTH",       "serv_ETE_WPTMIN",      "serv_ETE_WPTAFTERH",   "serv_ETE_WPTAFTERMIN",
+    "serv_ETE_WPTDESTH",   "serv_ETE_WPTDESTMIN",  "serv_RESTANTE_DESTWPT",
+};
+inline constexpr size_t NAMED_COUNT = sizeof kNamedInputs / sizeof kNamedInputs[0];
+
+// The whole declaration, with the published variables it binds (mfd.cpp).
+const host::InputDecl& input_decl();
+
+// What one frame reads: the sim values the refresh left, the pilot's
+// selections, the named values the progress table shows, and the values
+// worked out in the update phase (kept between frames as single-precision
+// reals, as the display has always held them).
+struct Inputs : host::SimValues {
+    int32_t format = 0;         // mcp_screen_mode
+    int32_t course_source = 0;  // mcp_show_vor1_needle
+    int32_t second_source = 0;  // mcp_show_vor2_needle
+    uint32_t range = 0;         // mcp_map_escala, nautical miles
+    int32_t show_hdg = 0;       // ap_show_hdg
+    double named[NAMED_COUNT] = {};  // by kNamedInputs; looked up only where the table shows them
+
     float tat = 0;         // total air temperature, degrees Celsius
     float mach = 0;
     float tas = 0;         // true airspeed, knots
     float brg2 = 0;        // second-pointer bearing, degrees
-    float xtk = 0;         // cross-track error, nautical miles (limited by the FMS pointers)
+    float xtk = 0;         // cross-track error, nautical miles
     float map_scale = 0;   // design pixels per metre, map format
     float plan_scale = 0;  // design pixels per metre, plan format
+
+    // A named value as read this frame.
+    double serv(const char* name) const;
 };
+
+// The progress table's lookups of named values, in its drawing order
+// (progress_table.cpp).
+void read_progress_table(Inputs& in);
 
 // The eleven paths of a frame, one per shape that is built as a figure.
 enum PathId : int {
@@ -63,28 +132,20 @@ using module::TEXT_WHITE;
 inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = draw::RGB(3, 3, 3);
 
 // One drawn frame. Everything here is created when the frame starts and
-// destroyed when it ends; nothing is carried to the next frame except what
-// `values` points at.
+// destroyed when it ends; the inputs it reads are the display's.
 struct Frame : module::DesignFrame {
-    Frame(draw::Graphics& graphics, const module::DesignFrame& canvas);
+    Frame(draw::Graphics& graphics, const module::DesignFrame& canvas, const Inputs& inputs);
     ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
     draw::Graphics& g;
 
-    // Pilot's selections as read this frame.
-    int32_t format = ROSE;
-    int32_t course_source = 0;  // mcp_show_vor1_needle
-    int32_t second_source = 0;  // mcp_show_vor2_needle
-    uint32_t range = 0;         // mcp_map_escala, nautical miles
-    int32_t show_hdg = 0;       // ap_show_hdg
-
     // Compass of the format.
     int R = 0, cx = 0, cy = 0;
     double heading = 0;  // sim variable 81, degrees
 
-    UpdateValues* values = nullptr;
+    const Inputs& in;
 
     draw::Pen white1{module::WHITE, 1};
     draw::Pen white2{module::WHITE, 2};

@@ -3,7 +3,6 @@
 // FMS), and the text block of each at the top of the display.
 #include <string>
 
-#include "host/simvars.h"
 #include "host/units.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
@@ -30,14 +29,16 @@ bool dme_valid(double nm) { return nm >= 0 && nm <= 999; }
 
 std::string dme_text(double nm) { return dme_valid(nm) ? module::format("%-5.1f NM", nm) : "- - -"; }
 
-double adf_angle() {
-    return host::sv_get(host::ADF_SIGNAL) != 0 ? host::sv_get(host::ADF_BEARING_DEG) : kAdfParked;
+double adf_angle(const Frame& f) {
+    return f.in[host::ADF_SIGNAL] != 0 ? f.in[host::ADF_BEARING_DEG] : kAdfParked;
 }
 
-void limit_cross_track(Frame& f) {
-    float& x = f.values->xtk;
+// The cross-track error the FMS pointers show: within 5 nautical miles.
+float cross_track(const Frame& f) {
+    float x = f.in.xtk;
     if (x > 5) x = 5;
     if (x < -5) x = -5;
+    return x;
 }
 
 // ---- shapes, in the frame turned to the pointer's angle ------------------------
@@ -72,7 +73,7 @@ void dot(Frame& f, const draw::Pen& pen, double x, double y, double size) {
 void course_dots(Frame& f) {
     const double sx = f.sx, sy = f.sy;
     const int q = f.R / 4, h = f.R / 2;
-    if (f.format == ROSE) {
+    if (f.in.format == ROSE) {
         dot(f, f.white1, px(-q - 6 * sx), -3.5 * sy, 6);
         dot(f, f.white1, px(-h - 6 * sx), -3.5 * sy, 6);
         dot(f, f.white1, q, px(-3 * sy), 6);
@@ -117,12 +118,12 @@ Block right_block(Frame& f, const char* reference) {
 void fms_text(Frame& f, const Block& b) {
     draw::SetTextColor(f.dc, TEXT_MAGENTA);
     text(f, b.label_x, b.y1, "FMS1");
-    const double distance = host::sv_get(host::GPS_WP_DISTANCE_M);
+    const double distance = f.in[host::GPS_WP_DISTANCE_M];
     if (distance > 0) {
         text(f, b.data_x, b.y1,
-             module::format("DTK %03.0f", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3));
+             module::format("DTK %03.0f", f.in[host::GPS_DESIRED_TRACK_RAD] * 57.3));
         text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * host::NM_PER_METRE));
-        text(f, b.label_x, b.y2, host::sv_text(host::GPS_WP_IDENT));
+        text(f, b.label_x, b.y2, f.in.str(host::GPS_WP_IDENT));
     } else {
         text(f, b.data_x, b.y1, "DTK - - -");
         text(f, b.data_x, b.y2, "- - - NM");
@@ -135,19 +136,17 @@ void adf_text(Frame& f, int x, const char* label) {
     draw::SetTextColor(f.dc, TEXT_CYAN);
     text(f, x, f.y(31), label);
     text(f, x, f.y(44),
-         host::sv_get(host::ADF_SIGNAL) > 0 ? std::string(host::sv_text(host::ADF_IDENT))
+         f.in[host::ADF_SIGNAL] > 0 ? std::string(f.in.str(host::ADF_IDENT))
                                             : std::string("- - -"));
 }
 
 double fms_track(const Frame& f) {
-    return host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - f.heading;
+    return f.in[host::GPS_DESIRED_TRACK_RAD] * host::DEG_PER_RAD - f.heading;
 }
 
-// An FMS pointer's text block, then its angle; the cross-track error it
-// shows is limited first.
+// An FMS pointer's text block, then its angle.
 double fms_pointer_angle(Frame& f, const Block& b) {
     fms_text(f, b);
-    limit_cross_track(f);
     return fms_track(f);
 }
 
@@ -156,12 +155,12 @@ double fms_pointer_angle(Frame& f, const Block& b) {
 void vor1(Frame& f) {
     const Block b = left_block(f, "CRS 000");
     draw::SetTextColor(f.dc, TEXT_GREEN);
-    const double course = host::sv_get(host::NAV1_COURSE_DEG);
+    const double course = f.in[host::NAV1_COURSE_DEG];
     text(f, b.data_x, b.y1, module::format("CRS %03.0f", course));
     text(f, 0, b.y1, "VOR 1");
-    if (host::sv_get(host::NAV1_SIGNAL) > 0) {
-        text(f, 0, b.y2, host::sv_text(host::NAV1_IDENT));
-        text(f, b.data_x, b.y2, dme_text(host::sv_get(host::NAV1_DME_NM)));
+    if (f.in[host::NAV1_SIGNAL] > 0) {
+        text(f, 0, b.y2, f.in.str(host::NAV1_IDENT));
+        text(f, b.data_x, b.y2, dme_text(f.in[host::NAV1_DME_NM]));
     } else {
         text(f, 0, b.y2, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
@@ -172,21 +171,21 @@ void vor1(Frame& f) {
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.green1);
-    if ((host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0 && host::sv_get(host::GPS_DRIVES_NAV) == 0) {
-        const double to_from = host::sv_get(host::NAV1_TO_FROM);
+    if ((f.in.whole(host::NAV1_FLAGS) & 0x80) == 0 && f.in[host::GPS_DRIVES_NAV] == 0) {
+        const double to_from = f.in[host::NAV1_TO_FROM];
         if (to_from == 1) to_from_mark(f, 1);
         if (to_from == -1) to_from_mark(f, -1);
     }
-    if (host::sv_get(host::NAV1_SIGNAL) != 0) {
-        const double gain = f.format == ROSE ? 0.44 : 0.49;
-        deviation_bar(f, f.green1, px(host::sv_get(host::NAV1_COURSE_DEVIATION) * gain * f.sx));
+    if (f.in[host::NAV1_SIGNAL] != 0) {
+        const double gain = f.in.format == ROSE ? 0.44 : 0.49;
+        deviation_bar(f, f.green1, px(f.in[host::NAV1_COURSE_DEVIATION] * gain * f.sx));
     }
 }
 
 void adf1(Frame& f) {
     adf_text(f, 0, "ADF1");
     const module::ScopedState saved(f.g);
-    turn(f, adf_angle());
+    turn(f, adf_angle(f));
     line(f.g, f.cyan1, 0, -of_r(f, 0.85), 0, f.R);
     arrowhead(f, PATH_ADF1_HEAD, f.cyan1, 5);
 }
@@ -197,8 +196,8 @@ void fms1(Frame& f) {
     turn(f, angle);
     course_dots(f);
     solid_course_pointer(f, f.magenta1);
-    const double gain = f.format == ROSE ? 11 : 13;
-    deviation_bar(f, f.magenta1, px(f.values->xtk * gain * f.sx));
+    const double gain = f.in.format == ROSE ? 11 : 13;
+    deviation_bar(f, f.magenta1, px(cross_track(f) * gain * f.sx));
 }
 
 // ---- second pointer ------------------------------------------------------------
@@ -207,17 +206,17 @@ void vor2(Frame& f) {
     const Block b = right_block(f, "000.0 NM");
     draw::SetTextColor(f.dc, TEXT_BEARING2);
     text(f, b.label_x, b.y1, "VOR 2");
-    if (host::sv_get(host::NAV2_SIGNAL) > 0) {
-        text(f, b.label_x, b.y2, host::sv_text(host::NAV2_IDENT));
-        text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.values->brg2)));
-        text(f, b.data_x, b.y2, dme_text(host::sv_get(host::NAV2_DME_NM)));
+    if (f.in[host::NAV2_SIGNAL] > 0) {
+        text(f, b.label_x, b.y2, f.in.str(host::NAV2_IDENT));
+        text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.in.brg2)));
+        text(f, b.data_x, b.y2, dme_text(f.in[host::NAV2_DME_NM]));
     } else {
         text(f, b.label_x, b.y2, "- - -");
         text(f, b.data_x, b.y1, "- - -");
         text(f, b.data_x, b.y2, "- - - NM");
     }
     const module::ScopedState saved(f.g);
-    turn(f, host::sv_get(host::NAV2_BEARING_DEG));
+    turn(f, f.in[host::NAV2_BEARING_DEG]);
     double_line(f, f.bearing2, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_BRG_HEAD, f.bearing2, 7);
 }
@@ -225,7 +224,7 @@ void vor2(Frame& f) {
 void adf2(Frame& f) {
     adf_text(f, px(f.cx + 20 * f.sx), "ADF2");
     const module::ScopedState saved(f.g);
-    turn(f, adf_angle());
+    turn(f, adf_angle(f));
     double_line(f, f.cyan1, -of_r(f, 0.85), f.R);
     arrowhead(f, PATH_ADF2_HEAD, f.cyan1, 5);
 }
@@ -238,7 +237,7 @@ void fms2(Frame& f) {
     double_line(f, f.magenta1, -of_r(f, 0.85), -of_r(f, 0.3));
     arrowhead(f, PATH_FMS2_HEAD, f.magenta1, 7);
     double_line(f, f.magenta1, f.R, of_r(f, 0.3));
-    const double xtk = f.values->xtk;
+    const double xtk = cross_track(f);
     deviation_bar(f, f.magenta1, px((xtk * 11 + 2) * f.sx));
     deviation_bar(f, f.magenta1, px((xtk * 11 - 2) * f.sx));
 }
@@ -246,7 +245,7 @@ void fms2(Frame& f) {
 }  // namespace
 
 void draw_course_pointer(Frame& f) {
-    switch (f.course_source) {
+    switch (f.in.course_source) {
         case SRC_VOR: vor1(f); break;
         case SRC_ADF: adf1(f); break;
         case SRC_FMS: fms1(f); break;
@@ -255,7 +254,7 @@ void draw_course_pointer(Frame& f) {
 }
 
 void draw_second_pointer(Frame& f) {
-    switch (f.second_source) {
+    switch (f.in.second_source) {
         case SRC_VOR: vor2(f); break;
         case SRC_ADF: adf2(f); break;
         case SRC_FMS: fms2(f); break;

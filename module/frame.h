@@ -1,8 +1,8 @@
 // The frame toolkit every drawn display uses (PFD, MFD, EIC and the RADIO
-// display): the canvas's design scale, the shared palette, the GDI font
-// factory, GDI text, lines, and the scoped drawing-state switches. What a
-// display has of its own (its fonts, its pens, the MFD's gating order) stays
-// in its own frame.
+// display): the canvas's design scale, the shared palette named by use, the
+// GDI font factory, GDI text, lines, the scoped saver of the drawing state
+// and the one turn about a centre. What a display has of its own (its fonts,
+// its pens, the MFD's gating order) stays in its own frame.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/num.h"
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -66,8 +65,8 @@ void draw_shifted_drum(Frame& f, double shift, double x, const double* copies, i
 
 }  // namespace
 
-void draw_altitude_scale(Frame& f) {
-    const double altitude = host::sv_get(host::ALTITUDE_FT);
+void draw_altitude_scale(Frame& f, const Inputs& in) {
+    const double altitude = in.altitude;
     const float shift = to_f32(0.3 * f.sy * altitude);
     // An altitude whose offset the transform cannot hold moves every item off
     // the canvas, where the drawing layer would drop it anyway.
@@ -89,8 +88,8 @@ void draw_altitude_scale(Frame& f) {
     for (int n = first; n <= last && n <= 50000; n += 100) draw_hundred(f, n, xa, xb);
 }
 
-void draw_altitude_readout(Frame& f) {
-    const double altitude = host::sv_get(host::ALTITUDE_FT);
+void draw_altitude_readout(Frame& f, const Inputs& in) {
+    const double altitude = in.altitude;
 
     // Drum. Digit d of the thousands sits on the centre line; in the last 10
     // feet before each whole thousand the next digit rolls in at 2.2 pixels
@@ -113,8 +112,8 @@ void draw_altitude_readout(Frame& f) {
 
     // Ground marker, 12 feet below the height reference; its top edge lies
     // on the centre line while on the ground.
-    float ground_ft = to_f32(host::sv_get(host::HEIGHT_AGL_M) * host::FT_PER_METRE) - 12;
-    if (host::sv_get(host::ON_GROUND) == 1) ground_ft = 0;
+    float ground_ft = to_f32(in.height_agl_m * host::FT_PER_METRE) - 12;
+    if (in.on_ground == 1) ground_ft = 0;
     double yg = 0.3 * f.sy * ground_ft + f.yc;
     if (yg > 190 * f.sy) yg = 190 * f.sy;
     if (yg < 189 * f.sy) {
@@ -138,7 +137,7 @@ void draw_altitude_readout(Frame& f) {
     {
         const module::ScopedState saved(f.g);
         f.g.TranslateTransform(
-            0, to_f32(0.3 * f.sy * (altitude - host::sv_get(host::AP_ALTITUDE_FT))));
+            0, to_f32(0.3 * f.sy * (altitude - in.ap_altitude)));
         for (double dy : {-10.0, -7.0, 6.0, 9.0}) {
             const int y = px(f.yc + dy * f.sy);
             f.g.DrawLine(f.magenta1, xb, y, px(xb + 30 * f.sx), y);

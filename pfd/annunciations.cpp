@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "host/simvars.h"
 #include "module/display.h"
 #include "module/text.h"
 #include "pfd/pfd.h"
@@ -13,15 +12,12 @@ namespace {
 
 using module::px;
 
-bool on(uint32_t id) { return host::sv_get(id) != 0; }
-
 using module::line_unsnapped;
 
 // The flight-management vertical-speed target with its arrow.
-void draw_vnav_block(Frame& f, int x0) {
+void draw_vnav_block(Frame& f, const Inputs& in, int x0) {
     text_out(f, x0, f.y(13), "FMS1", TEXT_GREEN);
-    const float v =
-        to_f32(host::sv_get(host::VERTICAL_SPEED_FPS) * 0.06);  // thousands of feet per minute
+    const float v = to_f32(in.vertical_speed_fps * 0.06);  // thousands of feet per minute
     const std::string vs = module::format("VS %0.1f", std::fabs(static_cast<double>(v)));
     text_out(f, x0, f.y(26), vs, TEXT_GREEN);
     const draw::SIZE size = text_extent(f, vs);
@@ -43,25 +39,23 @@ void draw_vnav_block(Frame& f, int x0) {
 
 // Each column starts after the widest text of the one before it, whether or
 // not anything is shown there, so the columns never move.
-void draw_mode_row(Frame& f, int x0) {
+void draw_mode_row(Frame& f, const Inputs& in, int x0) {
     const int x1 = px(x0 + text_extent(f, "MACH").cx + 4 * f.sx);
     const int x2 = px(x1 + text_extent(f, "HDG").cx + 4 * f.sx);
     const int x3 = px(x2 + text_extent(f, "LNAV").cx + 4 * f.sx);
     const int x4 = px(x3 + text_extent(f, "ALT").cx + 4 * f.sx);
-    const bool gps = on(host::GPS_DRIVES_NAV);
-    if (on(host::AP_SPEED_HOLD)) text_out(f, x0, 0, "SPD", TEXT_GREEN);
-    if (on(host::AP_MACH_HOLD)) text_out(f, x0, 0, "MACH", TEXT_GREEN);
-    if (on(host::AP_HDG_HOLD)) text_out(f, x1, 0, "HDG", TEXT_GREEN);
-    if (on(host::AP_NAV_HOLD)) text_out(f, x2, 0, gps ? "LNAV" : "LOC", TEXT_GREEN);
-    if (on(host::YAW_DAMPER)) text_out(f, x2, f.y(15), "YD", TEXT_GREEN);
-    if (on(host::AP_ALT_HOLD)) text_out(f, x3, 0, "ALT", TEXT_GREEN);
-    const bool back_course = on(host::AP_BC_HOLD);
-    if (back_course) text_out(f, x4, 0, "BC", TEXT_GREEN);
-    if (on(host::AP_APPR_HOLD) && !back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
+    if (in.speed_hold) text_out(f, x0, 0, "SPD", TEXT_GREEN);
+    if (in.mach_hold) text_out(f, x0, 0, "MACH", TEXT_GREEN);
+    if (in.heading_hold) text_out(f, x1, 0, "HDG", TEXT_GREEN);
+    if (in.nav_hold) text_out(f, x2, 0, in.gps_nav ? "LNAV" : "LOC", TEXT_GREEN);
+    if (in.yaw_damper) text_out(f, x2, f.y(15), "YD", TEXT_GREEN);
+    if (in.altitude_hold) text_out(f, x3, 0, "ALT", TEXT_GREEN);
+    if (in.back_course) text_out(f, x4, 0, "BC", TEXT_GREEN);
+    if (in.approach && !in.back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
 }
 
-void draw_labels(Frame& f) {
-    if (on(host::AP_ENGAGED)) {
+void draw_labels(Frame& f, const Inputs& in) {
+    if (in.ap_engaged) {
         draw_text(f, L"AP", f.small, 64 * f.sx, 40 * f.sy, f.green);
         // A small arrow pointing left at the label.
         const int y = f.y(48), barb_x = f.x(93);
@@ -69,17 +63,16 @@ void draw_labels(Frame& f) {
         line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, f.y(45));
         line_unsnapped(f.g, f.green1, 90 * f.sx, 48 * f.sy, barb_x, f.y(51));
     }
-    if (on(host::FD_ON)) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
+    if (in.fd_on) draw_text(f, L"FD1", f.small, 64 * f.sx, 50 * f.sy, f.green);
 }
 
 }  // namespace
 
-void draw_annunciations(Frame& f) {
+void draw_annunciations(Frame& f, const Inputs& in) {
     const int x0 = f.x(64);
-    if (on(host::AP_ENGAGED) && on(host::GPS_DRIVES_NAV) && vnav_selected() != 0)
-        draw_vnav_block(f, x0);
-    draw_mode_row(f, x0);
-    draw_labels(f);
+    if (in.vnav) draw_vnav_block(f, in, x0);
+    draw_mode_row(f, in, x0);
+    draw_labels(f, in);
 }
 
 }  // namespace pfd

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -33,9 +32,9 @@ void ladder_labels(Frame& f, int degrees, double y) {
 
 }  // namespace
 
-void draw_sphere(Frame& f) {
-    const double P = host::sv_get(host::PITCH_DEG);
-    const double B = host::sv_get(host::BANK_DEG);
+void draw_sphere(Frame& f, const Inputs& in) {
+    const double P = in.pitch;
+    const double B = in.bank;
     const double b = B * host::RAD_PER_DEG;
     const module::ScopedState saved(f.g);
     module::turn(f.g, f.xc + 2.8 * f.sy * P * std::sin(b), f.yc - 2.8 * f.sy * P * std::cos(b),
@@ -90,12 +89,9 @@ void draw_attitude_symbol(Frame& f) {
     f.g.DrawPath(f.white1, path);
 }
 
-void draw_flight_director(Frame& f) {
-    const double P = host::sv_get(host::PITCH_DEG);
-    const double B = host::sv_get(host::BANK_DEG);
+void draw_flight_director(Frame& f, const Inputs& in) {
     const module::ScopedState saved(f.g);
-    const double dy = 2 * f.sy * (host::sv_get(host::FD_PITCH_DEG) - P);
-    module::turn(f.g, f.xc, f.yc + dy, B - host::sv_get(host::FD_BANK_DEG));
+    module::turn(f.g, f.xc, f.yc + 2 * f.sy * (in.fd_pitch - in.pitch), in.bank - in.fd_bank);
     for (double side : {-1.0, 1.0}) {
         const PointF bar[] = {pt(side * 5 * f.sx, 0), pt(side * 45 * f.sx, 8 * f.sy),
                               pt(side * 45 * f.sx, 16 * f.sy)};
@@ -107,13 +103,13 @@ void draw_flight_director(Frame& f) {
     }
 }
 
-void draw_bank_pointer(Frame& f) {
+void draw_bank_pointer(Frame& f, const Inputs& in) {
     const module::ScopedState saved(f.g);
-    module::turn(f.g, f.xc, f.yc, host::sv_get(host::BANK_DEG));
+    module::turn(f.g, f.xc, f.yc, in.bank);
     const PointF pointer[] = {pt(0, -52 * f.sy), pt(f.x(6), -41 * f.sy), pt(-6 * f.sx, -41 * f.sy)};
     f.g.DrawPolygon(f.white2, pointer, 3);
     // The slip rectangle slides sideways below the pointer.
-    f.g.DrawRectangle(f.white2, px(0.08 * f.sx * host::sv_get(host::SLIP_SKID) - 6 * f.sx),
+    f.g.DrawRectangle(f.white2, px(0.08 * f.sx * in.slip - 6 * f.sx),
                       to_f32(-38 * f.sy), f.x(11), f.y(4));
 }
 
@@ -161,7 +157,7 @@ void draw_bank_scale(Frame& f) {
     f.g.DrawPolygon(f.white2, zero, 3);
 }
 
-void draw_deviation_scales(Frame& f) {
+void draw_deviation_scales(Frame& f, const Inputs& in) {
     const int dot_w = f.x(6), dot_h = f.y(6);
 
     // Localizer, along the bottom; its diamond is drawn even without a signal.
@@ -171,7 +167,7 @@ void draw_deviation_scales(Frame& f) {
     f.g.DrawLine(f.white3, f.xc, px(f.H - 33 * f.sy), f.xc, px(f.H - 23 * f.sy));
     {
         const module::ScopedState saved(f.g);
-        f.g.TranslateTransform(to_f32(0.28 * f.sx * host::sv_get(host::NAV1_COURSE_DEVIATION)), 0);
+        f.g.TranslateTransform(to_f32(0.28 * f.sx * in.nav1_deviation), 0);
         const PointF loc[] = {pt(f.xc - 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 31 * f.sy),
                               pt(f.xc + 7 * f.sx, f.H - 27 * f.sy), pt(f.xc, f.H - 23 * f.sy)};
         f.g.DrawPolygon(f.magenta2, loc, 4);
@@ -182,10 +178,10 @@ void draw_deviation_scales(Frame& f) {
     for (double dy : {-44.0, -22.0, 16.0, 38.0})
         f.g.DrawEllipse(f.white2, gs_x, px(f.yc + dy * f.sy), dot_w, dot_h);
     f.g.DrawLine(f.white3, gs_x, f.yc, px(f.xc + 69 * f.sx), f.yc);
-    if (host::sv_get(host::NAV1_SIGNAL) != 0 && host::sv_get(host::GLIDE_SLOPE_FLAG) != 0) {
+    if (in.glide_slope) {
         const module::ScopedState saved(f.g);
         f.g.TranslateTransform(
-            0, to_f32(0.37 * f.sy * host::sv_get(host::NAV1_GLIDE_SLOPE_DEVIATION)));
+            0, to_f32(0.37 * f.sy * in.glide_slope_deviation));
         const PointF gs[] = {pt(f.xc + 60 * f.sx, f.yc), pt(f.xc + 64 * f.sx, px(f.yc - 7 * f.sy)),
                              pt(f.xc + 68 * f.sx, f.yc), pt(f.xc + 64 * f.sx, f.yc + 8 * f.sy)};
         f.g.DrawPolygon(f.magenta2, gs, 4);

@@ -14,7 +14,7 @@ LowerFrame::LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphi
       R(px(70 * canvas.sy)),
       marker_font(17, 7, 400, canvas.sx, canvas.sy) {}
 
-void draw_lower_canvas(Element* root) {
+void draw_lower_canvas(Element* root, const Inputs& in) {
     module::CanvasFrame canvas;
     if (!module::canvas_begin(root, 2, module::INV_274, module::INV_127, canvas)) return;
     draw::Graphics g(canvas.dc);
@@ -23,14 +23,14 @@ void draw_lower_canvas(Element* root) {
     LowerFrame f(canvas, g);
     g.Clear(0xFF020202);
     draw_fixed_marks(f);
-    draw_rose(f);
-    draw_heading_bug(f);
+    draw_rose(f, in);
+    draw_heading_bug(f, in);
     draw_aircraft_symbol(f);
-    draw_course_pointer(f);
-    draw_marker(f);
-    draw_source_block(f);
-    draw_receiver2_block(f);
-    draw_vertical_speed(f);
+    draw_course_pointer(f, in);
+    draw_marker(f, in);
+    draw_source_block(f, in);
+    draw_receiver2_block(f, in);
+    draw_vertical_speed(f, in);
     module::canvas_end(canvas);
 }
 

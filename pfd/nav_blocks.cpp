@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -32,40 +31,36 @@ void distance_line(LowerFrame& f, int y, double nm, draw::COLORREF color) {
 }
 
 struct Receiver {
-    uint32_t signal, dme, ident;
+    double signal, dme;
+    const char* ident;
 };
-constexpr Receiver kNav1 = {host::NAV1_SIGNAL, host::NAV1_DME_NM, host::NAV1_IDENT};
-constexpr Receiver kNav2 = {host::NAV2_SIGNAL, host::NAV2_DME_NM, host::NAV2_IDENT};
 
 // A receiver's DME distance and station identifier, or dashes while it
 // receives nothing.
 void receiver_lines(LowerFrame& f, int y_distance, int y_ident, const Receiver& r,
                     draw::COLORREF colour) {
-    if (host::sv_get(r.signal) > 0) {
-        distance_line(f, y_distance, host::sv_get(r.dme), colour);
-        block_line(f, y_ident, host::sv_text(r.ident), colour);
+    if (r.signal > 0) {
+        distance_line(f, y_distance, r.dme, colour);
+        block_line(f, y_ident, r.ident, colour);
     } else {
         block_line(f, y_distance, "- - - NM", colour);
         block_line(f, y_ident, "- - -", colour);
     }
 }
 
-void radio_block(LowerFrame& f, const int (&y)[4]) {
+void radio_block(LowerFrame& f, const Inputs& in, const int (&y)[4]) {
     block_line(f, y[0], "VOR 1", TEXT_GREEN);
-    block_line(f, y[1], module::format("CRS %03.0f", host::sv_get(host::NAV1_COURSE_DEG)),
-               TEXT_GREEN);
-    receiver_lines(f, y[2], y[3], kNav1, TEXT_GREEN);
+    block_line(f, y[1], module::format("CRS %03.0f", in.nav1_course), TEXT_GREEN);
+    receiver_lines(f, y[2], y[3], {in.nav1_signal, in.nav1_dme, in.nav1_ident}, TEXT_GREEN);
 }
 
-void gps_block(LowerFrame& f, const int (&y)[4]) {
+void gps_block(LowerFrame& f, const Inputs& in, const int (&y)[4]) {
     block_line(f, y[0], "FMS1", TEXT_WHITE);
-    const double distance = host::sv_get(host::GPS_WP_DISTANCE_M);
+    const double distance = in.wp_distance_m;
     if (distance > 0) {
-        block_line(f, y[1],
-                   module::format("%03.0f DTK", host::sv_get(host::GPS_DESIRED_TRACK_RAD) * 57.3),
-                   TEXT_WHITE);
+        block_line(f, y[1], module::format("%03.0f DTK", in.desired_track_rad * 57.3), TEXT_WHITE);
         block_line(f, y[2], module::format("%-.1f NM", distance * host::NM_PER_METRE), TEXT_WHITE);
-        block_line(f, y[3], host::sv_text(host::GPS_WP_IDENT), TEXT_WHITE);
+        block_line(f, y[3], in.wp_ident, TEXT_WHITE);
     } else {
         block_line(f, y[1], "DTK - - -", TEXT_WHITE);
         block_line(f, y[2], "- - - NM", TEXT_WHITE);
@@ -138,9 +133,9 @@ void vs_scale(LowerFrame& f, const VsGeometry& v) {
     text_out(f, x4, bottom, "4", TEXT_WHITE);
 }
 
-void vs_bug(LowerFrame& f, const VsGeometry& v) {
+void vs_bug(LowerFrame& f, const VsGeometry& v, double ap_vs_fpm) {
     const module::ScopedState saved(f.g);
-    module::turn(f.g, v.xv, v.yv, vs_angle(-host::sv_get(host::AP_VS_FPM)));
+    module::turn(f.g, v.xv, v.yv, vs_angle(-ap_vs_fpm));
     // Straddles the arc at 9 o'clock before the rotation.
     f.g.DrawRectangle(f.cyan1, px(-v.Rv - 4 * f.sx), px(-4 * f.sy), f.x(10), f.y(8));
 }
@@ -148,19 +143,19 @@ void vs_bug(LowerFrame& f, const VsGeometry& v) {
 // Cut toward zero to a multiple of 10, unsigned, right-aligned to the
 // centre. Four characters up to 9999; a larger rate keeps all its digits
 // rather than showing its first four.
-void vs_readout(LowerFrame& f, const VsGeometry& v) {
-    const double s = host::sv_get(host::VERTICAL_SPEED_FPS) * 60;
+void vs_readout(LowerFrame& f, const VsGeometry& v, double fps) {
+    const double s = fps * 60;
     const double t = s - std::fmod(s, 10.0);
     const std::string text = module::format("%4.0f", std::fabs(t));
     const draw::SIZE size = text_extent(f, text);
     text_out(f, px(v.xv - size.cx - f.sx), v.yv - size.cy / 2, text, TEXT_GREEN);
 }
 
-void vs_needle(LowerFrame& f, const VsGeometry& v) {
+void vs_needle(LowerFrame& f, const VsGeometry& v, double fps) {
     const double sy = f.sy;
     const int Rn = px(v.Rv - 3 * f.sx), Ri = px(Rn - 20 * sy);
     const module::ScopedState saved(f.g);
-    module::turn(f.g, v.xv, v.yv, vs_angle(-60 * host::sv_get(host::VERTICAL_SPEED_FPS)));
+    module::turn(f.g, v.xv, v.yv, vs_angle(-60 * fps));
     f.g.DrawLine(f.white3, to_f32(-Rn), 0, to_f32(-Ri), 0);
     const int base = -px(Rn - 8 * sy);
     const draw::PointF head[] = {pt(-Rn, px(-sy)), pt(base, px(4 * sy)), pt(base, px(3 * sy)),
@@ -173,26 +168,26 @@ void vs_needle(LowerFrame& f, const VsGeometry& v) {
 
 }  // namespace
 
-void draw_source_block(LowerFrame& f) {
+void draw_source_block(LowerFrame& f, const Inputs& in) {
     const int y[4] = {f.y(9), f.y(22), f.y(35), f.y(48)};
-    if (host::sv_get(host::GPS_DRIVES_NAV) == 0)
-        radio_block(f, y);
+    if (!in.gps_nav)
+        radio_block(f, in, y);
     else
-        gps_block(f, y);
+        gps_block(f, in, y);
 }
 
-void draw_receiver2_block(LowerFrame& f) {
+void draw_receiver2_block(LowerFrame& f, const Inputs& in) {
     const int y[3] = {px(f.H - 40 * f.sy), px(f.H - 27 * f.sy), px(f.H - 14 * f.sy)};
     block_line(f, y[0], "VOR 2", TEXT_CYAN);
-    receiver_lines(f, y[1], y[2], kNav2, TEXT_CYAN);
+    receiver_lines(f, y[1], y[2], {in.nav2_signal, in.nav2_dme, in.nav2_ident}, TEXT_CYAN);
 }
 
-void draw_vertical_speed(LowerFrame& f) {
+void draw_vertical_speed(LowerFrame& f, const Inputs& in) {
     const VsGeometry v = vs_geometry(f);
     vs_scale(f, v);
-    vs_bug(f, v);
-    vs_readout(f, v);
-    vs_needle(f, v);
+    vs_bug(f, v, in.ap_vs_fpm);
+    vs_readout(f, v, in.vertical_speed_fps);
+    vs_needle(f, v, in.vertical_speed_fps);
 }
 
 }  // namespace pfd

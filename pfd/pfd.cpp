@@ -2,7 +2,10 @@
 // of the update phase, the frame context and the upper canvas's layer order.
 #include "pfd/pfd.h"
 
+#include <iterator>
+
 #include "draw/draw.h"
+#include "host/inputs.h"
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
@@ -13,39 +16,27 @@
 
 namespace pfd {
 
-float g_cross_track_nm = 0;
-float g_decision_height = 0;
-int32_t g_baro_units = 0;
-
 namespace {
 
 using module::G_PFD;
 using module::px;
 
 module::GraphicsLib lib;
-ModuleVar pfd_dh_var = {};
-ModuleVar pfd_baro_press_var = {};
-ModuleVar ap_activ_vnav_var = {};
+host::PubUInt pfd_dh{"pfd_dh"};
+host::PubInt pfd_baro_press{"pfd_baro_press"};
+host::PubInt ap_activ_vnav{"ap_activ_vnav"};
+host::Binding* const kBindings[] = {&pfd_dh, &pfd_baro_press, &ap_activ_vnav};
+
+// Kept between frames: the update part and the take-off speeds.
+Inputs inputs;
 
 Element* root() { return module::chain_root(G_PFD); }
 
-// Some of these only serve other gauges, which read them without refreshing.
-constexpr uint32_t kUpdateVars[] = {
-    host::NAV1_FLAGS,       host::GPS_DRIVES_NAV,   host::BANK_DEG,   host::FD_ON,
-    host::PITCH_DEG,        host::GLIDE_SLOPE_FLAG, host::UNREAD_858, host::HEIGHT_AGL_M,
-    host::NAV1_BEARING_DEG, host::NAV1_SIGNAL,      host::UNREAD_1,   host::ON_GROUND,
-    host::GROUND_SPEED_MS,  host::UNREAD_615,       host::BARO_INHG,  host::BARO_HPA,
-    host::MARKER_BEACON,    host::SIM_CLOCK_S,      host::IAS_KT,     host::GPS_CROSS_TRACK_M};
-
 void pre_update(GaugeHeader* gauge) {
-    host::sv_refresh(host::PANEL_LIGHTS);
-    host::sv_refresh(host::PANEL_POWER_OFF);
+    host::refresh(kSimInputs, Phase::Always);
     if (module::view_gated(gauge, module::GATE_PFD)) return;
-    for (uint32_t id : kUpdateVars) host::sv_refresh(id);
-    sample_speed_trend();
-    g_cross_track_nm = to_f32(host::sv_val(host::GPS_CROSS_TRACK_M) * host::NM_PER_METRE);
-    g_decision_height = to_f32(host::published_uint(pfd_dh_var));
-    g_baro_units = host::published_int(pfd_baro_press_var);
+    host::refresh(kSimInputs, Phase::Update);
+    read_update_inputs(inputs, pfd_dh, pfd_baro_press);
 }
 
 // Layer 3: the tapes' near-black backgrounds, on whole pixels.
@@ -62,7 +53,7 @@ void draw_masking_bands(Frame& f) {
     f.g.FillRectangle(f.near_black, 0, px(f.H - 20 * f.sy), px(f.W + f.sx), f.y(22));
 }
 
-void draw_upper_canvas() {
+void draw_upper_canvas(const Inputs& in) {
     module::CanvasFrame canvas;
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
     {
@@ -71,28 +62,29 @@ void draw_upper_canvas() {
         g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
         Frame f(canvas, g, 110);
         g.Clear(0xFF030303);
-        draw_sphere(f);
+        draw_sphere(f, in);
         draw_tape_backgrounds(f);
         draw_attitude_symbol(f);
-        if (host::sv_get(host::FD_ON) != 0) draw_flight_director(f);
-        draw_bank_pointer(f);
-        draw_speed_tape(f);
-        draw_altitude_scale(f);
-        draw_speed_index(f);
-        draw_altitude_readout(f);
+        if (in.fd_on) draw_flight_director(f, in);
+        draw_bank_pointer(f, in);
+        draw_speed_tape(f, in);
+        draw_altitude_scale(f, in);
+        draw_speed_index(f, in);
+        draw_altitude_readout(f, in);
         draw_masking_bands(f);
-        draw_annunciations(f);
+        draw_annunciations(f, in);
         draw_bank_scale(f);
-        draw_deviation_scales(f);
-        draw_readouts(f);
+        draw_deviation_scales(f, in);
+        draw_readouts(f, in);
         module::canvas_end(canvas);
     }
 }
 
 void pre_draw(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_PFD)) return;
-    draw_upper_canvas();
-    draw_lower_canvas(root());
+    read_inputs(inputs, ap_activ_vnav);
+    draw_upper_canvas(inputs);
+    draw_lower_canvas(root(), inputs);
 }
 
 int32_t HOST_CALL pfd_click(MouseEvent*, uint32_t) {
@@ -102,7 +94,12 @@ int32_t HOST_CALL pfd_click(MouseEvent*, uint32_t) {
 
 }  // namespace
 
-int32_t vnav_selected() { return host::published_int(ap_activ_vnav_var); }
+const host::InputDecl& input_decl() {
+    static const host::InputDecl decl = {"PFD",         kSimInputs,   std::size(kSimInputs),
+                                         kBindings,     std::size(kBindings), kNamedInputs,
+                                         std::size(kNamedInputs)};
+    return decl;
+}
 
 // ---- frame context ---------------------------------------------------------------
 
@@ -150,11 +147,8 @@ void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
             host::find_draw_recorder();
-            host::bind(pfd::pfd_dh_var, "pfd_dh");
-            host::bind(pfd::pfd_baro_press_var, "pfd_baro_press");
-            host::bind(pfd::ap_activ_vnav_var, "ap_activ_vnav");
-            host::named_register("serv_ac_peso_total");
-            host::named_register("serv_ac_peso_max");
+            for (host::Binding* b : pfd::kBindings) b->bind();
+            for (const char* name : pfd::kNamedInputs) host::named_register(name);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pfd::pre_update(gauge);

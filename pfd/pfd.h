@@ -1,6 +1,7 @@
-// PFD: what the display's sources share — the frame context of one canvas
-// (geometry, pens, brushes, fonts), text helpers, the values kept from the
-// update phase, and the item groups of both canvases.
+// PFD: what the display's sources share — its declared inputs and the
+// struct a frame fills from them, the frame context of one canvas (geometry,
+// pens, brushes, fonts), text helpers, and the item groups of both canvases,
+// which take the inputs as they were read.
 #pragma once
 
 #include <cfloat>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "draw/draw.h"
+#include "host/inputs.h"
 #include "host/num.h"
 #include "host/panel.h"
 #include "module/display.h"
@@ -16,17 +18,147 @@
 
 namespace pfd {
 
-// Sim variables this display reads (host/ids.h), besides DISPLAY_POWER,
-// which its blanking cover element names:
-//   ALTITUDE_FT AP_ALTITUDE_FT AP_ALT_HOLD AP_APPR_HOLD AP_BC_HOLD AP_ENGAGED AP_HDG_HOLD
-//   AP_HEADING_DEG AP_MACH AP_MACH_HOLD AP_NAV_HOLD AP_SPEED_HOLD AP_SPEED_KT AP_VS_FPM BANK_DEG
-//   BARO_HPA BARO_INHG FD_BANK_DEG FD_ON FD_PITCH_DEG FLAP_ANGLE_DEG GLIDE_SLOPE_FLAG
-//   GPS_CROSS_TRACK_M GPS_DESIRED_TRACK_RAD GPS_DRIVES_NAV GPS_WP_DISTANCE_M GPS_WP_IDENT
-//   GROUND_SPEED_MS HEADING_DEG HEADING_READOUT_DEG HEIGHT_AGL_M IAS_KT MACH_X20480 MARKER_BEACON
-//   NAV1_BEARING_DEG NAV1_COURSE_DEG NAV1_COURSE_DEVIATION NAV1_DME_NM NAV1_FLAGS
-//   NAV1_GLIDE_SLOPE_DEVIATION NAV1_IDENT NAV1_SIGNAL NAV1_TO_FROM NAV2_DME_NM NAV2_IDENT
-//   NAV2_SIGNAL ON_GROUND PANEL_LIGHTS PANEL_POWER_OFF PITCH_DEG SIM_CLOCK_S SLIP_SKID
-//   VERTICAL_SPEED_FPS VMO_KT_X128 YAW_DAMPER
+// ---- inputs ----------------------------------------------------------------------
+
+using host::Form;
+using host::Phase;
+
+// Every sim variable the display looks up (besides DISPLAY_POWER, which its
+// blanking cover element names), in the order of a frame's first lookups
+// (the vertical speed comes last when no VNAV block shows). Those marked true
+// only serve other gauges, which read them without refreshing; UNREAD_ ones
+// nobody reads.
+inline constexpr host::SimInput kSimInputs[] = {
+    {host::PANEL_LIGHTS, Form::Flag, Phase::Always, true},
+    {host::PANEL_POWER_OFF, Form::Integer, Phase::Always, true},
+    {host::NAV1_FLAGS, Form::Integer, Phase::Update},
+    {host::GPS_DRIVES_NAV, Form::Flag, Phase::Update},
+    {host::BANK_DEG, Form::Real, Phase::Update},
+    {host::FD_ON, Form::Flag, Phase::Update},
+    {host::PITCH_DEG, Form::Real, Phase::Update},
+    {host::GLIDE_SLOPE_FLAG, Form::Flag, Phase::Update},
+    {host::UNREAD_858, Form::Real, Phase::Update, true},
+    {host::HEIGHT_AGL_M, Form::Real, Phase::Update},
+    {host::NAV1_BEARING_DEG, Form::Real, Phase::Update, true},
+    {host::NAV1_SIGNAL, Form::Real, Phase::Update},
+    {host::UNREAD_1, Form::Real, Phase::Update, true},
+    {host::ON_GROUND, Form::Flag, Phase::Update},
+    {host::GROUND_SPEED_MS, Form::Real, Phase::Update, true},
+    {host::UNREAD_615, Form::Real, Phase::Update, true},
+    {host::BARO_INHG, Form::Real, Phase::Update},
+    {host::BARO_HPA, Form::Real, Phase::Update},
+    {host::MARKER_BEACON, Form::Real, Phase::Update},
+    {host::SIM_CLOCK_S, Form::Real, Phase::Update},
+    {host::IAS_KT, Form::Real, Phase::Update},
+    {host::GPS_CROSS_TRACK_M, Form::Real, Phase::Update},
+    // Upper canvas.
+    {host::PITCH_DEG, Form::Real, Phase::Draw},
+    {host::BANK_DEG, Form::Real, Phase::Draw},
+    {host::FD_ON, Form::Flag, Phase::Draw},
+    {host::FD_PITCH_DEG, Form::Real, Phase::Draw},
+    {host::FD_BANK_DEG, Form::Real, Phase::Draw},
+    {host::SLIP_SKID, Form::Real, Phase::Draw},
+    {host::IAS_KT, Form::Real, Phase::Draw},
+    {host::VMO_KT_X128, Form::Real, Phase::Draw},
+    {host::ON_GROUND, Form::Flag, Phase::Draw},
+    {host::ALTITUDE_FT, Form::Real, Phase::Draw},
+    {host::FLAP_ANGLE_DEG, Form::Real, Phase::Draw},
+    {host::AP_SPEED_KT, Form::Real, Phase::Draw},
+    {host::HEIGHT_AGL_M, Form::Real, Phase::Draw},
+    {host::AP_ALTITUDE_FT, Form::Real, Phase::Draw},
+    {host::AP_ENGAGED, Form::Flag, Phase::Draw},
+    {host::GPS_DRIVES_NAV, Form::Flag, Phase::Draw},
+    {host::VERTICAL_SPEED_FPS, Form::Real, Phase::Draw},
+    {host::AP_SPEED_HOLD, Form::Flag, Phase::Draw},
+    {host::AP_MACH_HOLD, Form::Flag, Phase::Draw},
+    {host::AP_HDG_HOLD, Form::Flag, Phase::Draw},
+    {host::AP_NAV_HOLD, Form::Flag, Phase::Draw},
+    {host::YAW_DAMPER, Form::Flag, Phase::Draw},
+    {host::AP_ALT_HOLD, Form::Flag, Phase::Draw},
+    {host::AP_BC_HOLD, Form::Flag, Phase::Draw},
+    {host::AP_APPR_HOLD, Form::Flag, Phase::Draw},
+    {host::NAV1_COURSE_DEVIATION, Form::Real, Phase::Draw},
+    {host::NAV1_SIGNAL, Form::Real, Phase::Draw},
+    {host::GLIDE_SLOPE_FLAG, Form::Flag, Phase::Draw},
+    {host::NAV1_GLIDE_SLOPE_DEVIATION, Form::Real, Phase::Draw},
+    {host::AP_MACH, Form::Real, Phase::Draw},
+    {host::BARO_HPA, Form::Real, Phase::Draw},
+    {host::BARO_INHG, Form::Real, Phase::Draw},
+    {host::MACH_X20480, Form::Real, Phase::Draw},
+    {host::HEADING_READOUT_DEG, Form::Real, Phase::Draw},
+    // Lower canvas.
+    {host::HEADING_DEG, Form::Real, Phase::Draw},
+    {host::AP_HEADING_DEG, Form::Real, Phase::Draw},
+    {host::GPS_DESIRED_TRACK_RAD, Form::Real, Phase::Draw},
+    {host::NAV1_COURSE_DEG, Form::Real, Phase::Draw},
+    {host::NAV1_FLAGS, Form::Integer, Phase::Draw},
+    {host::NAV1_TO_FROM, Form::Real, Phase::Draw},
+    {host::MARKER_BEACON, Form::Real, Phase::Draw},
+    {host::NAV1_DME_NM, Form::Real, Phase::Draw},
+    {host::NAV1_IDENT, Form::Text, Phase::Draw},
+    {host::GPS_WP_DISTANCE_M, Form::Real, Phase::Draw},
+    {host::GPS_WP_IDENT, Form::Text, Phase::Draw},
+    {host::NAV2_SIGNAL, Form::Real, Phase::Draw},
+    {host::NAV2_DME_NM, Form::Real, Phase::Draw},
+    {host::NAV2_IDENT, Form::Text, Phase::Draw},
+    {host::AP_VS_FPM, Form::Real, Phase::Draw},
+};
+
+// Named variables: the take-off weights, read on the ground.
+inline constexpr const char* kNamedInputs[] = {"serv_ac_peso_total", "serv_ac_peso_max"};
+
+// The whole declaration, with the published variables it binds (pfd.cpp).
+const host::InputDecl& input_decl();
+
+// What one frame's item groups read, filled by read_inputs (inputs.cpp).
+// The update part and the take-off speeds are kept between frames; a
+// variable looked up only on some branch keeps its last value on the others,
+// where nothing reads it.
+struct Inputs {
+    // Pre-update.
+    float cross_track_nm = 0;   // GPS_CROSS_TRACK_M in nautical miles (the rose limits it)
+    float decision_height = 0;  // `pfd_dh`
+    int32_t baro_units = 0;     // `pfd_baro_press`: 0 inches of mercury, else hectopascals
+    float speed_trend = 0;      // knots over the next 10 s (speed_tape.cpp samples it)
+
+    // Upper canvas.
+    double pitch = 0, bank = 0;
+    bool fd_on = false;
+    double fd_pitch = 0, fd_bank = 0;
+    double slip = 0;
+    double ias = 0, vmo_raw = 0;
+    double on_ground = 0;  // the list shows when it is not 0, the ground marker settles at 1
+    bool takeoff_list = false;  // on the ground with both weights above 40000
+    double flap_angle = 0;      // read only for the list
+    float v1 = 0, vr = 0, v2 = 0;  // kept until recomputed
+    double altitude = 0, ap_speed = 0, height_agl_m = 0, ap_altitude = 0;
+    bool ap_engaged = false, gps_nav = false, vnav = false;
+    double vertical_speed_fps = 0;
+    bool speed_hold = false, mach_hold = false, heading_hold = false, nav_hold = false;
+    bool yaw_damper = false, altitude_hold = false, back_course = false, approach = false;
+    double nav1_deviation = 0, nav1_signal = 0;
+    bool glide_slope = false;
+    double glide_slope_deviation = 0;
+    double ap_mach = 0, baro_hpa = 0, baro_inhg = 0, mach_raw = 0, heading_readout = 0;
+
+    // Lower canvas.
+    double heading = 0, ap_heading = 0;
+    double desired_track_rad = 0, nav1_course = 0;
+    int32_t nav1_flags = 0;
+    double to_from = 0, marker = 0;
+    double nav1_dme = 0;
+    const char* nav1_ident = "";
+    double wp_distance_m = 0;
+    const char* wp_ident = "";
+    double nav2_signal = 0, nav2_dme = 0;
+    const char* nav2_ident = "";
+    double ap_vs_fpm = 0;
+};
+
+// The pre-update part: after the refresh, from what it left.
+void read_update_inputs(Inputs& in, const host::PubUInt& dh, const host::PubInt& baro);
+// The pre-draw part, in the order of the layers that use it.
+void read_inputs(Inputs& in, const host::PubInt& vnav);
 
 // Single precision for the drawing calls, saturating to infinities.
 using host::to_f32;
@@ -104,41 +236,38 @@ draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& 
 void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
                double y, const draw::SolidBrush& brush);
 
-// Values of the update phase, kept between frames.
-extern float g_cross_track_nm;   // sim variable 837 in nautical miles; the lower canvas limits it
-extern float g_decision_height;  // `pfd_dh`
-extern int32_t g_baro_units;     // `pfd_baro_press`: 0 inches of mercury, else hectopascals
-int32_t vnav_selected();         // `ap_activ_vnav`, read through its binding when drawn
-
 // Update phase (speed_tape.cpp).
-void sample_speed_trend();
+void sample_speed_trend(Inputs& in);
+// Take-off speeds from the weights above 40000, the altitude and the flap
+// angle (speed_tape.cpp); flap angles between the two tables keep the last.
+void compute_takeoff_speeds(Inputs& in, uint32_t dw, uint32_t dr);
 
 // Upper canvas item groups, in their sources.
-void draw_sphere(Frame& f);             // attitude.cpp
+void draw_sphere(Frame& f, const Inputs& in);             // attitude.cpp
 void draw_attitude_symbol(Frame& f);
-void draw_flight_director(Frame& f);
-void draw_bank_pointer(Frame& f);
+void draw_flight_director(Frame& f, const Inputs& in);
+void draw_bank_pointer(Frame& f, const Inputs& in);
 void draw_bank_scale(Frame& f);
-void draw_deviation_scales(Frame& f);
-void draw_speed_tape(Frame& f);         // speed_tape.cpp: scale, barber pole, trend, take-off speeds
-void draw_speed_index(Frame& f);        //   index pointer and selected-speed bug
-void draw_altitude_scale(Frame& f);     // altitude_tape.cpp
-void draw_altitude_readout(Frame& f);   //   drum, ground marker, bug, outline
-void draw_annunciations(Frame& f);      // annunciations.cpp
-void draw_readouts(Frame& f);           // readouts.cpp
+void draw_deviation_scales(Frame& f, const Inputs& in);
+void draw_speed_tape(Frame& f, const Inputs& in);         // speed_tape.cpp: scale, barber pole, trend, take-off speeds
+void draw_speed_index(Frame& f, const Inputs& in);        //   index pointer and selected-speed bug
+void draw_altitude_scale(Frame& f, const Inputs& in);     // altitude_tape.cpp
+void draw_altitude_readout(Frame& f, const Inputs& in);   //   drum, ground marker, bug, outline
+void draw_annunciations(Frame& f, const Inputs& in);      // annunciations.cpp
+void draw_readouts(Frame& f, const Inputs& in);           // readouts.cpp
 
 // Lower canvas (lower.cpp): its whole canvas cycle on chain index 2.
-void draw_lower_canvas(Element* root);
+void draw_lower_canvas(Element* root, const Inputs& in);
 
 // Lower canvas item groups, in their sources.
 void draw_fixed_marks(LowerFrame& f);      // rose.cpp: 90-degree marks, lubber, 45-degree marks
-void draw_rose(LowerFrame& f);             //   ticks and labels turning with the heading
-void draw_heading_bug(LowerFrame& f);
+void draw_rose(LowerFrame& f, const Inputs& in);             //   ticks and labels turning with the heading
+void draw_heading_bug(LowerFrame& f, const Inputs& in);
 void draw_aircraft_symbol(LowerFrame& f);
-void draw_course_pointer(LowerFrame& f);   //   pointer, dots, TO/FROM, deviation bar
-void draw_marker(LowerFrame& f);           //   marker-beacon letter and box
-void draw_source_block(LowerFrame& f);     // nav_blocks.cpp: VOR 1 or FMS1
-void draw_receiver2_block(LowerFrame& f);  //   VOR 2
-void draw_vertical_speed(LowerFrame& f);   //   scale, bug, readout, needle
+void draw_course_pointer(LowerFrame& f, const Inputs& in);   //   pointer, dots, TO/FROM, deviation bar
+void draw_marker(LowerFrame& f, const Inputs& in);           //   marker-beacon letter and box
+void draw_source_block(LowerFrame& f, const Inputs& in);     // nav_blocks.cpp: VOR 1 or FMS1
+void draw_receiver2_block(LowerFrame& f, const Inputs& in);  //   VOR 2
+void draw_vertical_speed(LowerFrame& f, const Inputs& in);   //   scale, bug, readout, needle
 
 }  // namespace pfd

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -18,58 +17,56 @@ using module::px;
 
 // Below the speed tape: the box, and the selected speed or, in Mach hold,
 // the selected Mach number.
-void draw_selected_speed(Frame& f) {
+void draw_selected_speed(Frame& f, const Inputs& in) {
     const double s = f.sx, y = f.sy;
     const PointF box[] = {pt(px(s), px(f.H - 9 * y)),     pt(px(7 * s), px(f.H - 13 * y)),
                           pt(7 * s, px(f.H - 17 * y)),    pt(0, f.H - 17 * y),
                           pt(0, px(f.H - y)),             pt(7 * s, f.H - y),
                           pt(7 * s, px(f.H - 5 * y))};
     f.g.DrawPolygon(f.magenta1, box, 7);
-    const std::string text = host::sv_get(host::AP_MACH_HOLD) == 0
-                                 ? module::format("%.0f", host::sv_get(host::AP_SPEED_KT))
-                                 : module::format("%.2f", host::sv_get(host::AP_MACH));
+    const std::string text = !in.mach_hold ? module::format("%.0f", in.ap_speed)
+                                           : module::format("%.2f", in.ap_mach);
     text_out(f, px(11 * s), px(f.H + 3 * y - text_extent(f, text).cy), text, TEXT_MAGENTA);
 }
 
 // At most 8 characters, right-aligned to the canvas edge.
-void draw_baro(Frame& f) {
-    const std::string text = g_baro_units != 0
-                                 ? module::format("%4.0f HPA", host::sv_get(host::BARO_HPA))
-                                 : module::format("%5.2f IN", host::sv_get(host::BARO_INHG));
+void draw_baro(Frame& f, const Inputs& in) {
+    const std::string text = in.baro_units != 0 ? module::format("%4.0f HPA", in.baro_hpa)
+                                                : module::format("%5.2f IN", in.baro_inhg);
     const draw::SIZE size = text_extent(f, text, 8);
     text_out(f, f.W - size.cx, px(f.H + 3 * f.sy - size.cy), text, TEXT_WHITE, 8);
 }
 
-void draw_mach(Frame& f) {
-    const double mach = host::sv_get(host::MACH_X20480) * host::MACH_PER_RAW;
+void draw_mach(Frame& f, const Inputs& in) {
+    const double mach = in.mach_raw * host::MACH_PER_RAW;
     if (!(mach >= 0.45)) return;
     const std::string text = module::format("M%.3f", mach);
     text_out(f, px(f.sx), px(40 * f.sy - text_extent(f, text).cy), text, TEXT_WHITE);
 }
 
-void draw_decision_height(Frame& f) {
-    const std::string text = module::format("%.0f DH", static_cast<double>(g_decision_height));
+void draw_decision_height(Frame& f, const Inputs& in) {
+    const std::string text = module::format("%.0f DH", static_cast<double>(in.decision_height));
     const draw::SIZE size = text_extent(f, text);
     text_out(f, px(f.W - 64 * f.sx - size.cx), px(40 * f.sy - size.cy), text, TEXT_CYAN);
 }
 
-void draw_selected_altitude(Frame& f) {
-    const std::string text = module::format("%.0f", host::sv_get(host::AP_ALTITUDE_FT));
+void draw_selected_altitude(Frame& f, const Inputs& in) {
+    const std::string text = module::format("%.0f", in.ap_altitude);
     const draw::SIZE size = text_extent(f, text);
     text_out(f, px(f.W - size.cx - 10 * f.sx), px(30 * f.sy - size.cy), text, TEXT_MAGENTA);
 }
 
 // Returns the heading text's width: the radio height follows it.
-int draw_heading(Frame& f) {
-    const std::string text = module::format("%03.0f", host::sv_get(host::HEADING_READOUT_DEG));
+int draw_heading(Frame& f, const Inputs& in) {
+    const std::string text = module::format("%03.0f", in.heading_readout);
     const draw::SIZE size = text_extent(f, text, 3);
     text_out(f, f.x(137) - size.cx / 2, f.H - size.cy, text, TEXT_WHITE, 3);
     return size.cx;
 }
 
 // Below 2500 feet; above 100 feet in steps of 10, always rounded up.
-void draw_radio_height(Frame& f, int heading_width) {
-    const float h = to_f32(host::sv_get(host::HEIGHT_AGL_M) * host::FT_PER_METRE);
+void draw_radio_height(Frame& f, const Inputs& in, int heading_width) {
+    const float h = to_f32(in.height_agl_m * host::FT_PER_METRE);
     if (!(h < 2500)) return;
     const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
     const std::string text = module::format("%.0f FT", static_cast<double>(shown));
@@ -79,14 +76,14 @@ void draw_radio_height(Frame& f, int heading_width) {
 
 }  // namespace
 
-void draw_readouts(Frame& f) {
-    draw_selected_speed(f);
-    draw_baro(f);
-    draw_mach(f);
-    draw_decision_height(f);
-    draw_selected_altitude(f);
-    const int heading_width = draw_heading(f);
-    draw_radio_height(f, heading_width);
+void draw_readouts(Frame& f, const Inputs& in) {
+    draw_selected_speed(f, in);
+    draw_baro(f, in);
+    draw_mach(f, in);
+    draw_decision_height(f, in);
+    draw_selected_altitude(f, in);
+    const int heading_width = draw_heading(f, in);
+    draw_radio_height(f, in, heading_width);
 }
 
 }  // namespace pfd

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/num.h"
-#include "host/simvars.h"
 #include "host/units.h"
 #include "module/display.h"
 #include "module/text.h"
@@ -35,11 +34,6 @@ std::wstring rose_label(int degrees) {
     }
 }
 
-// Heading as the rose and the bug use it.
-double heading() { return host::sv_get(host::HEADING_DEG); }
-
-bool gps_source() { return host::sv_get(host::GPS_DRIVES_NAV) != 0; }
-
 }  // namespace
 
 void draw_fixed_marks(LowerFrame& f) {
@@ -61,8 +55,8 @@ void draw_fixed_marks(LowerFrame& f) {
     }
 }
 
-void draw_rose(LowerFrame& f) {
-    const double H = heading();
+void draw_rose(LowerFrame& f, const Inputs& in) {
+    const double H = in.heading;
     const int long_tick = px(f.R - 8 * f.sy), short_tick = px(f.R - 5 * f.sy);
     for (int d = 0; d < 360; d += 5) {
         const module::ScopedState saved(f.g);
@@ -79,9 +73,9 @@ void draw_rose(LowerFrame& f) {
     }
 }
 
-void draw_heading_bug(LowerFrame& f) {
+void draw_heading_bug(LowerFrame& f, const Inputs& in) {
     const module::ScopedState saved(f.g);
-    turn(f, to_f32(host::sv_get(host::AP_HEADING_DEG) - heading()));
+    turn(f, to_f32(in.ap_heading - in.heading));
     draw::Pen dashed = f.magenta2;
     dashed.SetDashStyle(draw::DashStyleDash);
     line_unsnapped(f.g, dashed, 0, 0, 0, -f.R);
@@ -102,21 +96,20 @@ void draw_aircraft_symbol(LowerFrame& f) {
     line_unsnapped(f.g, f.white3, px(f.xc - 6 * sx), tail, px(f.xc + 6 * sx), tail);
 }
 
-void draw_course_pointer(LowerFrame& f) {
-    const bool gps = gps_source();
-    const double H = heading();
+void draw_course_pointer(LowerFrame& f, const Inputs& in) {
+    const bool gps = in.gps_nav;
+    const double H = in.heading;
     double e;  // deviation bar offset, design pixels
     if (gps) {
-        // Pinned in the kept value too, until the next update recomputes it.
-        float& xtk = g_cross_track_nm;
+        float xtk = in.cross_track_nm;
         if (xtk > 5) xtk = 5;
         if (xtk < -5) xtk = -5;
         e = 8.25 * xtk;
     } else {
-        e = -0.33 * host::sv_get(host::NAV1_COURSE_DEVIATION);
+        e = -0.33 * in.nav1_deviation;
     }
-    const float c = gps ? to_f32(host::sv_get(host::GPS_DESIRED_TRACK_RAD) * host::DEG_PER_RAD - H)
-                        : to_f32(host::sv_get(host::NAV1_COURSE_DEG) - H);
+    const float c = gps ? to_f32(in.desired_track_rad * host::DEG_PER_RAD - H)
+                        : to_f32(in.nav1_course - H);
     const double sx = f.sx, sy = f.sy;
     const int R = f.R;
 
@@ -144,8 +137,8 @@ void draw_course_pointer(LowerFrame& f) {
 
         // The receiver's flag bit hides the TO/FROM triangle; it points toward
         // the head for TO and away from it for FROM.
-        if (!gps && (host::sv_geti(host::NAV1_FLAGS) & 0x80) == 0) {
-            const double to_from = host::sv_get(host::NAV1_TO_FROM);
+        if (!gps && (in.nav1_flags & 0x80) == 0) {
+            const double to_from = in.to_from;
             const int sign = to_from == -1 ? 1 : to_from == 1 ? -1 : 0;
             if (sign != 0) {
                 const int T = px(0.17 * R);
@@ -162,7 +155,7 @@ void draw_course_pointer(LowerFrame& f) {
         turn(f, c);
         const int x = px(e * sx);
         line_unsnapped(f.g, f.white3, x, -D, x, D);
-    } else if (host::sv_get(host::NAV1_SIGNAL) != 0) {
+    } else if (in.nav1_signal != 0) {
         const module::ScopedState saved(f.g);
         turn(f, c);
         const int x = px(-e * sx);
@@ -185,8 +178,8 @@ constexpr MarkerLetter kMarkers[] = {
 
 }  // namespace
 
-void draw_marker(LowerFrame& f) {
-    const int32_t marker = host::trunc_i32(host::sv_get(host::MARKER_BEACON));
+void draw_marker(LowerFrame& f, const Inputs& in) {
+    const int32_t marker = host::trunc_i32(in.marker);
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
     draw::SelectObject(f.dc, f.marker_font.handle);

@@ -25,11 +25,6 @@ using module::px;
 int32_t trend_prime = 1;
 float trend_end_time = 0;
 float trend_start_speed = 0;
-float speed_trend = 0;
-
-// Take-off speeds, kept until recomputed (flap angles between the two
-// tables keep the last ones).
-float v1 = 0, vr = 0, v2 = 0;
 
 void draw_scale(Frame& f, double ias) {
     const module::ScopedState saved(f.g);
@@ -51,8 +46,8 @@ void draw_scale(Frame& f, double ias) {
 
 // Red squares 8 pixels apart from the overspeed position upward; the lower
 // end sits 0.8 pixels per knot from the centre line.
-void draw_barber_pole(Frame& f, double ias) {
-    const float over_vmo_kt = to_f32(ias - host::sv_get(host::VMO_KT_X128) * host::KT_PER_VMO_RAW);
+void draw_barber_pole(Frame& f, const Inputs& in) {
+    const float over_vmo_kt = to_f32(in.ias - in.vmo_raw * host::KT_PER_VMO_RAW);
     const int x39 = f.x(39), x43 = f.x(43);
     for (int x = 0; x >= -888; x -= 8) {
         const double y = (0.8 * over_vmo_kt + x) * f.sy + f.yc;
@@ -60,8 +55,8 @@ void draw_barber_pole(Frame& f, double ias) {
     }
 }
 
-void draw_trend_vector(Frame& f) {
-    const float T = speed_trend;
+void draw_trend_vector(Frame& f, const Inputs& in) {
+    const float T = in.speed_trend;
     if (!(std::fabs(T) > 2)) return;
     const double x58 = 58 * f.sx;
     const double ye = f.yc - T * f.sy;
@@ -77,46 +72,24 @@ float table_speed(uint32_t dw, uint32_t dr, uint32_t slope, uint32_t base, doubl
     return to_f32(to_f32(dw * slope / dr + base) * f);
 }
 
-void compute_takeoff_speeds(uint32_t dw, uint32_t dr) {
-    double f = 1 + host::sv_get(host::ALTITUDE_FT) * 0.0002 * 0.16;
-    if (f > 1.16) f = 1.16;
-    const double flaps = host::sv_get(host::FLAP_ANGLE_DEG);
-    if (flaps <= 9) {
-        v1 = table_speed(dw, dr, 32, 124, f);
-        vr = table_speed(dw, dr, 37, 124, f);
-        v2 = table_speed(dw, dr, 33, 138, f);
-    }
-    if (flaps >= 19) {
-        v1 = table_speed(dw, dr, 31, 115, f);
-        vr = table_speed(dw, dr, 30, 117, f);
-        v2 = table_speed(dw, dr, 30, 127, f);
-    }
-}
-
-// The list while on the ground. The formula is defined only for weights above
-// 40000 (at 40000 it divides by zero, below it the unsigned differences wrap),
-// so with any other weight (including NaN or negative) there is no list.
-void draw_takeoff_speeds(Frame& f) {
-    const int32_t total = host::trunc_i32(host::named_get("serv_ac_peso_total"));
-    const int32_t maximum = host::trunc_i32(host::named_get("serv_ac_peso_max"));
-    if (total <= 40000 || maximum <= 40000) return;
+// The list while on the ground with usable weights.
+void draw_takeoff_speeds(Frame& f, const Inputs& in) {
     const int top = f.y(124);
     {
         // Covers the tape below the list.
         SmoothingOff off(f.g);
         f.g.FillRectangle(f.near_black, 0, top, f.x(43), px(f.H - top + f.sy));
     }
-    compute_takeoff_speeds(static_cast<uint32_t>(total) - 40000u, static_cast<uint32_t>(maximum) - 40000u);
     struct Row {
         double dy;
         const char* label;
         draw::COLORREF color;
         float value;
     };
-    const Row rows[] = {{0, "VT", TEXT_MAGENTA, v2 + 33},
-                        {13, "V2", TEXT_CYAN, v2},
-                        {26, "VR", TEXT_CYAN, vr},
-                        {39, "V1", TEXT_CYAN, v1}};
+    const Row rows[] = {{0, "VT", TEXT_MAGENTA, in.v2 + 33},
+                        {13, "V2", TEXT_CYAN, in.v2},
+                        {26, "VR", TEXT_CYAN, in.vr},
+                        {39, "V1", TEXT_CYAN, in.v1}};
     for (const Row& r : rows) {
         const int y = px(top + r.dy * f.sy);
         text_out(f, 0, y, r.label, r.color);
@@ -127,7 +100,22 @@ void draw_takeoff_speeds(Frame& f) {
 
 }  // namespace
 
-void sample_speed_trend() {
+void compute_takeoff_speeds(Inputs& in, uint32_t dw, uint32_t dr) {
+    double f = 1 + in.altitude * 0.0002 * 0.16;
+    if (f > 1.16) f = 1.16;
+    if (in.flap_angle <= 9) {
+        in.v1 = table_speed(dw, dr, 32, 124, f);
+        in.vr = table_speed(dw, dr, 37, 124, f);
+        in.v2 = table_speed(dw, dr, 33, 138, f);
+    }
+    if (in.flap_angle >= 19) {
+        in.v1 = table_speed(dw, dr, 31, 115, f);
+        in.vr = table_speed(dw, dr, 30, 117, f);
+        in.v2 = table_speed(dw, dr, 30, 127, f);
+    }
+}
+
+void sample_speed_trend(Inputs& in) {
     const double clock = host::sv_val(host::SIM_CLOCK_S);
     // An interval ending at a clock that is not a number, or beyond the
     // kept single-precision time, would never close and the trend would
@@ -140,19 +128,18 @@ void sample_speed_trend() {
     }
     if (clock > trend_end_time) {
         trend_prime = 1;
-        speed_trend = to_f32((host::sv_val(host::IAS_KT) - trend_start_speed) * 2 * 5);
+        in.speed_trend = to_f32((host::sv_val(host::IAS_KT) - trend_start_speed) * 2 * 5);
     }
 }
 
-void draw_speed_tape(Frame& f) {
-    const double ias = host::sv_get(host::IAS_KT);
-    draw_scale(f, ias);
-    draw_barber_pole(f, ias);
-    draw_trend_vector(f);
-    if (host::sv_get(host::ON_GROUND) != 0) draw_takeoff_speeds(f);
+void draw_speed_tape(Frame& f, const Inputs& in) {
+    draw_scale(f, in.ias);
+    draw_barber_pole(f, in);
+    draw_trend_vector(f, in);
+    if (in.takeoff_list) draw_takeoff_speeds(f, in);
 }
 
-void draw_speed_index(Frame& f) {
+void draw_speed_index(Frame& f, const Inputs& in) {
     const PointF index[] = {pt(f.x(43), f.yc), pt(f.x(53), px(f.yc - 4 * f.sy)),
                             pt(53 * f.sx, px(f.yc + 4 * f.sy))};
     f.g.DrawPolygon(f.white2, index, 3);
@@ -162,7 +149,7 @@ void draw_speed_index(Frame& f) {
     // beyond the tape's ends.
     const module::ScopedState saved(f.g);
     f.g.TranslateTransform(
-        0, to_f32(1.7 * f.sy * (host::sv_get(host::IAS_KT) - host::sv_get(host::AP_SPEED_KT))));
+        0, to_f32(1.7 * f.sy * (in.ias - in.ap_speed)));
     struct Corner {
         double x, dy;
     };

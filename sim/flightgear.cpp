@@ -26,8 +26,8 @@ constexpr double PSI_TO_PSF = 144;
 constexpr double CDI = 127;        // full-scale needle units
 
 // FlightGear property -> sim variable, with the conversion to the raw form
-// of the catalogue. Variables FlightGear gives none of keep the scenario's
-// values (the c172p has no N1 or N2: the scenario's engines stay).
+// of the catalogue. Flight-state variables FlightGear gives no value for are
+// absent while the link receives (see kClasses).
 const Row kTable[] = {
     // Air data and attitude
     {"/instrumentation/airspeed-indicator/indicated-speed-kt", IAS_KT, C::Linear, 1, 0, -50, 1000},
@@ -64,13 +64,22 @@ const Row kTable[] = {
     {"/instrumentation/nav[0]/gs-in-range", GLIDE_SLOPE_FLAG, C::Flag},
     {"/instrumentation/nav[0]/in-range", NAV1_SIGNAL, C::Flag},
     {"/instrumentation/nav[0]/to-flag", NAV1_TO_FROM, C::ToFrom},
+    {"/instrumentation/nav[0]/from-flag", NAV1_TO_FROM, C::Input, 1, 0, 0, 1, "from"},
     {"/instrumentation/nav[0]/nav-id", NAV1_IDENT, C::Text},
-    {"/instrumentation/dme/indicated-distance-nm", NAV1_DME_NM, C::Linear, 1, 0, 0, 500},
+    // FlightGear's bearing to the station (true), less the true heading: the
+    // relative bearing, while the station is received.
+    {"/instrumentation/nav[0]/heading-deg", NAV1_BEARING_DEG, C::Input, 1, 0, -360, 360, "nav1-brg"},
+    {"/orientation/heading-deg", NAV1_BEARING_DEG, C::Input, 1, 0, -360, 360, "hdg-true"},
+    {"/orientation/heading-deg", NAV2_BEARING_DEG, C::Input, 1, 0, -360, 360, "hdg-true"},
+    // The DME distance only while FlightGear's DME receives a station.
+    {"/instrumentation/dme/indicated-distance-nm", NAV1_DME_NM, C::Input, 1, 0, 0, 500, "dme-nm"},
+    {"/instrumentation/dme/in-range", NAV1_DME_NM, C::Input, 1, 0, 0, 1, "dme-in"},
     // NAV 2
     {"/instrumentation/nav[1]/frequencies/selected-mhz", NAV2_ACTIVE, C::Bcd, 1, 0, 100, 199.995},
     {"/instrumentation/nav[1]/frequencies/standby-mhz", NAV2_STANDBY, C::Bcd, 1, 0, 100, 199.995},
     {"/instrumentation/nav[1]/in-range", NAV2_SIGNAL, C::Flag},
     {"/instrumentation/nav[1]/nav-id", NAV2_IDENT, C::Text},
+    {"/instrumentation/nav[1]/heading-deg", NAV2_BEARING_DEG, C::Input, 1, 0, -360, 360, "nav2-brg"},
     // ADF
     {"/instrumentation/adf/frequencies/selected-khz", ADF_ACTIVE_HUNDREDS_TENS_UNITS, C::AdfLow, 1, 0, 100, 1799.9},
     {"/instrumentation/adf/frequencies/selected-khz", ADF_ACTIVE_THOUSANDS_TENTHS, C::AdfHigh, 1, 0, 100, 1799.9},
@@ -104,7 +113,10 @@ const Row kTable[] = {
     {"/gear/gear[1]/position-norm", GEAR_LEFT, C::Linear, 16383, 0, 0, 1},
     {"/gear/gear[2]/position-norm", GEAR_RIGHT, C::Linear, 16383, 0, 0, 1},
     {"/controls/flight/flaps", FLAP_HANDLE, C::Linear, 16383, 0, 0, 1},
+    {"/surface-positions/flap-pos-norm", FLAP_ANGLE_DEG, C::Input, 1, 0, 0, 1, "flap"},
     {"/controls/gear/brake-parking", PARKING_BRAKE, C::Linear, 1, 0, 0, 1},
+    {"/controls/gear/brake-left", BRAKE_LEFT, C::Linear, 32767, 0, 0, 1},
+    {"/controls/gear/brake-right", BRAKE_RIGHT, C::Linear, 32767, 0, 0, 1},
     // Engines: temperatures from Fahrenheit to Rankine, pressures from psi
     // to pounds per square foot.
     {"/engines/engine[0]/n1", ENG1_N1, C::Linear, 1, 0, 0, 150},
@@ -117,10 +129,19 @@ const Row kTable[] = {
     {"/engines/engine[1]/oil-temperature-degf", ENG2_OIL_TEMP_R, C::Linear, 1, F_TO_R, -100, 600},
     {"/engines/engine[1]/oil-pressure-psi", ENG2_OIL_PRESS_PSF, C::Linear, PSI_TO_PSF, 0, 0, 500},
     {"/engines/engine[1]/egt-degf", ENG2_EGT_R, C::Linear, 1, F_TO_R, -100, 3000},
-    // Fuel, left and right tanks
+    {"/engines/engine[0]/fuel-flow_pph", ENG1_FUEL_FLOW_PPH, C::Linear, 1, 0, 0, 100000},
+    {"/engines/engine[1]/fuel-flow_pph", ENG2_FUEL_FLOW_PPH, C::Linear, 1, 0, 0, 100000},
+    {"/controls/engines/engine[0]/throttle", ENG1_THRUST_COMMAND, C::Linear, 1, 0, -1, 1},
+    {"/controls/engines/engine[1]/throttle", ENG2_THRUST_COMMAND, C::Linear, 1, 0, -1, 1},
+    // An aircraft with one engine among alternatives (the c172p's 160 and
+    // 180 hp engines) names the one it flies; the other is no second engine.
+    {"/controls/engines/active-engine", ENG2_N1, C::Input, 1, 0, -1, 63, "active-engine"},
+    // Fuel: FlightGear's pounds, held as gallons of the profile's fuel weight
+    // so that the tanks times 306 give FlightGear's pounds back.
     {"/consumables/fuel/total-fuel-lbs", FUEL_TOTAL_LB, C::Linear, 1, 0, 0, 200000},
-    {"/consumables/fuel/tank[0]/level-gal_us", FUEL_LEFT_GAL, C::Linear, 1, 0, 0, 20000},
-    {"/consumables/fuel/tank[1]/level-gal_us", FUEL_RIGHT_GAL, C::Linear, 1, 0, 0, 20000},
+    {"/consumables/fuel/tank[0]/level-lbs", FUEL_LEFT_GAL, C::Input, 1, 0, 0, 200000, "tank0"},
+    {"/consumables/fuel/tank[1]/level-lbs", FUEL_RIGHT_GAL, C::Input, 1, 0, 0, 200000, "tank1"},
+    {"/consumables/fuel/tank[2]/level-lbs", FUEL_CENTRE_GAL, C::Input, 1, 0, 0, 200000, "tank2"},
     // Lights
     {"/controls/lighting/nav-lights", NAV_LIGHTS, C::Flag},
     {"/controls/lighting/beacon", BEACON_LIGHTS, C::Flag},
@@ -129,16 +150,16 @@ const Row kTable[] = {
     {"/controls/lighting/landing-lights", LANDING_LIGHTS, C::Flag},
 };
 
-// What the panels change, in the order of cockpit-in.xml.
+// What the panels may set in FlightGear.
 const char* const kSent[] = {
     "/autopilot/settings/heading-bug-deg",
     "/autopilot/settings/target-altitude-ft",
     "/autopilot/settings/target-speed-kt",
     "/autopilot/settings/vertical-speed-fpm",
     "/instrumentation/nav[0]/radials/selected-deg",
-    "/autopilot/locks/heading",
-    "/autopilot/locks/altitude",
-    "/autopilot/locks/speed",
+    kHeadingLock,
+    kAltitudeLock,
+    kSpeedLock,
     "/instrumentation/nav[0]/frequencies/selected-mhz",
     "/instrumentation/nav[0]/frequencies/standby-mhz",
     "/instrumentation/nav[1]/frequencies/selected-mhz",
@@ -152,14 +173,177 @@ const char* const kSent[] = {
     "/instrumentation/altimeter/setting-inhg",
 };
 
-// The panel modes each lock is made of (APPR sets both).
-struct LockModes {
-    const char* node;
-    uint32_t vars[4];
-};
-const LockModes kLockModes[] = {
-    {"/autopilot/locks/heading", {AP_ENGAGED, AP_NAV_HOLD, AP_HDG_HOLD, AP_APPR_HOLD}},
-    {"/autopilot/locks/altitude", {AP_ENGAGED, AP_ALT_HOLD, AP_APPR_HOLD, 0}},
+using K = Kind;
+constexpr double kZeroC = 491.67;     // degrees Rankine: reads 0 C, no temperature at all
+constexpr double kNoAlertPsf = 3312;  // 23 psi: the lowest oil pressure that raises no warning
+constexpr double kPumpPsf = 28800;    // 200 psi: the lowest hydraulic and brake pressure without a message
+constexpr double kFuelPsf = 720;      // 5 psi: the lowest fuel pressure without a caution
+
+// Every catalogue variable by kind, with the absent form of each flight
+// state: the displays' own no-data form where they have one (dashes for a
+// DME out of 0..999, an empty summary, no FMS data), else a value that
+// shows nothing happening and raises no message.
+const VarClass kClasses[] = {
+    {UTC_HOURS, K::FlightState, 0, "00 hours"},
+    {UTC_MINUTES, K::FlightState, 0, "00 minutes"},
+    {PANEL_LIGHTS, K::FlightState, 0, "panel lights off (day pictures)"},
+    {STROBE_LIGHTS, K::FlightState, 0, "off"},
+    {LANDING_LIGHTS, K::FlightState, 0, "off"},
+    {ADF_ACTIVE_HUNDREDS_TENS_UNITS, K::FlightState, 0, "0000.0"},
+    {ADF_ACTIVE_THOUSANDS_TENTHS, K::FlightState, 0, "0000.0"},
+    {ADF_IDENT, K::FlightState, 0, "no identifier"},
+    {ADF_SIGNAL, K::FlightState, 0, "no station: dashes"},
+    {COM1_ACTIVE, K::FlightState, 0, "100.00"},
+    {NAV1_ACTIVE, K::FlightState, 0, "100.00"},
+    {NAV2_ACTIVE, K::FlightState, 0, "100.00"},
+    {NAV1_DME_NM, K::FlightState, -1, "\"- - -\" (a distance outside 0 to 999)"},
+    {NAV2_DME_NM, K::FlightState, -1, "\"- - -\" (a distance outside 0 to 999)"},
+    {TRANSPONDER_CODE, K::FlightState, 0, "0000"},
+    {ADF_BEARING_DEG, K::FlightState, 90, "needle parked at 90 degrees, as FlightGear parks it"},
+    {NAV1_COURSE_DEVIATION, K::FlightState, 0, "centred"},
+    {NAV1_GLIDE_SLOPE_DEVIATION, K::FlightState, 0, "centred"},
+    {GLIDE_SLOPE_FLAG, K::FlightState, 0, "no glide-slope pointer"},
+    {NAV1_COURSE_DEG, K::FlightState, 0, "course 000"},
+    {NAV1_FLAGS, K::FlightState, 0, "no flags"},
+    {NAV1_IDENT, K::FlightState, 0, "no identifier"},
+    {NAV1_SIGNAL, K::FlightState, 0, "no signal: dashes"},
+    {NAV2_IDENT, K::FlightState, 0, "no identifier"},
+    {NAV2_SIGNAL, K::FlightState, 0, "no signal: dashes"},
+    {NAV2_BEARING_DEG, K::FlightState, 90, "pointer parked at 90 degrees (the display always draws it)"},
+    {ON_GROUND, K::FlightState, 0, "in the air"},
+    {IAS_KT, K::FlightState, 0, "0 kt"},
+    {VMO_KT_X128, K::Constant, 0, ""},
+    {MACH_X20480, K::FlightState, 0, "Mach 0"},
+    {SLIP_SKID, K::FlightState, 0, "centred"},
+    {ALTITUDE_FT, K::FlightState, 0, "0 ft"},
+    {BARO_HPA, K::FlightState, 1013.25, "standard"},
+    {BARO_INHG, K::FlightState, 29.92, "standard"},
+    {PITCH_DEG, K::FlightState, 0, "level"},
+    {BANK_DEG, K::FlightState, 0, "level"},
+    {HEADING_DEG, K::FlightState, 0, "000"},
+    {HEADING_READOUT_DEG, K::FlightState, 0, "000"},
+    {AP_ENGAGED, K::FlightState, 0, "lamp off"},
+    {AP_NAV_HOLD, K::FlightState, 0, "lamp off"},
+    {AP_HDG_HOLD, K::FlightState, 0, "lamp off"},
+    {AP_HEADING_DEG, K::FlightState, 0, "000, as FlightGear reads a property it has not set"},
+    {AP_ALT_HOLD, K::FlightState, 0, "lamp off"},
+    {AP_ALTITUDE_FT, K::FlightState, 0, "0 ft, as FlightGear reads a property it has not set"},
+    {AP_APPR_HOLD, K::FlightState, 0, "lamp off"},
+    {AP_BC_HOLD, K::FlightState, 0, "lamp off (the generic autopilot has no back course)"},
+    {YAW_DAMPER, K::FlightState, 0, "lamp off (no yaw damper)"},
+    {AP_SPEED_HOLD, K::FlightState, 0, "lamp off"},
+    {AP_SPEED_KT, K::FlightState, 0, "0 kt, as FlightGear reads a property it has not set"},
+    {AP_MACH_HOLD, K::FlightState, 0, "lamp off (no Mach hold)"},
+    {AP_MACH, K::FlightState, 0, "Mach 0"},
+    {AP_VS_FPM, K::FlightState, 0, "0 fpm, as FlightGear reads a property it has not set"},
+    {PANEL_POWER_OFF, K::FlightState, 0, "powered"},
+    {FUEL_RIGHT_GAL, K::FlightState, 0, "0 lb"},
+    {FUEL_LEFT_GAL, K::FlightState, 0, "0 lb"},
+    {FUEL_CENTRE_GAL, K::FlightState, 0, "0 lb"},
+    {FUEL_LB_PER_GAL, K::Constant, 0, ""},
+    {FUEL_CROSSFLOW, K::FlightState, 0, "closed"},
+    {BRAKE_LEFT, K::FlightState, 0, "released"},
+    {BRAKE_RIGHT, K::FlightState, 0, "released"},
+    {PARKING_BRAKE, K::FlightState, 0, "released"},
+    {SPOILERS_ARMED, K::FlightState, 0, "not armed"},
+    {SPOILER_LEFT, K::FlightState, 0, "retracted"},
+    {SPOILER_RIGHT, K::FlightState, 0, "retracted"},
+    {FLAP_HANDLE, K::FlightState, 0, "up"},
+    {GEAR_CENTRE, K::FlightState, 0, "no gear summary (all three 0)"},
+    {GEAR_LEFT, K::FlightState, 0, "no gear summary (all three 0)"},
+    {GEAR_RIGHT, K::FlightState, 0, "no gear summary (all three 0)"},
+    {SAT_C, K::FlightState, 0, "0 C"},
+    {WIND_SPEED_KT, K::FlightState, 0, "calm"},
+    {WIND_FROM_DEG, K::FlightState, 0, "calm"},
+    {TAT_C_X256, K::FlightState, 0, "0 C"},
+    {MARKER_BEACON, K::FlightState, 0, "none"},
+    {BEACON_LIGHTS, K::FlightState, 0, "off"},
+    {TAXI_LIGHTS, K::FlightState, 0, "off"},
+    {ENG1_OIL_TEMP_R, K::FlightState, kZeroC, "0 C"},
+    {ENG1_OIL_PRESS_PSF, K::FlightState, kNoAlertPsf, "23 psi, no warning"},
+    {ENG1_FUEL_FLOW_PPH, K::FlightState, 0, "0 pph"},
+    {ENG2_OIL_TEMP_R, K::FlightState, kZeroC, "0 C"},
+    {ENG2_OIL_PRESS_PSF, K::FlightState, kNoAlertPsf, "23 psi, no warning"},
+    {ENG2_FUEL_FLOW_PPH, K::FlightState, 0, "0 pph"},
+    {NAV1_BEARING_DEG, K::FlightState, 0, "course direct leaves the course alone"},
+    {VERTICAL_SPEED_FPS, K::FlightState, 0, "level"},
+    {ENG1_THRUST_COMMAND, K::FlightState, 0, "chevron at 0"},
+    {GEN1_ON, K::FlightState, 1, "no generator message"},
+    {ENG1_EGT_R, K::FlightState, kZeroC, "0 C"},
+    {ENG2_THRUST_COMMAND, K::FlightState, 0, "chevron at 0"},
+    {GEN2_ON, K::FlightState, 1, "no generator message"},
+    {ENG2_EGT_R, K::FlightState, kZeroC, "0 C"},
+    {SIM_CLOCK_S, K::Cockpit, 0, ""},
+    {HEIGHT_AGL_M, K::FlightState, 0, "0 ft"},
+    {COM1_STANDBY, K::FlightState, 0, "100.00"},
+    {NAV_LIGHTS, K::FlightState, 0, "off"},
+    {LOGO_LIGHTS, K::FlightState, 0, "off"},
+    {WING_LIGHTS, K::FlightState, 0, "off"},
+    {RECOGNITION_LIGHTS, K::FlightState, 0, "off"},
+    {ENG1_N1, K::FlightState, 0, "0.0"},
+    {ENG1_N2, K::FlightState, 0, "0.0"},
+    {ENG1_ITT_R, K::FlightState, kZeroC, "0 C"},
+    {ENG1_VIBRATION, K::FlightState, 0, "0.0"},
+    {ENG2_N1, K::FlightState, 0, "0.0"},
+    {ENG2_N2, K::FlightState, 0, "0.0"},
+    {ENG2_ITT_R, K::FlightState, kZeroC, "0 C"},
+    {ENG2_VIBRATION, K::FlightState, 0, "0.0"},
+    {HYD1_PRESS_PSF, K::FlightState, kPumpPsf, "200 psi, no message"},
+    {HYD1_QUANTITY, K::FlightState, 0, "0"},
+    {HYD2_PRESS_PSF, K::FlightState, kPumpPsf, "200 psi, no message"},
+    {HYD2_QUANTITY, K::FlightState, 0, "0"},
+    {HYD3_PRESS_PSF, K::FlightState, kPumpPsf, "200 psi, no message"},
+    {HYD3_QUANTITY, K::FlightState, 0, "0"},
+    {DISPLAY_POWER, K::Cockpit, 0, ""},
+    {ELEVATOR, K::FlightState, 0, "neutral"},
+    {ELEVATOR_TRIM_RAD, K::FlightState, 0, "neutral"},
+    {AILERON, K::FlightState, 0, "neutral"},
+    {AILERON_TRIM_RAD, K::FlightState, 0, "neutral"},
+    {RUDDER, K::FlightState, 0, "neutral"},
+    {RUDDER_TRIM_RAD, K::FlightState, 0, "neutral"},
+    {FUEL_TOTAL_LB, K::FlightState, 0, "0 lb"},
+    {FD_ON, K::FlightState, 0, "no flight director (FD has no effect)"},
+    {FD_PITCH_DEG, K::FlightState, 0, "no command"},
+    {FD_BANK_DEG, K::FlightState, 0, "no command"},
+    {GROUND_SPEED_MS, K::FlightState, 0, "0 kt"},
+    {GPS_WP_DISTANCE_M, K::FlightState, 0, "no FMS data: dashes"},
+    {GPS_CROSS_TRACK_M, K::FlightState, 0, "no FMS data: dashes"},
+    {GPS_DESIRED_TRACK_RAD, K::FlightState, 0, "no FMS data: dashes"},
+    {GPS_WP_IDENT, K::FlightState, 0, "no FMS data: dashes"},
+    {GPS_DRIVES_NAV, K::Cockpit, 0, ""},
+    {NAV1_TO_FROM, K::FlightState, 0, "no TO/FROM mark"},
+    {ENTRY_DOOR_OPEN, K::FlightState, 0, "closed"},
+    {COM2_ACTIVE, K::FlightState, 0, "100.00"},
+    {COM2_STANDBY, K::FlightState, 0, "100.00"},
+    {NAV1_STANDBY, K::FlightState, 0, "100.00"},
+    {NAV2_STANDBY, K::FlightState, 0, "100.00"},
+    {COM1_SELECTED, K::Cockpit, 0, ""},
+    {COM2_SELECTED, K::Cockpit, 0, ""},
+    {COM_BOTH_SELECTED, K::Cockpit, 0, ""},
+    {NAV1_AUDIO, K::Cockpit, 0, ""},
+    {NAV2_AUDIO, K::Cockpit, 0, ""},
+    {DME_AUDIO, K::Cockpit, 0, ""},
+    {ADF_AUDIO, K::Cockpit, 0, ""},
+    {MARKER_AUDIO, K::Cockpit, 0, ""},
+    {ENG1_FIRE, K::FlightState, 0, "no fire"},
+    {ENG2_FIRE, K::FlightState, 0, "no fire"},
+    {STANDBY_HYD_PUMP_LEFT, K::FlightState, 0, "off"},
+    {STANDBY_HYD_PUMP_RIGHT, K::FlightState, 0, "off"},
+    {FUEL_PRESS_LEFT_PSF, K::FlightState, kFuelPsf, "5 psi, no caution"},
+    {FUEL_PRESS_RIGHT_PSF, K::FlightState, kFuelPsf, "5 psi, no caution"},
+    {ANTI_ICE, K::FlightState, 0, "off"},
+    {FLAP_ANGLE_DEG, K::FlightState, 0, "0 degrees"},
+    {BRAKE_ACCUMULATOR_PSF, K::FlightState, kPumpPsf, "200 psi, no message"},
+    {BLEED_MODE, K::FlightState, 0, "AUTO"},
+    {STRUCTURAL_ICE, K::FlightState, 0, "no ice"},
+    {APU_SPEED, K::FlightState, 0, "APU off"},
+    {APU_FUEL_VALVE, K::FlightState, 0, "closed"},
+    {APU_FIRE, K::FlightState, 0, "no fire"},
+    {CABIN_ALTITUDE_FT, K::FlightState, 0, "0 ft"},
+    {CABIN_CLIMB_FPS, K::FlightState, 0, "0"},
+    {CABIN_DIFFERENTIAL_PSI, K::FlightState, 0, "0"},
+    {NO_SMOKING_SIGN, K::FlightState, 1, "no memo"},
+    {SEAT_BELT_SIGN, K::FlightState, 1, "no memo"},
 };
 
 constexpr size_t kMaxLine = 8192;
@@ -248,8 +432,12 @@ bool convert(const Row& r, std::string_view f, Value& v, std::string& what) {
     if (r.conv == C::Flag || r.conv == C::ToFrom || r.conv == C::MarkerIs) {
         if (!truth(f, x)) return what = "not a flag " + show(f), false;
         if (r.conv == C::Flag) v.number = x;
-        if (r.conv == C::ToFrom) v.number = x != 0 ? 1 : -1;
+        if (r.conv == C::ToFrom) v.number = x != 0 ? 1 : 0;
         if (r.conv == C::MarkerIs) v.number = x != 0 ? r.factor : 0;
+        return true;
+    }
+    if (r.conv == C::Input && (f == "true" || f == "false")) {
+        v.number = f == "true";
         return true;
     }
     if (!number(f, x)) return what = "not a number " + show(f), false;
@@ -285,7 +473,6 @@ struct Layout {
     std::vector<std::string> columns;            // time first
     std::vector<size_t> column_of_row;           // by row
     std::vector<std::string> sent;
-    std::vector<size_t> sent_column;             // column of each sent property
     Layout() {
         columns.push_back(kTimeNode);
         for (const Row& r : kTable) {
@@ -293,10 +480,7 @@ struct Layout {
             column_of_row.push_back(static_cast<size_t>(it - columns.begin()));
             if (it == columns.end()) columns.push_back(r.node);
         }
-        for (const char* s : kSent) {
-            sent.push_back(s);
-            sent_column.push_back(static_cast<size_t>(std::find(columns.begin(), columns.end(), s) - columns.begin()));
-        }
+        for (const char* s : kSent) sent.push_back(s);
     }
 };
 
@@ -345,34 +529,7 @@ std::string squawk(int32_t raw) {
     return std::to_string(((u >> 12) & 7u) * 1000 + ((u >> 8) & 7u) * 100 + ((u >> 4) & 7u) * 10 + (u & 7u));
 }
 
-bool on(const Host& host, uint32_t var) { return host.real(var) != 0.0; }
-
-// The generic autopilot's locks from the panel's modes. A mode button
-// alone engages the autopilot, as FlightGear knows no autopilot without a
-// lock; AP DISC (or AP ENG off) releases every lock. A lock of FlightGear's
-// own that the panel has no button for stays; AP ENG with no mode selected
-// engages the wing leveller and the vertical-speed hold.
-std::string mode_lock(const Host& host, bool ap_changed, const std::string& last, const char* mode_a, bool a,
-                      const char* mode_b, bool b, const char* basic) {
-    if (ap_changed && !on(host, AP_ENGAGED)) return "";
-    if (a) return mode_a;
-    if (b) return mode_b;
-    if (last == mode_a || last == mode_b) return on(host, AP_ENGAGED) ? basic : "";
-    if (!last.empty()) return last;
-    return ap_changed ? basic : "";
-}
-
-std::string encode(const Host& host, const std::string& node, const std::set<uint32_t>& changed,
-                   const std::string& last) {
-    const bool ap_changed = changed.count(AP_ENGAGED) != 0;
-    if (node == "/autopilot/locks/heading")
-        return mode_lock(host, ap_changed, last, "nav1-hold", on(host, AP_APPR_HOLD) || on(host, AP_NAV_HOLD),
-                         "dg-heading-hold", on(host, AP_HDG_HOLD), "wing-leveler");
-    if (node == "/autopilot/locks/altitude")
-        return mode_lock(host, ap_changed, last, "gs1-hold", on(host, AP_APPR_HOLD), "altitude-hold",
-                         on(host, AP_ALT_HOLD), "vertical-speed-hold");
-    if (node == "/autopilot/locks/speed")
-        return on(host, AP_SPEED_HOLD) ? (last.empty() ? "speed-with-throttle" : last) : "";
+std::string encode(const Host& host, const std::string& node) {
     if (node == "/instrumentation/adf/frequencies/selected-khz") return adf_khz(host);
     for (const Row& r : kTable) {
         if (node != r.node) continue;
@@ -383,7 +540,78 @@ std::string encode(const Host& host, const std::string& node, const std::set<uin
     return "";
 }
 
+double wrap360(double a) {
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+double flap_angle(const Profile& p, double pos) {
+    if (p.flaps.empty()) return 0;
+    if (pos <= p.flaps.front().first) return p.flaps.front().second;
+    for (size_t i = 1; i < p.flaps.size(); ++i) {
+        const auto& [x0, y0] = p.flaps[i - 1];
+        const auto& [x1, y1] = p.flaps[i];
+        if (pos <= x1) return x1 > x0 ? y0 + (y1 - y0) * (pos - x0) / (x1 - x0) : y1;
+    }
+    return p.flaps.back().second;
+}
+
+// The values that take more than one property or the profile.
+void derive(std::map<uint32_t, Value>& values, const std::map<std::string, double>& in, const Profile& profile) {
+    auto input = [&](const char* name) -> const double* {
+        const auto it = in.find(name);
+        return it == in.end() ? nullptr : &it->second;
+    };
+    auto set = [&](uint32_t var, double v) {
+        Value x;
+        x.number = v;
+        values[var] = x;
+    };
+    auto received = [&](uint32_t signal) { return values.count(signal) && values.at(signal).number > 0; };
+    const double* dme_in = input("dme-in");
+    if (const double* nm = input("dme-nm"); nm && dme_in && *dme_in != 0) set(NAV1_DME_NM, *nm);
+    if (const double* hdg = input("hdg-true")) {
+        if (const double* b = input("nav1-brg"); b && received(NAV1_SIGNAL)) set(NAV1_BEARING_DEG, wrap360(*b - *hdg));
+        if (const double* b = input("nav2-brg"); b && received(NAV2_SIGNAL)) set(NAV2_BEARING_DEG, wrap360(*b - *hdg));
+    }
+    if (const double* from = input("from"); from && *from != 0 && values.count(NAV1_TO_FROM) &&
+                                            values.at(NAV1_TO_FROM).number == 0)
+        set(NAV1_TO_FROM, -1);
+    if (const double* pos = input("flap")) set(FLAP_ANGLE_DEG, flap_angle(profile, *pos));
+    if (profile.fuel_lb_per_gal > 0 && std::isfinite(profile.fuel_lb_per_gal)) {
+        const std::pair<const char*, uint32_t> tanks[] = {
+            {"tank0", FUEL_LEFT_GAL}, {"tank1", FUEL_RIGHT_GAL}, {"tank2", FUEL_CENTRE_GAL}};
+        for (const auto& [name, var] : tanks)
+            if (const double* lb = input(name)) set(var, *lb / profile.fuel_lb_per_gal);
+    }
+    // One engine among alternatives: FlightGear's engine k is the left
+    // engine, and there is no right engine.
+    if (const double* active = input("active-engine"); active && *active >= 0) {
+        const std::pair<uint32_t, uint32_t> engines[] = {
+            {ENG1_N1, ENG2_N1},
+            {ENG1_N2, ENG2_N2},
+            {ENG1_ITT_R, ENG2_ITT_R},
+            {ENG1_VIBRATION, ENG2_VIBRATION},
+            {ENG1_OIL_TEMP_R, ENG2_OIL_TEMP_R},
+            {ENG1_OIL_PRESS_PSF, ENG2_OIL_PRESS_PSF},
+            {ENG1_FUEL_FLOW_PPH, ENG2_FUEL_FLOW_PPH},
+            {ENG1_EGT_R, ENG2_EGT_R},
+            {ENG1_THRUST_COMMAND, ENG2_THRUST_COMMAND},
+        };
+        for (const auto& [left, right] : engines) {
+            if (*active == 1) {
+                if (values.count(right))
+                    values[left] = values[right];
+                else
+                    values.erase(left);
+            }
+            values.erase(right);
+        }
+    }
+}
+
 }  // namespace
+
 
 const Row* table(size_t* count) {
     *count = sizeof kTable / sizeof kTable[0];
@@ -391,9 +619,16 @@ const Row* table(size_t* count) {
 }
 
 const std::vector<std::string>& columns() { return layout().columns; }
-const std::vector<std::string>& sent_columns() { return layout().sent; }
+const std::vector<std::string>& sent_properties() { return layout().sent; }
 
-Reading read_line(std::string_view line) {
+Profile profile_of(const Host& host) {
+    Profile p;
+    const double density = host.real(FUEL_LB_PER_GAL);
+    if (std::isfinite(density) && density > 0) p.fuel_lb_per_gal = density;
+    return p;
+}
+
+Reading read_line(std::string_view line, const Profile& profile) {
     Reading out;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.size() > kMaxLine) return out.error = "line longer than " + std::to_string(kMaxLine) + " bytes", out;
@@ -413,6 +648,7 @@ Reading read_line(std::string_view line) {
     }
     // Rows that share a variable (markers, the autopilot's locks) combine:
     // the largest value stands.
+    std::map<std::string, double> inputs;
     size_t count = 0;
     const Row* rows = table(&count);
     for (size_t i = 0; i < count; ++i) {
@@ -429,10 +665,53 @@ Reading read_line(std::string_view line) {
             if (out.problems.empty() || out.problems.back().column != col) out.problems.push_back({col, what});
             continue;
         }
+        if (r.conv == C::Input) {
+            inputs[r.text] = v.number;
+            continue;
+        }
         auto [it, added] = out.values.emplace(r.var, v);
         if (!added && !v.is_text) it->second.number = std::max(it->second.number, v.number);
     }
+    derive(out.values, inputs, profile);
     return out;
+}
+
+const VarClass* classes(size_t* count) {
+    *count = sizeof kClasses / sizeof kClasses[0];
+    return kClasses;
+}
+
+const VarClass* class_of(uint32_t var) {
+    for (const VarClass& c : kClasses)
+        if (c.var == var) return &c;
+    return nullptr;
+}
+
+std::vector<uint32_t> absent_vars(const Reading& r) {
+    std::set<uint32_t> bad;
+    const Layout& l = layout();
+    for (const Problem& p : r.problems)
+        for (size_t i = 0; i < sizeof kTable / sizeof kTable[0]; ++i)
+            if (l.column_of_row[i] == p.column) bad.insert(kTable[i].var);
+    std::vector<uint32_t> out;
+    for (const VarClass& c : kClasses)
+        if (c.kind == Kind::FlightState && !r.values.count(c.var) && !bad.count(c.var)) out.push_back(c.var);
+    return out;
+}
+
+Value absent_value(uint32_t var, const Host& host) {
+    Value v;
+    const host::SimVarInfo* info = host::simvar_info(var);
+    if (info && info->form == host::Form::Text) {
+        v.is_text = true;
+        return v;
+    }
+    // Course direct turns the course by this bearing less the course plus
+    // the heading: with no station it turns it by nothing.
+    if (var == NAV1_BEARING_DEG) return v.number = host.real(NAV1_COURSE_DEG) - host.real(HEADING_DEG), v;
+    const VarClass* c = class_of(var);
+    v.number = c ? c->absent : 0;
+    return v;
 }
 
 void apply(Host& host, const std::map<uint32_t, Value>& values, const std::set<uint32_t>& skip) {
@@ -474,26 +753,128 @@ std::vector<uint32_t> sent_vars_of_key(uint32_t key) {
     return out;
 }
 
-std::string send_line(const Host& host, const std::set<uint32_t>& changed, const std::vector<std::string>& last) {
+Locks locks_of(const Reading& r, const Locks& before) {
+    Locks out = before;
     const Layout& l = layout();
-    std::string line;
-    for (size_t s = 0; s < l.sent.size(); ++s) {
-        const std::string& node = l.sent[s];
-        const size_t col = l.sent_column[s];
-        bool mine = col >= last.size();
-        for (size_t i = 0; i < sizeof kTable / sizeof kTable[0] && !mine; ++i)
-            if (l.column_of_row[i] == col && changed.count(kTable[i].var)) mine = true;
-        // A lock also follows the modes that decide it beyond its own rows.
-        for (const LockModes& m : kLockModes)
-            if (node == m.node)
-                for (uint32_t v : m.vars) mine = mine || changed.count(v);
-        const std::string previous = col < last.size() ? last[col] : "";
-        // An empty number would be taken as 0: send the cockpit's own.
-        if (previous.empty() && node.rfind("/autopilot/locks/", 0) != 0) mine = true;
-        if (s) line += ',';
-        line += mine ? encode(host, node, changed, previous) : previous;
+    auto field = [&](const char* node, std::string& to) {
+        const size_t col = static_cast<size_t>(std::find(l.columns.begin(), l.columns.end(), node) - l.columns.begin());
+        if (col >= r.fields.size()) return;
+        for (const Problem& p : r.problems)
+            if (p.column == col) return;
+        to = r.fields[col];
+    };
+    field(kHeadingLock, out.heading);
+    field(kAltitudeLock, out.altitude);
+    field(kSpeedLock, out.speed);
+    return out;
+}
+
+bool is_mode_key(uint32_t key) {
+    switch (key) {
+        case KEY_AP_TOGGLE:
+        case KEY_AP_OFF:
+        case KEY_HDG_HOLD:
+        case KEY_NAV_HOLD:
+        case KEY_APPR_HOLD:
+        case KEY_ALT_HOLD:
+        case KEY_AIRSPEED_HOLD:
+            return true;
+        default:
+            return false;
     }
-    return line + "\n";
+}
+
+// The generic autopilot has no engage switch: a lock is the autopilot on.
+// A mode button engages its lock; a mode switched off leaves the basic
+// mode of its axis (wing leveller, vertical-speed hold) while the autopilot
+// stays on; AP DISC releases the lateral and vertical locks (the speed is
+// the throttle's). Leaving the approach leaves the glide slope.
+Locks next_locks(uint32_t key, const Locks& now) {
+    constexpr const char* kHdg = "dg-heading-hold";
+    constexpr const char* kNav = "nav1-hold";
+    constexpr const char* kRoll = "wing-leveler";
+    constexpr const char* kAlt = "altitude-hold";
+    constexpr const char* kGs = "gs1-hold";
+    constexpr const char* kVs = "vertical-speed-hold";
+    Locks n = now;
+    const bool engaged = !now.heading.empty() || !now.altitude.empty();
+    const bool appr = now.altitude == kGs;
+    switch (key) {
+        case KEY_AP_OFF:
+            n.heading = n.altitude = "";
+            break;
+        case KEY_AP_TOGGLE:
+            n.heading = engaged ? "" : kRoll;
+            n.altitude = engaged ? "" : kVs;
+            break;
+        case KEY_HDG_HOLD:
+            if (now.heading == kHdg) {
+                n.heading = kRoll;
+            } else {
+                n.heading = kHdg;
+                if (appr) n.altitude = kVs;
+            }
+            break;
+        case KEY_NAV_HOLD:
+            if (appr)
+                n.altitude = kVs;  // from the approach to the localiser alone
+            else
+                n.heading = now.heading == kNav ? kRoll : kNav;
+            break;
+        case KEY_APPR_HOLD:
+            if (appr) {
+                n.altitude = kVs;
+            } else {
+                n.heading = kNav;
+                n.altitude = kGs;
+            }
+            break;
+        case KEY_ALT_HOLD:
+            n.altitude = now.altitude == kAlt ? kVs : kAlt;
+            break;
+        case KEY_AIRSPEED_HOLD:
+            n.speed = now.speed.empty() ? "speed-with-throttle" : "";
+            break;
+        default:
+            break;
+    }
+    return n;
+}
+
+std::map<uint32_t, Value> lock_values(const Locks& locks) {
+    std::map<uint32_t, Value> out;
+    for (const Row& r : kTable) {
+        const std::string_view node = r.node;
+        const std::string* lock = node == kHeadingLock    ? &locks.heading
+                                  : node == kAltitudeLock ? &locks.altitude
+                                  : node == kSpeedLock    ? &locks.speed
+                                                          : nullptr;
+        if (!lock) continue;
+        Value v;
+        std::string what;
+        if (!convert(r, *lock, v, what)) continue;
+        auto [it, added] = out.emplace(r.var, v);
+        if (!added) it->second.number = std::max(it->second.number, v.number);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> sets_for_key(const Host& host, uint32_t key) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (is_mode_key(key)) return out;
+    const Layout& l = layout();
+    for (uint32_t var : sent_vars_of_key(key))
+        for (const Row& r : kTable) {
+            const std::string node = r.node;
+            if (r.var != var || std::find(l.sent.begin(), l.sent.end(), node) == l.sent.end()) continue;
+            if (std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == node; }) == out.end())
+                out.emplace_back(node, encode(host, node));
+        }
+    return out;
+}
+
+std::string set_command(const std::string& node, const std::string& value) {
+    return "set " + node + (value.empty() ? "" : " " + value) + "\r\n";
 }
 
 }  // namespace sim::flightgear

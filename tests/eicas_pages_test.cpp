@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "draw/canvas.h"
+#include "eicas/eicas.h"
 #include "fixture.h"
 #include "host/simvars.h"
 
@@ -312,7 +313,7 @@ TEST(EicFlightControls, NotANumberInfinitiesAndHugeValuesStillDrawBothPages) {
         for (double v : test::kBadValues) {
             SCOPED_TRACE(std::to_string(pg.mode) + " " + std::to_string(v));
             test::Cockpit cp(page(pg.mode));
-            const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
+            const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1, eic_callback);
             for (const char* label : pg.labels)
                 EXPECT_NE(test::find_text(ops, label), nullptr) << label;
             if (pg.mode == 8) {

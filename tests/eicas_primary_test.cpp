@@ -483,7 +483,8 @@ TEST(EicasFrame, DoubleSizeCanvasScalesFontsAndPositions) {
 
     // The medium font and the vector font, at the same size.
     draw::Recorder rec(636, 758);
-    eicas::Frame f(module::DesignFrame{rec.device(), 636, 758, 2.0, 2.0});
+    const eicas::Inputs inputs;
+    eicas::Frame f(module::DesignFrame{rec.device(), 636, 758, 2.0, 2.0}, inputs);
     EXPECT_EQ(f.vector_font.size(), 30.0f);
     eicas::page_title(f, "ECS", f.medium_font);
     ASSERT_EQ(rec.ops().size(), 1u);
@@ -541,7 +542,7 @@ TEST(EicasFrame, NotANumberInfinitiesAndHugeValuesStillDrawAFrame) {
         SCOPED_TRACE(v);
         test::Cockpit cp(primary(json::object()));
         // Only this display draws the bad frame.
-        const auto& ops = test::draw_with_all_read_by(cp, "EIC", v, G_EIC, 1, eic_callback);
+        const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1, eic_callback);
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
         for (const char* label : {"N1", "ITT", "N2", "FF PPH", "OIL TEMP", "OIL PRESS", "VIB",

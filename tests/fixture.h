@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draw/canvas.h"
+#include "host/inputs.h"
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/gauges.h"
@@ -115,20 +116,18 @@ inline const double kBadValues[] = {std::numeric_limits<double>::quiet_NaN(),
                                     -std::numeric_limits<double>::infinity(),
                                     1e308, -1e308, 3.5e38, 2147483648.0};
 
-// Sets every numeric sim variable that `reader` (e.g. "EIC") reads to v,
-// except display power, so the display still shows its picture.
-inline void set_all_read_by(sim::Host& host, const char* reader, double v) {
-    size_t n = 0;
-    const host::SimVarInfo* cat = host::simvar_catalogue(&n);
-    for (size_t i = 0; i < n; ++i)
-        if (std::strstr(cat[i].readers, reader) && cat[i].form != host::Form::Text &&
-            cat[i].id != host::DISPLAY_POWER)
-            host.set_real(cat[i].id, v);
+// Sets every numeric sim variable a display declares it reads to v, except
+// display power, so the display still shows its picture.
+inline void set_all_read_by(sim::Host& host, const host::InputDecl& reader, double v) {
+    for (size_t i = 0; i < reader.sim_count; ++i) {
+        const host::SimInput& in = reader.sim[i];
+        if (in.form != host::Form::Text && !in.for_others && in.id != host::DISPLAY_POWER) host.set_real(in.id, v);
+    }
 }
 
 // After a first frame, every numeric variable `reader` reads set to v; then
 // one draw of that display alone: what it recorded.
-inline const std::vector<draw::Op>& draw_with_all_read_by(Cockpit& cp, const char* reader, double v,
+inline const std::vector<draw::Op>& draw_with_all_read_by(Cockpit& cp, const host::InputDecl& reader, double v,
                                                          module::GaugeId g, int canvas_index,
                                                          GaugeCallback callback) {
     cp.frames(1);

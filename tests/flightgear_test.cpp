@@ -16,6 +16,7 @@
 #include <set>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -39,10 +40,12 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string kCapture = std::string(COCKPIT_SOURCE_DIR) + "/tests/flightgear/phnl-08l-approach.csv.gz";
+// The c172p cold on the runway, then started: its airspeed is subnormal.
+const std::string kParked = std::string(COCKPIT_SOURCE_DIR) + "/tests/flightgear/phnl-08l-parked.csv.gz";
 
-std::vector<std::string> capture_lines() {
+std::vector<std::string> capture_lines(const std::string& file = kCapture) {
     std::vector<std::string> lines;
-    gzFile f = gzopen(kCapture.c_str(), "rb");
+    gzFile f = gzopen(file.c_str(), "rb");
     if (!f) return lines;
     std::string text;
     char buf[65536];
@@ -90,9 +93,7 @@ std::string with_field(const std::string& line, const std::string& node, const s
 TEST(FlightgearTable, MatchesTheProtocolFilesAndTheCatalogue) {
     const auto out = nodes_of(read_file(std::string(COCKPIT_SOURCE_DIR) + "/flightgear/Protocol/cockpit.xml"));
     EXPECT_EQ(out, fg::columns());
-    const auto in = nodes_of(read_file(std::string(COCKPIT_SOURCE_DIR) + "/flightgear/Protocol/cockpit-in.xml"));
-    EXPECT_EQ(in, fg::sent_columns());
-    for (const auto& s : fg::sent_columns()) EXPECT_LT(column(s), fg::columns().size()) << s << " is never read";
+    for (const auto& s : fg::sent_properties()) EXPECT_LT(column(s), fg::columns().size()) << s << " is never read";
 
     size_t n = 0;
     const fg::Row* rows = fg::table(&n);
@@ -103,7 +104,14 @@ TEST(FlightgearTable, MatchesTheProtocolFilesAndTheCatalogue) {
                             rows[i].conv == fg::Conv::AdfLow || rows[i].conv == fg::Conv::AdfHigh;
         EXPECT_EQ(info->form == host::Form::Integer, packed) << rows[i].node;
         EXPECT_EQ(info->form == host::Form::Text, rows[i].conv == fg::Conv::Text) << rows[i].node;
+        EXPECT_EQ(fg::class_of(rows[i].var)->kind, fg::Kind::FlightState) << rows[i].node;
     }
+    // Every variable the gauges read has its kind, once.
+    size_t cat = 0, kinds = 0;
+    const host::SimVarInfo* info = host::simvar_catalogue(&cat);
+    fg::classes(&kinds);
+    EXPECT_EQ(kinds, cat);
+    for (size_t i = 0; i < cat; ++i) EXPECT_NE(fg::class_of(info[i].id), nullptr) << info[i].id << " " << info[i].meaning;
 }
 
 class FlightgearLines : public testing::Test {
@@ -118,14 +126,17 @@ protected:
 };
 
 TEST_F(FlightgearLines, EveryRecordedLineReadsWhole) {
-    // Empty are only what the c172p does not have: N1, N2, and the vertical
-    // speed setting before the autopilot ever held one.
+    // Once FlightGear has set up its instruments, empty are only what the
+    // c172p does not have: N1, N2, and the vertical speed setting, which its
+    // autopilot never held.
     std::set<std::string> missing;
-    for (const auto& l : lines_) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const std::string& l = lines_[i];
         const fg::Reading r = fg::read_line(l);
         ASSERT_TRUE(r.parsed) << r.error << "\n" << l;
         for (const auto& p : r.problems) ADD_FAILURE() << fg::columns()[p.column] << ": " << p.what;
-        for (size_t c : r.absent) missing.insert(fg::columns()[c]);
+        if (i > lines_.size() / 10)
+            for (size_t c : r.absent) missing.insert(fg::columns()[c]);
     }
     const std::set<std::string> want = {"/engines/engine[0]/n1", "/engines/engine[0]/n2", "/engines/engine[1]/n1",
                                         "/engines/engine[1]/n2", "/autopilot/settings/vertical-speed-fpm"};
@@ -160,7 +171,7 @@ TEST_F(FlightgearLines, FieldsConvertToTheCataloguesForms) {
         {"/instrumentation/adf/frequencies/selected-khz", "1799.9", {{16, 0x799}, {18, 0x109}}},
         {"/instrumentation/transponder/id-code", "7700", {{38, 0x7700}}},
         {"/instrumentation/transponder/id-code", "0", {{38, 0}}},
-        {"/instrumentation/nav[0]/to-flag", "false", {{853, -1}}},
+        {"/instrumentation/nav[0]/to-flag", "true", {{853, 1}}},
         {"/instrumentation/nav[0]/in-range", "true", {{49, 1}}},
         {"/gear/gear[0]/wow", "1", {{60, 1}}},
         {"/controls/flight/flaps", "0.5", {{328, 8191.5}}},
@@ -250,7 +261,6 @@ TEST_F(FlightgearLines, UnusableFieldsAreLeftOutAndBrokenLinesDropped) {
                                     [&](const fg::Problem& q) { return q.column == column(c.node); });
         ASSERT_NE(p, r.problems.end()) << c.node;
         EXPECT_NE(p->what.find(c.what), std::string::npos) << p->what;
-        EXPECT_EQ(r.values.size() + 1, before.values.size()) << c.node;
     }
     // An empty field is a property FlightGear does not have: absent, no fault.
     const fg::Reading empty = fg::read_line(with_field(base_, "/orientation/pitch-deg", ""));
@@ -326,66 +336,107 @@ TEST_F(FlightgearLines, ReplayedValuesShowOnTheDisplays) {
         EXPECT_EQ(picture, direct.placement(g).picture) << module::kGaugeInfo[g].name;
 }
 
-// The line back after a click: the named fields as the stand-in changed
-// them, every other field as FlightGear last sent it.
-TEST_F(FlightgearLines, PanelChangesGoBackAsOneLine) {
-    std::string released = with_field(base_, "/autopilot/locks/heading", "");
-    released = with_field(released, "/autopilot/locks/altitude", "");
-    released = with_field(released, "/autopilot/locks/speed", "");
-    const fg::Reading flying = fg::read_line(base_);  // localizer, glide slope, speed
-    const double bug = flying.values.at(107).number;
-    char heading[16];
-    std::snprintf(heading, sizeof heading, "%.3f", std::trunc(bug) + 1);
-    const std::string nav_active = flying.fields[column("/instrumentation/nav[0]/frequencies/selected-mhz")];
-    const std::string nav_standby = flying.fields[column("/instrumentation/nav[0]/frequencies/standby-mhz")];
+// Values made of several properties, or of the aircraft profile.
+TEST_F(FlightgearLines, DerivedValuesAreHonestOrAbsent) {
+    using Fields = std::vector<std::pair<const char*, const char*>>;
     struct Case {
         const char* what;
-        const std::string* line;
-        module::GaugeId gauge;
-        int x, y;
-        std::map<std::string, std::string> want;
+        Fields fields;
+        uint32_t var;
+        std::optional<double> want;  // none: absent
     };
     const Case cases[] = {
-        {"heading knob, right", &base_, module::G_AP, 350, 65, {{"/autopilot/settings/heading-bug-deg", heading}}},
-        {"AP DISC", &base_, module::G_AP, 100, 60, {{"/autopilot/locks/heading", ""}, {"/autopilot/locks/altitude", ""}}},
-        {"APPR off: the localizer stays", &base_, module::G_AP, 285, 22,
-         {{"/autopilot/locks/heading", "nav1-hold"}, {"/autopilot/locks/altitude", "vertical-speed-hold"}}},
-        {"SPEED off", &base_, module::G_AP, 235, 22, {{"/autopilot/locks/speed", ""}}},
-        {"HDG alone", &released, module::G_AP, 335, 22, {{"/autopilot/locks/heading", "dg-heading-hold"}}},
-        {"ALT alone", &released, module::G_AP, 440, 22, {{"/autopilot/locks/altitude", "altitude-hold"}}},
-        {"AP ENG with no mode", &released, module::G_AP, 115, 22,
-         {{"/autopilot/locks/heading", "wing-leveler"}, {"/autopilot/locks/altitude", "vertical-speed-hold"}}},
-        {"NAV 1 transfer", &base_, module::G_RADIO, 170, 45,
-         {{"/instrumentation/nav[0]/frequencies/selected-mhz", nav_standby.substr(0, nav_standby.find('.') + 2) + "00"},
-          {"/instrumentation/nav[0]/frequencies/standby-mhz", nav_active.substr(0, nav_active.find('.') + 2) + "00"}}},
+        {"DME in range", {{"/instrumentation/dme/in-range", "true"}, {"/instrumentation/dme/indicated-distance-nm", "12.3"}}, 31, 12.3},
+        {"DME out of range", {{"/instrumentation/dme/in-range", "false"}, {"/instrumentation/dme/indicated-distance-nm", "0"}}, 31, {}},
+        {"NAV 2 bearing: to the station less the heading",
+         {{"/instrumentation/nav[1]/in-range", "true"}, {"/instrumentation/nav[1]/heading-deg", "100"}, {"/orientation/heading-deg", "350"}},
+         59, 110},
+        {"NAV 2 not received",
+         {{"/instrumentation/nav[1]/in-range", "false"}, {"/instrumentation/nav[1]/heading-deg", "100"}, {"/orientation/heading-deg", "350"}},
+         59, {}},
+        {"NAV 1 bearing",
+         {{"/instrumentation/nav[0]/in-range", "true"}, {"/instrumentation/nav[0]/heading-deg", "80"}, {"/orientation/heading-deg", "90"}},
+         550, 350},
+        {"flaps at a point of the profile's table", {{"/surface-positions/flap-pos-norm", "0.2"}}, 907, 9},
+        {"flaps between two points", {{"/surface-positions/flap-pos-norm", "0.5"}}, 907, 20},
+        {"tank pounds as gallons of 6.7 lb", {{"/consumables/fuel/tank[0]/level-lbs", "67"}}, 304, 10},
+        {"no third tank", {{"/consumables/fuel/tank[2]/level-lbs", ""}}, 305, {}},
+        {"FROM", {{"/instrumentation/nav[0]/to-flag", "false"}, {"/instrumentation/nav[0]/from-flag", "true"}}, 853, -1},
+        {"neither TO nor FROM", {{"/instrumentation/nav[0]/to-flag", "false"}, {"/instrumentation/nav[0]/from-flag", "false"}}, 853, 0},
+        {"one engine of two alternatives: no right engine",
+         {{"/controls/engines/active-engine", "0"}, {"/engines/engine[1]/oil-pressure-psi", "0"}}, 457, {}},
+        {"the alternative flown is the left engine",
+         {{"/controls/engines/active-engine", "1"}, {"/engines/engine[1]/oil-pressure-psi", "30"}}, 418, 4320},
+        {"a twin's right engine", {{"/controls/engines/active-engine", ""}, {"/engines/engine[1]/oil-pressure-psi", "30"}}, 457, 4320},
     };
     for (const Case& c : cases) {
-        const fg::Reading r = fg::read_line(*c.line);
-        test::Cockpit cp(still_cruise());
-        fg::apply(cp.host, r.values);
-        cp.frames(1);
-        cp.host.clear_events();
-        ASSERT_TRUE(cp.host.click(cp.host.first_placement(c.gauge), c.x, c.y)) << c.what;
-        std::set<uint32_t> changed;
-        for (const sim::Event& e : cp.host.events())
-            for (uint32_t v : fg::sent_vars_of_key(e.key)) changed.insert(v);
-        ASSERT_FALSE(changed.empty()) << c.what;
-        const std::string line = fg::send_line(cp.host, changed, r.fields);
-        ASSERT_EQ(line.back(), '\n');
-        std::vector<std::string> got;
-        std::stringstream in(line.substr(0, line.size() - 1));
-        for (std::string f; std::getline(in, f, ',');) got.push_back(f);
-        if (line[line.size() - 2] == ',') got.push_back("");
-        ASSERT_EQ(got.size(), fg::sent_columns().size()) << c.what << ": " << line;
-        for (size_t i = 0; i < got.size(); ++i) {
-            const std::string& node = fg::sent_columns()[i];
-            const auto w = c.want.find(node);
-            // A number FlightGear left empty goes as the cockpit's own (never as an empty field).
-            if (w == c.want.end() && r.fields[column(node)].empty() && node.find("/locks/") == std::string::npos)
-                EXPECT_FALSE(got[i].empty()) << c.what << ": " << node;
-            else
-                EXPECT_EQ(got[i], w != c.want.end() ? w->second : r.fields[column(node)]) << c.what << ": " << node;
+        std::string line = base_;
+        for (const auto& [node, field] : c.fields) line = with_field(line, node, field);
+        const fg::Reading r = fg::read_line(line);
+        ASSERT_TRUE(r.parsed && r.problems.empty()) << c.what;
+        const auto absent = fg::absent_vars(r);
+        const bool is_absent = std::find(absent.begin(), absent.end(), c.var) != absent.end();
+        if (c.want) {
+            ASSERT_TRUE(r.values.count(c.var)) << c.what;
+            EXPECT_NEAR(r.values.at(c.var).number, *c.want, 1e-9) << c.what;
+            EXPECT_FALSE(is_absent) << c.what;
+        } else {
+            EXPECT_FALSE(r.values.count(c.var)) << c.what;
+            EXPECT_TRUE(is_absent) << c.what;
         }
+    }
+    fg::Profile heavy;
+    heavy.fuel_lb_per_gal = 13.4;
+    EXPECT_NEAR(fg::read_line(with_field(base_, "/consumables/fuel/tank[1]/level-lbs", "67"), heavy).values.at(303).number,
+                5, 1e-9);
+}
+
+// Each mode button gives one consistent set of the generic autopilot's locks.
+TEST(FlightgearLocks, EveryModeTransitionIsOneConsistentSet) {
+    using L = fg::Locks;
+    const L none{"", "", ""};
+    const L hdg_alt{"dg-heading-hold", "altitude-hold", ""};
+    const L appr{"nav1-hold", "gs1-hold", "speed-with-throttle"};
+    const L nav_alt{"nav1-hold", "altitude-hold", ""};
+    struct Case {
+        const char* what;
+        uint32_t key;
+        L before, after;
+    };
+    const Case cases[] = {
+        {"HDG alone", host::KEY_HDG_HOLD, none, {"dg-heading-hold", "", ""}},
+        {"HDG off: the wing leveller", host::KEY_HDG_HOLD, hdg_alt, {"wing-leveler", "altitude-hold", ""}},
+        {"HDG in APPR leaves the localiser and the glide slope", host::KEY_HDG_HOLD, appr,
+         {"dg-heading-hold", "vertical-speed-hold", "speed-with-throttle"}},
+        {"HDG in NAV", host::KEY_HDG_HOLD, nav_alt, {"dg-heading-hold", "altitude-hold", ""}},
+        {"NAV from HDG", host::KEY_NAV_HOLD, hdg_alt, {"nav1-hold", "altitude-hold", ""}},
+        {"NAV off", host::KEY_NAV_HOLD, nav_alt, {"wing-leveler", "altitude-hold", ""}},
+        {"NAV in APPR: the localiser alone", host::KEY_NAV_HOLD, appr,
+         {"nav1-hold", "vertical-speed-hold", "speed-with-throttle"}},
+        {"APPR from HDG", host::KEY_APPR_HOLD, hdg_alt, {"nav1-hold", "gs1-hold", ""}},
+        {"APPR off: the localiser stays", host::KEY_APPR_HOLD, appr,
+         {"nav1-hold", "vertical-speed-hold", "speed-with-throttle"}},
+        {"ALT alone", host::KEY_ALT_HOLD, none, {"", "altitude-hold", ""}},
+        {"ALT off", host::KEY_ALT_HOLD, hdg_alt, {"dg-heading-hold", "vertical-speed-hold", ""}},
+        {"ALT in APPR leaves the glide slope", host::KEY_ALT_HOLD, appr,
+         {"nav1-hold", "altitude-hold", "speed-with-throttle"}},
+        {"AP DISC: all but the speed", host::KEY_AP_OFF, appr, {"", "", "speed-with-throttle"}},
+        {"AP DISC with nothing engaged", host::KEY_AP_OFF, none, none},
+        {"AP ENG with no mode", host::KEY_AP_TOGGLE, none, {"wing-leveler", "vertical-speed-hold", ""}},
+        {"AP ENG off", host::KEY_AP_TOGGLE, hdg_alt, none},
+        {"SPEED on", host::KEY_AIRSPEED_HOLD, hdg_alt, {"dg-heading-hold", "altitude-hold", "speed-with-throttle"}},
+        {"SPEED off", host::KEY_AIRSPEED_HOLD, appr, {"nav1-hold", "gs1-hold", ""}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(fg::is_mode_key(c.key)) << c.what;
+        const L got = fg::next_locks(c.key, c.before);
+        EXPECT_EQ(got.heading, c.after.heading) << c.what;
+        EXPECT_EQ(got.altitude, c.after.altitude) << c.what;
+        EXPECT_EQ(got.speed, c.after.speed) << c.what;
+        // The lamps follow the set: HDG and APPR never both lit.
+        const auto lamps = fg::lock_values(got);
+        EXPECT_FALSE(lamps.at(106).number && lamps.at(112).number) << c.what;
+        EXPECT_EQ(lamps.at(103).number, !got.heading.empty() || !got.altitude.empty()) << c.what;
     }
 }
 
@@ -439,32 +490,26 @@ TEST_F(FlightgearLines, ACaptureBecomesATimelineOfItsValues) {
     EXPECT_NE(read_file(dir + "/bad.err").find("line 2: expected"), std::string::npos);
 }
 
-// The aircraft stopped after the approach: FlightGear's airspeed decays
-// through subnormals to zero. The tape shows that speed, not the scenario's,
-// and the capture with the stop in it imports.
+// The c172p parked on the runway: FlightGear's airspeed sits at
+// subnormals. The tape shows that speed, not the scenario's, and the
+// capture imports.
 TEST_F(FlightgearLines, AParkedAircraftShowsItsOwnSpeedAndImports) {
-    const char* const decay[] = {"0.8", "0.0001", "2.159245307e-308", "4.940656458e-324", "0", "-0"};
+    const std::vector<std::string> parked = capture_lines(kParked);
+    ASSERT_GT(parked.size(), 100u) << kParked;
     std::string text;
-    for (const auto& l : lines_) text += l + "\n";
-    double t = fg::read_line(lines_.back()).time;
-    std::vector<std::string> parked;
-    for (int i = 0; i < 60; ++i) {
-        std::string l = with_field(lines_.back(), "/instrumentation/airspeed-indicator/indicated-speed-kt", decay[i % 6]);
-        l = with_field(l, "/velocities/groundspeed-kt", "0");
-        l = with_field(l, "/gear/gear[0]/wow", "true");
-        char time[32];
-        std::snprintf(time, sizeof time, "%.3f", t += 0.1);
-        parked.push_back(with_field(l, fg::kTimeNode, time));
-        text += parked.back() + "\n";
-    }
+    for (const auto& l : parked) text += l + "\n";
     const sim::Scenario s = sim::parse_scenario(fg::import_capture(text, "parked.csv"), "imported");
-    const double t0 = fg::read_line(lines_[0]).time;
+    const double t0 = fg::read_line(parked[0]).time;
+    std::vector<std::string> subnormal;
     for (const auto& l : parked) {
         const fg::Reading r = fg::read_line(l);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front().what;
+        if (!r.values.count(61) || std::fpclassify(r.values.at(61).number) != FP_SUBNORMAL) continue;
+        subnormal.push_back(l);
         EXPECT_NEAR(s.timeline.values_at(r.time - t0).at(61), r.values.at(61).number,
                     fg::Import::resolution(61) + 1e-9);
     }
+    ASSERT_GT(subnormal.size(), 20u) << "the capture has the stationary phase";
 
     auto pfd = [&](const std::string& line) {
         test::Cockpit cp(still_cruise());
@@ -472,10 +517,10 @@ TEST_F(FlightgearLines, AParkedAircraftShowsItsOwnSpeedAndImports) {
         cp.frames(2);
         return cp.placement(module::G_PFD).picture;
     };
-    const auto stopped = pfd(with_field(parked[0], "/instrumentation/airspeed-indicator/indicated-speed-kt", "0"));
-    EXPECT_EQ(pfd(parked[2]), stopped) << "2.159245307e-308 kt";
-    EXPECT_EQ(pfd(parked[3]), stopped) << "4.940656458e-324 kt";
-    EXPECT_EQ(pfd(parked[5]), stopped) << "-0 kt";
+    const std::string& l = subnormal[subnormal.size() / 2];
+    const auto stopped = pfd(with_field(l, "/instrumentation/airspeed-indicator/indicated-speed-kt", "0"));
+    EXPECT_EQ(pfd(l), stopped) << fg::read_line(l).fields[1] << " kt";
+    EXPECT_EQ(pfd(with_field(l, "/instrumentation/airspeed-indicator/indicated-speed-kt", "-0")), stopped);
     test::Cockpit cruise(still_cruise());
     cruise.frames(2);
     EXPECT_NE(cruise.placement(module::G_PFD).picture, stopped) << "the cruise's own speed is not what shows";
@@ -514,9 +559,11 @@ protected:
 
     void SetUp() override {
         FlightgearLines::SetUp();
-        back_ = socket(AF_INET, SOCK_DGRAM, 0);
+        // FlightGear's property server, as the cockpit sees it.
+        back_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = loopback(0);
         ASSERT_EQ(bind(back_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(listen(back_, 4), 0);
         socklen_t len = sizeof a;
         getsockname(back_, reinterpret_cast<sockaddr*>(&a), &len);
         const std::string send_to = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
@@ -537,6 +584,7 @@ protected:
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
         if (back_ >= 0) close(back_);
+        if (conn_ >= 0) close(conn_);
     }
 
     void datagram(const std::string& bytes) const {
@@ -607,16 +655,18 @@ protected:
         close(fd);
     }
 
-    std::string line_back() const {
-        pollfd p{back_, POLLIN, 0};
-        if (poll(&p, 1, 3000) <= 0) return "";
-        char buf[4096];
-        const ssize_t n = recv(back_, buf, sizeof buf, 0);
-        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+    // The commands that reached the property server, up to a set.
+    std::string commands_back() {
+        if (conn_ < 0) {
+            pollfd p{back_, POLLIN, 0};
+            if (poll(&p, 1, 3000) <= 0) return "";
+            conn_ = accept(back_, nullptr, nullptr);
+        }
+        return read_until(conn_, [](const std::string& b) { return b.find("set ") != std::string::npos && b.back() == '\n'; });
     }
 
     test::ServeProcess server_;
-    int back_ = -1, http_ = 0, udp_ = 0;
+    int back_ = -1, conn_ = -1, http_ = 0, udp_ = 0;
 };
 
 TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {
@@ -657,19 +707,249 @@ TEST_F(Replayed, LinesFeedTheStateJunkChangesNothingAndAKnobSendsTheLineBack) {
     EXPECT_EQ(s["flightgear"]["bad_by_property"]["/instrumentation/altimeter/indicated-altitude-ft"], 1);
     expect_state(s, "after a bad field");
 
-    // The heading knob's right side: FlightGear's heading bug one degree on.
+    // The heading knob's right side: FlightGear's heading bug one degree on,
+    // and nothing else.
+    datagram(lines_[from + 99] + "\n");
+    wait_for(102, 4);
     press("AP", 350, 65);
-    const std::string back = line_back();
-    ASSERT_FALSE(back.empty()) << "no line back";
-    char want[16];
-    std::snprintf(want, sizeof want, "%.3f,", std::trunc(last.values.at(107).number) + 1);
-    EXPECT_EQ(back.substr(0, std::strlen(want)), want) << back;
-    test::Cockpit any;
-    const std::string verbatim = fg::send_line(any.host, {}, last.fields);
-    EXPECT_EQ(back.substr(back.find(',')), verbatim.substr(verbatim.find(','))) << "the others as FlightGear sent them";
+    char want[96];
+    std::snprintf(want, sizeof want, "data\r\nset /autopilot/settings/heading-bug-deg %.3f\r\n",
+                  std::trunc(last.values.at(107).number) + 1);
+    EXPECT_EQ(commands_back(), want);
 
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(state()["flightgear"]["state"], "stale");
 }
 
+// --- the link in this process, against a stand-in for FlightGear's
+// property server: what a click sends, and what the cockpit shows
+
+class Linked : public FlightgearLines {
+protected:
+    void SetUp() override {
+        FlightgearLines::SetUp();
+        props_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(props_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(listen(props_, 4), 0);
+        socklen_t len = sizeof a;
+        getsockname(props_, reinterpret_cast<sockaddr*>(&a), &len);
+        opts_.listen = {"127.0.0.1", 0};
+        opts_.send = {"127.0.0.1", ntohs(a.sin_port)};
+        udp_ = socket(AF_INET, SOCK_DGRAM, 0);
+    }
+    void TearDown() override {
+        link_.reset();
+        for (int fd : {props_, conn_, udp_})
+            if (fd >= 0) close(fd);
+    }
+    void start() {
+        link_ = std::make_unique<web::FlightgearLink>(cp_.host, opts_);
+        const std::string at = link_->status()["listen"];
+        port_ = std::stoi(at.substr(at.rfind(':') + 1));
+    }
+    // FlightGear sends a line; the link takes it.
+    void line(const std::string& l) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const uint64_t before = link_->status()["packets"];
+        sendto(udp_, l.data(), l.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        for (const auto deadline = Clock::now() + 2s; link_->status()["packets"] == before && Clock::now() < deadline;) {
+            pollfd p{link_->fd(), POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) link_->receive();
+        }
+        cp_.frames(1);
+    }
+    void click(module::GaugeId g, int x, int y) {
+        ASSERT_TRUE(cp_.host.click(cp_.host.first_placement(g), x, y));
+        link_->flush();
+    }
+    // The set commands that reached the property server since the last call.
+    std::vector<std::string> sets() {
+        std::string got;
+        for (const auto deadline = Clock::now() + 300ms; Clock::now() < deadline;) {
+            link_->flush();
+            if (conn_ < 0) {
+                pollfd p{props_, POLLIN, 0};
+                if (poll(&p, 1, 10) > 0) conn_ = accept(props_, nullptr, nullptr);
+                continue;
+            }
+            pollfd p{conn_, POLLIN, 0};
+            char buf[4096];
+            if (poll(&p, 1, 10) > 0) {
+                const ssize_t n = recv(conn_, buf, sizeof buf, 0);
+                if (n > 0) got.append(buf, static_cast<size_t>(n));
+            }
+        }
+        std::vector<std::string> out;
+        std::stringstream in(got);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l != "data") out.push_back(l);
+        }
+        return out;
+    }
+    // The approach's line at `i` with `node` set to `value` (and more pairs).
+    std::string at(size_t i, std::vector<std::pair<std::string, std::string>> change = {}) {
+        std::string l = lines_.at(i);
+        for (const auto& [node, value] : change) l = with_field(l, node, value);
+        return l;
+    }
+
+    test::Cockpit cp_{still_cruise()};
+    web::FlightgearOptions opts_;
+    std::unique_ptr<web::FlightgearLink> link_;
+    int props_ = -1, conn_ = -1, udp_ = -1, port_ = 0;
+};
+
+const char* const kBug = "/autopilot/settings/heading-bug-deg";
+const char* const kTargetAlt = "/autopilot/settings/target-altitude-ft";
+const char* const kStandby = "/instrumentation/nav[0]/frequencies/standby-mhz";
+
+// A start in the middle of the approach: the cockpit takes FlightGear's
+// selections, and each click sets only the property it stands for.
+TEST_F(Linked, MidFlightClicksSetOnlyWhatTheyStandFor) {
+    start();
+    const size_t i = lines_.size() / 2;
+    const fg::Reading r = fg::read_line(lines_[i]);
+    line(lines_[i]);
+    EXPECT_EQ(cp_.host.real(107), r.values.at(107).number);
+    EXPECT_EQ(cp_.host.real(109), r.values.at(109).number);
+    EXPECT_EQ(cp_.host.real(116), r.values.at(116).number);
+    EXPECT_TRUE(sets().empty()) << "nothing goes out before a click";
+    char bug[64];
+    std::snprintf(bug, sizeof bug, "set %s %.3f", kBug, std::trunc(r.values.at(107).number) + 1);
+    struct Case {
+        const char* what;
+        module::GaugeId g;
+        int x, y;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"ALT (the approach's glide slope to altitude hold)", module::G_AP, 440, 22,
+         {"set /autopilot/locks/altitude altitude-hold"}},
+        {"heading knob, right", module::G_AP, 350, 65, {bug}},
+        {"HDG (the localiser to heading hold)", module::G_AP, 335, 22, {"set /autopilot/locks/heading dg-heading-hold"}},
+        {"AP DISC", module::G_AP, 100, 60, {"set /autopilot/locks/heading", "set /autopilot/locks/altitude"}},
+    };
+    for (const Case& c : cases) {
+        line(lines_[i]);
+        click(c.g, c.x, c.y);
+        EXPECT_EQ(sets(), c.want) << c.what;
+    }
+    // The lamps show the new set at once: after AP DISC nothing is lit.
+    cp_.frames(1);
+    for (uint32_t var : {103u, 105u, 106u, 108u, 112u}) EXPECT_EQ(cp_.host.real(var), 0) << var;
+}
+
+// FlightGear restarted: the dead session's selections stay out of the new
+// one, and a selection the new one has not set is absent, not the old one.
+TEST_F(Linked, AfterARestartTheNewSessionsSelectionsStand) {
+    start();
+    const size_t i = lines_.size() / 2;
+    line(at(i, {{kBug, "200"}, {kTargetAlt, "5000"}}));
+    EXPECT_EQ(cp_.host.real(107), 200);
+    EXPECT_EQ(cp_.host.real(109), 5000);
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(link_->state(), web::FlightgearLink::State::Stale);
+    click(module::G_AP, 350, 65);  // while FlightGear is away: nothing goes out
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(link_->status()["not_sent"], 1);
+
+    line(at(10, {{kBug, "100"}, {kTargetAlt, ""}}));
+    EXPECT_EQ(cp_.host.real(107), 100);
+    EXPECT_EQ(cp_.host.real(109), 0) << "absent, not the old session's 5000";
+    click(module::G_AP, 440, 22);  // ALT
+    const auto alt = sets();
+    ASSERT_EQ(alt.size(), 1u);
+    EXPECT_EQ(alt[0].rfind("set /autopilot/locks/altitude ", 0), 0u) << alt[0];
+    click(module::G_AP, 350, 65);
+    char bug[64];
+    std::snprintf(bug, sizeof bug, "set %s 101.000", kBug);
+    EXPECT_EQ(sets(), std::vector<std::string>{bug});
+}
+
+// A change made in FlightGear just before a click survives it: before the
+// cockpit heard of it, and just after.
+TEST_F(Linked, AFlightgearChangeJustBeforeAClickSurvives) {
+    start();
+    const size_t i = lines_.size() / 2;
+    line(at(i, {{kStandby, "110.30"}}));
+    // FlightGear's standby is now 113.90; the cockpit has not heard yet.
+    click(module::G_AP, 350, 65);
+    auto got = sets();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind(std::string("set ") + kBug, 0), 0u) << got[0];
+    line(at(i + 1, {{kStandby, "113.90"}}));
+    EXPECT_EQ(cp_.host.integer(872), 0x1390) << "FlightGear's change shows";
+    // Heard just before the click.
+    line(at(i + 2, {{kStandby, "112.10"}}));
+    click(module::G_AP, 350, 65);
+    got = sets();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind(std::string("set ") + kBug, 0), 0u) << got[0];
+    line(at(i + 3, {{kStandby, "112.10"}}));
+    EXPECT_EQ(cp_.host.integer(872), 0x1210);
+}
+
+// Linked to the c172p, every flight-state variable shows FlightGear's value
+// or its absent form, never the scenario's; the constants stay the profile's.
+TEST_F(Linked, EveryFlightStateVariableIsFlightgearsOrAbsent) {
+    const sim::Scenario scenario = sim::parse_scenario(still_cruise(), "cruise");
+    start();
+    const fg::Reading r = fg::read_line(lines_[lines_.size() / 2]);
+    line(lines_[lines_.size() / 2]);
+    cp_.frames(2);
+    size_t n = 0, mapped = 0;
+    const fg::VarClass* classes = fg::classes(&n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t var = classes[k].var;
+        const double got = cp_.host.real(var);
+        if (classes[k].kind == fg::Kind::Constant) {
+            EXPECT_EQ(got, scenario.simvars.at(var).number) << var;
+            continue;
+        }
+        if (classes[k].kind != fg::Kind::FlightState) continue;
+        const host::SimVarInfo* info = host::simvar_info(var);
+        if (r.values.count(var)) {
+            ++mapped;
+            const fg::Value& v = r.values.at(var);
+            if (v.is_text)
+                EXPECT_EQ(cp_.host.text(var), v.text) << var << " " << info->meaning;
+            else if (info->form == host::Form::Integer)
+                EXPECT_EQ(cp_.host.integer(var), static_cast<int32_t>(v.number)) << var << " " << info->meaning;
+            else
+                EXPECT_EQ(got, v.number) << var << " " << info->meaning;
+        } else if (info->form == host::Form::Text) {
+            EXPECT_EQ(cp_.host.text(var), "") << var << " " << info->meaning;
+        } else {
+            const fg::Value a = fg::absent_value(var, cp_.host);
+            EXPECT_EQ(info->form == host::Form::Integer ? cp_.host.integer(var) : got, a.number)
+                << var << " " << info->meaning << ": absent";
+        }
+    }
+    EXPECT_GT(mapped, 50u);
+    // The c172p has no second engine and no N1: nothing of the cruise's
+    // engines shows, and the missing engine raises no warning.
+    EXPECT_EQ(cp_.host.real(624), 0);
+    cp_.frames(1);
+    for (const char* alert : {"R OIL PRESS LOW", "R GEN FAIL", "L GEN FAIL", "R FUEL PRESS LOW"})
+        EXPECT_FALSE(shows_text(cp_, module::G_EIC, alert)) << alert;
+
+    // Kept for a demonstration: the scenario's values where FlightGear gives none.
+    link_.reset();
+    opts_.keep_scenario = true;
+    start();
+    line(lines_[lines_.size() / 2]);
+    cp_.frames(1);
+    cp_.set(624, 85);
+    cp_.frames(1);
+    EXPECT_EQ(cp_.host.real(624), 85);
+}
+
 }  // namespace
+

@@ -290,15 +290,14 @@ TEST(PfdLowerCourse, ToFromFollowsTheFlagWordAndSenseButNotTheSignal) {
     }
 }
 
-TEST(PfdLowerCourse, GpsCrossTrackPinnedAtFiveAndKept) {
+TEST(PfdLowerCourse, GpsCrossTrackPinnedAtFive) {
     struct Case {
         double metres;
         float bar_x;  // device x of the bar at course = heading
-        float kept;
     } cases[] = {
-        {12964, XC + 41, 5},    // 7 nm: 5 x 8.25 = 41.25
-        {-12964, XC - 41, -5},
-        {3704, XC + 16, 2},     // 2 nm: 16.5, inside the limit
+        {12964, XC + 41},    // 7 nm: 5 x 8.25 = 41.25
+        {-12964, XC - 41},
+        {3704, XC + 16},     // 2 nm: 16.5, inside the limit
     };
     for (const auto& c : cases) {
         // The desired track of pi / 2 radians at heading 90 points the pointer up.
@@ -308,7 +307,6 @@ TEST(PfdLowerCourse, GpsCrossTrackPinnedAtFiveAndKept) {
         expect_at(p.head->figures[0].p[0], {XC, YC - 49}, "head up", 0.01f);
         ASSERT_NE(p.bar, nullptr) << c.metres;
         EXPECT_NEAR(p.bar->p[0].X, c.bar_x, 0.01) << c.metres;
-        EXPECT_NEAR(pfd::g_cross_track_nm, c.kept, 1e-3) << c.metres;
         EXPECT_TRUE(select(l.ops(), draw::OpKind::Line, GREEN, 3).empty());
     }
 }

@@ -424,12 +424,14 @@
   }
 
   // The FlightGear link: receiving (packets per second), stale (no packet
-  // for a second: the displays hold their last values) or off.
+  // for a second: the displays hold their last values), off, or unknown
+  // while the page has lost the server.
   function showFlightgear(state, rate) {
     const texts = {
       receiving: `FlightGear receiving, ${rate} packets/s`,
       stale: 'FlightGear stale, holding the last values',
       off: 'FlightGear off',
+      unknown: 'FlightGear unknown',
     };
     flightgear.textContent = texts[state] || texts.off;
     flightgear.className = state === 'receiving' ? '' : state === 'stale' ? 'stale' : 'off';
@@ -740,6 +742,7 @@
 
   function lost() {
     stats.connected = false;
+    showFlightgear('unknown');  // the link's state went with the server
     setNoData('server');
     showMarks();
   }

@@ -3,9 +3,15 @@
 
 Starts FlightGear headless (Xvfb, software GL) with the cockpit's protocol
 files, starts `cockpit serve --flightgear`, checks that FlightGear's lines
-arrive at 15 or more a second and that turning the AP panel's heading knob
-turns FlightGear's heading bug. With --record FILE it instead flies the ILS
-approach to PHNL 08L on FlightGear's autopilot and saves the lines received.
+arrive at 15 or more a second, that a mode button sends FlightGear none of
+the scenario's selections, that turning the AP panel's heading knob turns
+FlightGear's heading bug, and that a change made in FlightGear just before
+a click survives it. With --record FILE it instead flies the ILS approach
+to PHNL 08L on FlightGear's autopilot and saves the lines received.
+
+Ports: FLIGHTGEAR_UDP_PORT (FlightGear's lines to the cockpit) and
+FLIGHTGEAR_TELNET_PORT (FlightGear's property server) when set, else free
+ones.
 
 Every process it starts runs under `timeout` and is stopped on the way out,
 and the whole run gives up at its deadline (--deadline seconds)."""
@@ -40,12 +46,12 @@ def free_port(kind):
     return port
 
 
-def fgfs_args(out_port, in_port, telnet_port, extra=()):
+def fgfs_args(out_port, telnet_port, extra=()):
     # The README's headless command line, with the ports of this run.
     return [
         FGFS, f"--data={ROOT}/flightgear", "--aircraft=c172p",
         "--airport=PHNL", "--runway=08L", "--offset-distance=6", "--altitude=1800", "--vc=90",
-        "--nav1=111.70",
+        "--nav1=080:111.70",
         "--disable-terrasync", "--disable-real-weather-fetch", "--disable-ai-traffic", "--disable-sound",
         "--disable-splash-screen", "--geometry=320x240", "--disable-clouds", "--fog-disable",
         "--prop:/sim/rendering/draw-mask/terrain=false", "--prop:/sim/rendering/draw-mask/models=false",
@@ -55,7 +61,6 @@ def fgfs_args(out_port, in_port, telnet_port, extra=()):
         "--prop:/sim/systems/autopilot[11]/path=Aircraft/Generic/generic-autopilot.xml",
         f"--telnet={telnet_port}",
         f"--generic=socket,out,20,127.0.0.1,{out_port},udp,cockpit",
-        f"--generic=socket,in,20,127.0.0.1,{in_port},udp,cockpit-in",
         *extra,
     ]
 
@@ -103,17 +108,17 @@ class Run:
             raise RuntimeError("Xvfb did not start")
         return ":" + display.decode().strip()
 
-    def start_fgfs(self, out_port, in_port, telnet_port):
+    def start_fgfs(self, out_port, telnet_port):
         home = os.path.join(self.tmp, "fghome")
         os.makedirs(home)
         env = dict(os.environ, DISPLAY=self.start_xvfb(), DBUS_FATAL_WARNINGS="0", FG_HOME=home)
         log = open(os.path.join(self.tmp, "fgfs.log"), "w")
         self.fg_log = log.name
-        return self.spawn(fgfs_args(out_port, in_port, telnet_port), log, env=env)
+        return self.spawn(fgfs_args(out_port, telnet_port), log, env=env)
 
-    def start_serve(self, out_port, in_port, record=None):
+    def start_serve(self, out_port, telnet_port, record=None):
         args = [os.path.join(ROOT, os.environ.get("BUILD", "build"), "cockpit"), "serve", "--port", "0",
-                "--flightgear", f"127.0.0.1:{out_port}", "--flightgear-send", f"127.0.0.1:{in_port}"]
+                "--flightgear", f"127.0.0.1:{out_port}", "--flightgear-send", f"127.0.0.1:{telnet_port}"]
         if record:
             args += ["--flightgear-record", record]
         p = self.spawn(args, subprocess.PIPE)
@@ -240,6 +245,58 @@ def fly_approach(props, seconds):
         time.sleep(0.5)
 
 
+SELECTIONS = [
+    "/autopilot/settings/heading-bug-deg", "/autopilot/settings/target-altitude-ft",
+    "/autopilot/settings/target-speed-kt", "/autopilot/settings/vertical-speed-fpm",
+    "/instrumentation/nav[0]/radials/selected-deg", "/instrumentation/nav[0]/frequencies/selected-mhz",
+    "/instrumentation/nav[0]/frequencies/standby-mhz", "/instrumentation/comm[0]/frequencies/selected-mhz",
+    "/instrumentation/transponder/id-code", "/instrumentation/altimeter/setting-inhg",
+]
+
+
+def ap_placement(page):
+    return next(p["index"] for p in page.text("hello")["placements"] if p["gauge"] == "AP")
+
+
+def check_no_scenario_selection(serve_port, props):
+    """ALT, then AP DISC, on a link started mid-flight: FlightGear's locks
+    follow, and none of its selections changes."""
+    before = {p: props.get(p) for p in SELECTIONS}
+    page = Page(serve_port)
+    ap = ap_placement(page)
+    page.press(ap, 440, 22)  # ALT
+    time.sleep(1.0)
+    lock = props.get("/autopilot/locks/altitude")
+    page.press(ap, 100, 60)  # AP DISC
+    time.sleep(1.0)
+    after = {p: props.get(p) for p in SELECTIONS}
+    changed = {p: (before[p], after[p]) for p in SELECTIONS if before[p] != after[p]}
+    if changed:
+        raise AssertionError(f"a mode button changed FlightGear's selections: {changed}")
+    if lock != "altitude-hold" or props.get("/autopilot/locks/altitude") != "":
+        raise AssertionError(f"ALT gave the altitude lock {lock!r}, AP DISC left "
+                             f"{props.get('/autopilot/locks/altitude')!r}")
+    return len(SELECTIONS)
+
+
+def check_change_before_click(serve_port, props, tries=6):
+    """A NAV 1 standby set in FlightGear 0 to 100 ms before a heading-knob
+    click survives the click."""
+    page = Page(serve_port)
+    ap = ap_placement(page)
+    node = "/instrumentation/nav[0]/frequencies/standby-mhz"
+    for i in range(tries):
+        want = 110.1 + 0.2 * i
+        props.set(node, f"{want:.2f}")
+        time.sleep(0.02 * i)
+        page.press(ap, 350, 65)
+        time.sleep(0.7)
+        got = props.number(node, float("nan"))
+        if abs(got - want) > 0.001:
+            raise AssertionError(f"try {i + 1}: FlightGear's NAV 1 standby {want:.2f} became {got} after a click")
+    return tries
+
+
 def check_heading_bug(serve_port, props, steps=5):
     """FlightGear's heading bug reaches the cockpit; `steps` presses on the
     right side of the AP panel's heading knob turn it in FlightGear."""
@@ -251,8 +308,7 @@ def check_heading_bug(serve_port, props, steps=5):
             raise AssertionError("FlightGear's heading bug did not reach the cockpit")
         time.sleep(0.2)
     page = Page(serve_port)
-    hello = page.text("hello")
-    ap = next(p["index"] for p in hello["placements"] if p["gauge"] == "AP")
+    ap = ap_placement(page)
     for _ in range(steps):
         page.press(ap, 350, 65)
         time.sleep(0.3)
@@ -274,13 +330,13 @@ def main():
     ap.add_argument("--seconds", type=float, default=150)
     a = ap.parse_args()
     run = Run(a.deadline)
-    out_port, in_port, telnet_port = free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM), free_port(
-        socket.SOCK_STREAM)
+    out_port = int(os.environ.get("FLIGHTGEAR_UDP_PORT") or free_port(socket.SOCK_DGRAM))
+    telnet_port = int(os.environ.get("FLIGHTGEAR_TELNET_PORT") or free_port(socket.SOCK_STREAM))
     ok = False
     try:
         t0 = time.time()
-        serve_port = run.start_serve(out_port, in_port, a.record)
-        fg = run.start_fgfs(out_port, in_port, telnet_port)
+        serve_port = run.start_serve(out_port, telnet_port, a.record)
+        fg = run.start_fgfs(out_port, telnet_port)
         props = fgtelnet.wait_props(telnet_port, run.deadline)
         wait_ready(props, run)
         wait_packets(serve_port, run)
@@ -293,8 +349,12 @@ def main():
             print(f"lines received: {rate:.1f} per second")
             if rate < 15:
                 raise AssertionError(f"expected at least 15 lines per second, got {rate:.1f}")
+            n = check_no_scenario_selection(serve_port, props)
+            print(f"ALT and AP DISC: FlightGear's locks followed, its {n} selections stayed")
             before, after = check_heading_bug(serve_port, props)
             print(f"heading bug from the AP panel: {before:.1f} -> {after:.1f}")
+            n = check_change_before_click(serve_port, props)
+            print(f"a NAV 1 standby set in FlightGear just before a click survived it {n} times of {n}")
             st = state(serve_port)["flightgear"]
             print(json.dumps(st))
         if fg.poll() is not None:

@@ -34,8 +34,8 @@ for run in cruise:1 cruise:2 pfd_bank:1 pfd_ground:1 eic_hydraulic:1 eic_status:
     wine "$host" "$(winpath "$dll")" "$(winpath "$dir/values.txt")" "$(winpath "$dir/host")" \
         --scale "$scale" --frames "$FRAMES" >"$dir/report.txt" 2>&1 || status=$?
     cat "$dir/report.txt"
-    # Wine may exit 0 without running anything: the host's last line says it ran to the end.
-    if [ "$status" != 0 ] || ! tail -1 "$dir/report.txt" | grep -q "^conformance: passed"; then
+    # Wine may exit 0 without running anything: the host says when it ran to the end.
+    if [ "$status" != 0 ] || ! grep -qE $'^conformance: passed\r?$' "$dir/report.txt"; then
         failed=1
         continue
     fi
@@ -46,7 +46,7 @@ echo "== conformance: package/panel.cfg"
 status=0
 wine "$host" "$(winpath "$dll")" --panel "$(winpath "$PWD/package/panel.cfg")" >"$work/panel.txt" 2>&1 || status=$?
 cat "$work/panel.txt"
-if [ "$status" != 0 ] || ! tail -1 "$work/panel.txt" | grep -q "^conformance: passed"; then failed=1; fi
+if [ "$status" != 0 ] || ! grep -qE $'^conformance: passed\r?$' "$work/panel.txt"; then failed=1; fi
 
 if [ "$failed" != 0 ]; then
     echo "conformance: FAILED" >&2

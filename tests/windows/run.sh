@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build (gauges.dll loaded by cockpit.exe) under Wine and
 # compares what it draws with the Linux build, scenario by scenario, at
-# design size and at twice it.
+# design size and at twice it; then runs the conformance host on the i686
+# DLL (tests/windows/conformance.sh).
 #
 #   tests/windows/run.sh LINUX_BUILD WINDOWS_BUILD
 #
@@ -70,6 +71,10 @@ for scale in 1 2; do
     [ -s "$win/events.json" ] || { echo "windows-test: run wrote no events.json" >&2; failed=1; }
     compare "panel_radio (run, side 2) at ${scale}x" "$scale" "$lin" "$win"
 done
+
+# The i686 DLL driven as the simulator drives it, by a host that shares
+# nothing with ours (in this prefix).
+tests/windows/conformance.sh "$LINUX" "$WINDOWS" || failed=1
 
 if [ "$failed" != 0 ]; then
     echo "windows-test: FAILED" >&2
