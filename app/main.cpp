@@ -42,6 +42,7 @@
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr const char* kVersion = "1.0.0";  // `cockpit --version`
 constexpr double kFrameRate = 18;  // the simulator's panel rate
 constexpr double kFrameTime = 1.0 / kFrameRate;
 
@@ -294,7 +295,7 @@ int serve(const std::string& file, std::string address, int port, double rate,
 int main(int argc, char** argv) {
     CLI::App app{"Runs the cockpit gauge module in the simulator stand-in."};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("cockpit ") + COCKPIT_VERSION);
+    app.set_version_flag("--version", std::string("cockpit ") + kVersion);
 
     std::string render_file, render_out;
     std::vector<std::string> render_gauges;

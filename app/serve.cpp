@@ -26,6 +26,7 @@
 #include "app/web_feed.h"
 #include "app/web_http.h"
 #include "app/web_png_worker.h"
+#include "host/num.h"
 #include "module/gauges.h"
 #include "sim/limits.h"
 #include "sim/output.h"
@@ -323,14 +324,21 @@ void Server::publish_pictures() {
 void Server::apply_sizes() {
     sizes_due_ = false;
     auto& ps = host_.placements();
+    std::vector<std::pair<int, int>> want(ps.size(), {0, 0});
+    double total = 0;
     for (size_t i = 0; i < ps.size(); ++i) {
-        int w = 0, h = 0;
         for (const auto& c : conns_)
             if (c->page && i < c->want.size()) {
-                w = std::max(w, c->want[i].w);
-                h = std::max(h, c->want[i].h);
+                want[i].first = std::max(want[i].first, c->want[i].w);
+                want[i].second = std::max(want[i].second, c->want[i].h);
             }
-        if (w > 0 && h > 0) host_.resize(static_cast<int>(i), w, h);
+        total += double(want[i].first) * want[i].second;
+    }
+    const double f = total > kMaxServedPixels ? std::sqrt(kMaxServedPixels / total) : 1.0;
+    for (size_t i = 0; i < ps.size(); ++i) {
+        const auto [w, h] = want[i];
+        if (w > 0 && h > 0)
+            host_.resize(static_cast<int>(i), std::max(1, host::trunc_i32(w * f)), std::max(1, host::trunc_i32(h * f)));
     }
 }
 

@@ -31,8 +31,11 @@ struct Popup {
 const Popup* popup_of(int gauge);
 const Popup* popup_by_window(uint32_t window);
 
-// The largest picture side a page may ask for, in pixels.
+// The largest picture side a page may ask for, in pixels, and the most
+// pixels all placements together are drawn at (sizes beyond are scaled
+// down alike): a 4K screen of gauges fits.
 inline constexpr int kMaxPictureSide = 2048;
+inline constexpr int64_t kMaxServedPixels = 12'000'000;
 // At most this many pop-ups are open on one page (one per display).
 inline constexpr size_t kMaxPopups = 4;
 

@@ -141,19 +141,13 @@ inline constexpr int PATH_COUNT = 18;
 using TextFont = module::GdiFont;
 
 // Everything one drawn frame uses, created when the frame starts and deleted
-// when it ends. Members are declared so that they are deleted in the order
-// paths, brushes, pens, vector font, font family, graphics, text fonts.
-struct Frame : module::DesignFrame {
+// when it ends, in the order paths, brushes, pens, vector font, font family,
+// graphics (the toolkit's frame), text fonts.
+struct Frame : module::DisplayFrame {
     Frame(const module::DesignFrame& canvas, const Inputs& inputs);
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
 
     const Inputs& in;  // as the page's read_ function left them
 
-    // Created last (in the constructor body), deleted last.
-    TextFont large_font, medium_font, small_font;
-
-    draw::Graphics g;
     draw::FontFamily family;
     draw::Font vector_font;  // 15 sx pixels
 
@@ -170,6 +164,11 @@ struct Frame : module::DesignFrame {
     // Never emptied during the frame: drawing a path again draws every
     // figure added to it so far.
     draw::GraphicsPath path[PATH_COUNT];
+
+    // Made last, deleted last.
+    const TextFont& large_font;
+    const TextFont& medium_font;
+    const TextFont& small_font;
 };
 
 // ---- text placement ---------------------------------------------------------
@@ -182,7 +181,6 @@ struct TextBox {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
 
-draw::SIZE text_size(Frame& f, const std::string& text);
 // Draws with the current font and text colour on the opaque text box.
 TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, int32_t y,
                  Along along = Along::Top);

@@ -53,15 +53,64 @@ struct GdiFont {
     ~GdiFont();
 };
 
+// ---- the frame ----------------------------------------------------------------
+
+// The frame every drawn display builds on: the canvas's device context and
+// design scale, its graphics context (smoothed unless the display asks
+// otherwise) and GDI texts on an opaque box of `text_box`. A display's frame
+// adds its pens, brushes, paths and vector fonts as members, then its GDI
+// fonts with gdi_font, so that they are made last. At its end the font the
+// device context had is selected again, the display's own objects are
+// deleted, then the graphics context, then the GDI fonts.
+struct DisplayFrame : DesignFrame {
+    explicit DisplayFrame(const DesignFrame& canvas, int smoothing = draw::SmoothingModeAntiAlias,
+                          draw::COLORREF text_box = TEXT_BOX);
+    ~DisplayFrame();
+    DisplayFrame(const DisplayFrame&) = delete;
+    DisplayFrame& operator=(const DisplayFrame&) = delete;
+
+private:
+    static constexpr int kFonts = 3;
+    GdiFont fonts_[kFonts];  // before g: deleted after it
+    int font_count_ = 0;
+    draw::HFONT previous_font_ = nullptr;
+    bool font_changed_ = false;
+
+public:
+    draw::Graphics g;
+
+    // A GDI font of the frame (at most three), as create_gdi_font makes it.
+    const GdiFont& gdi_font(double height, double width, int weight);
+    // Selects a font for the frame's GDI texts.
+    void use_font(const GdiFont& font);
+};
+
+// ---- geometry ---------------------------------------------------------------
+
+// A canvas's recurring shapes in whole pixels, worked out again only when the
+// canvas size changes: `Geometry` is made from the frame's design scale.
+template <class Geometry>
+const Geometry& per_size(const DesignFrame& f) {
+    static int w = -1, h = -1;
+    static Geometry g;
+    if (f.W != w || f.H != h) {
+        g = Geometry(f);
+        w = f.W;
+        h = f.H;
+    }
+    return g;
+}
+
 // ---- GDI text -------------------------------------------------------------------
 
+// The one GDI text call of every display: by its top-left on the opaque text
+// box, in the current font, in the current text colour or the one given.
 // `length` below 0 takes the whole string, otherwise at most that many
 // characters; the count given to GDI saturates at the int range.
-draw::SIZE text_extent(draw::Device* dc, const std::string& text, int length = -1);
-// At its top-left, in the current font and text colour.
-void text_out(draw::Device* dc, int x, int y, const std::string& text, int length = -1);
-void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
-              int length = -1);
+void text(const DesignFrame& f, int x, int y, const std::string& s, int length = -1);
+void text(const DesignFrame& f, draw::COLORREF colour, int x, int y, const std::string& s,
+          int length = -1);
+draw::SIZE text_size(const DesignFrame& f, const std::string& s, int length = -1);
 
 // ---- vector text ----------------------------------------------------------------
 

@@ -186,6 +186,12 @@ TEST_F(Cli, SubcommandsVersionAndWarnings) {
     EXPECT_NE(r.output.find("warning: " + odd + ": published.\"eic_modo\": 99 is outside 0 to 8"), std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("pfd_dh"), std::string::npos) << r.output;
+    // A layout file is read before anything starts.
+    const std::string layout = write("layout.json", R"({"pages": {"left": {"show": "HUD"}}})");
+    const Result l = run("serve --layout " + layout + " --port 0", "timeout 10 ");
+    EXPECT_EQ(l.status, 2) << l.output;
+    EXPECT_NE(l.output.find("layout.json: pages.left.show: expected \"panel\" or a gauge"), std::string::npos)
+        << l.output;
     // The live cockpit places its gauges itself: a scenario's placements are refused.
     const std::string placed = write("placed.json", R"({"placements": [{"gauge": "PFD", "width": 500}]})");
     const Result s = run("serve " + placed + " --port 0", "timeout 10 ");

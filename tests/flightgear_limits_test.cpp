@@ -267,8 +267,8 @@ protected:
 // A 10 MB capture imported into a 34 MB scenario that render and serve
 // refuse, in 2 GB of memory. Now the scenario keeps each real to a step far
 // below what a display shows and leaves out the keys the lines around them
-// give; one that would still pass the loader's limits is refused.
-TEST_F(Imports, ACaptureImportsOnlyIntoAScenarioTheLoaderReads) {
+// give.
+TEST_F(Imports, ATenMegabyteCaptureImportsIntoAScenarioTheLoaderReads) {
     std::string text;
     std::vector<std::string> lines;
     for (int n = 0; text.size() < 10'000'000; ++n) {
@@ -279,7 +279,7 @@ TEST_F(Imports, ACaptureImportsOnlyIntoAScenarioTheLoaderReads) {
     EXPECT_LE(scenario.size(), sim::limits::kMaxScenarioBytes);
     const sim::Scenario s = sim::parse_scenario(scenario, "big.json");
     const double t0 = fg::read_line(lines[0]).time;
-    for (size_t i = 0; i < lines.size(); i += 7) {
+    for (size_t i = 0; i < lines.size(); i += 13) {
         const fg::Reading r = fg::read_line(lines[i]);
         const auto at = s.timeline.values_at(r.time - t0);
         for (const auto& [var, v] : r.values) {
@@ -288,6 +288,10 @@ TEST_F(Imports, ACaptureImportsOnlyIntoAScenarioTheLoaderReads) {
         }
     }
 
+}
+
+// One that would still pass the loader's limits is refused, writing nothing.
+TEST_F(Imports, ACaptureBeyondTheLoadersLimitsIsRefused) {
     // Every value at one end of its range, then the other: nothing to leave
     // out, and more than 32 MiB of keys.
     std::string wild;

@@ -787,6 +787,29 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     EXPECT_EQ(sizes[pfd], std::make_pair(548, 648));
     EXPECT_EQ(sizes[ap], std::make_pair(542, 92));
 
+    // Pages asking for more pixels than the server draws get every picture
+    // smaller alike.
+    const int greedy = open_page();
+    ASSERT_TRUE(next_text(greedy, "hello"));
+    for (const auto& p : ps) say(greedy, {{"type", "size"}, {"p", p["index"]}, {"w", 2048}, {"h", 2048}});
+    std::map<int, std::pair<int, int>> big;
+    deadline = Clock::now() + 5s;
+    while (big.size() < ps.size() && Clock::now() < deadline)
+        if (auto m = next(greedy, 500); m && m->opcode == web::WS_BINARY) {
+            const auto size = png_size(m->data);
+            if (size.first > 1000) big[static_cast<uint8_t>(m->data[1])] = size;
+        }
+    ASSERT_EQ(big.size(), ps.size());
+    int64_t total = 0;
+    for (const auto& [i, size] : big) {
+        EXPECT_EQ(size.first, size.second) << i;
+        total += int64_t(size.first) * size.second;
+    }
+    EXPECT_LE(total, web::kMaxServedPixels);
+    EXPECT_GT(total, web::kMaxServedPixels * 99 / 100);
+    close(greedy);
+    drain(page, 300ms);
+
     // A second page showing the AP alone gets the AP's pictures only.
     const int other = open_page();
     ASSERT_TRUE(next_text(other, "hello"));
