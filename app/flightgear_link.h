@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <winsock2.h>  // the option types only: the link itself runs on Linux
-#undef RGB              // the platform's macro would rewrite draw::RGB
-#else
+// The Windows build reads only the options from here: the link itself is
+// Linux-only, as `serve` is.
+#ifndef _WIN32
 #include <sys/socket.h>
 #endif
 
@@ -50,6 +49,7 @@ struct FlightgearOptions {
     bool keep_scenario = false;
 };
 
+#ifndef _WIN32
 class FlightgearLink final : public Feed {
 public:
     using Clock = std::chrono::steady_clock;
@@ -138,5 +138,6 @@ private:
     Clock::time_point noted_at_{};
     bool noted_ = false;
 };
+#endif
 
 }  // namespace web

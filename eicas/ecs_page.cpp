@@ -15,7 +15,7 @@ namespace {
 // Vertically centred on y: the top is y less half the text's height.
 void put_text_vcentred(Frame& f, const std::string& text, int32_t x, Across across,
                        double design_y) {
-    const draw::SIZE s = text_size(f, text);
+    const draw::SIZE s = module::text_size(f, text);
     put_text(f, text, x, across, f.y(design_y) - s.cy / 2);
 }
 

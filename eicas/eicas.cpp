@@ -15,9 +15,8 @@
 namespace eicas {
 
 Frame::Frame(const module::DesignFrame& canvas, const Inputs& inputs)
-    : module::DesignFrame(canvas),
+    : module::DisplayFrame(canvas),
       in(inputs),
-      g(canvas.dc),
       family(L"Arial"),
       vector_font(family, to_f32(15 * canvas.sx), draw::FontStyleRegular),
       white1(WHITE, 1),
@@ -31,13 +30,10 @@ Frame::Frame(const module::DesignFrame& canvas, const Inputs& inputs)
       blue2(BLUE, 2),
       background_brush(BACKGROUND),
       green_brush(GREEN),
-      cyan_brush(CYAN) {
-    g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    large_font.handle = module::create_gdi_font(17, 7, 400, sx, sy);
-    medium_font.handle = module::create_gdi_font(16, 6, 100, sx, sy);
-    small_font.handle = module::create_gdi_font(13, 5, 100, sx, sy);
-}
+      cyan_brush(CYAN),
+      large_font(gdi_font(17, 7, 400)),
+      medium_font(gdi_font(16, 6, 100)),
+      small_font(gdi_font(13, 5, 100)) {}
 
 }  // namespace eicas
 
@@ -90,7 +86,6 @@ void pre_draw(GaugeHeader* gauge) {
         f.g.Clear(eicas::BACKGROUND);
         if (p) {
             f.g.Clear(eicas::BACKGROUND);
-            draw::SetBkColor(f.dc, eicas::TEXT_BOX);
             p->draw(f);
         }
         module::canvas_end(c);

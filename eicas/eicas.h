@@ -1,7 +1,7 @@
 // EIC: what every page of the engine indication and crew alerting display
-// shares — its declared inputs, the frame's drawing objects, the palette, the text placement and
-// box helpers, the round dial, the unit conversions and the page functions
-// the dispatch calls.
+// shares — its declared inputs, the frame's drawing objects, the palette, the
+// text placement and box helpers, the round dial, the unit conversions and
+// the page functions the dispatch calls.
 #pragma once
 
 #include <cstdint>
@@ -117,23 +117,23 @@ struct Inputs : host::SimValues {
 };
 
 // Text colours (device-context encoding): the shared palette, and the EIC's
-// own alert and page-title colours.
+// own alert colours.
+using module::TEXT_BLUE;
 using module::TEXT_BOX;
 using module::TEXT_GREEN;
 using module::TEXT_WHITE;
 using module::TEXT_YELLOW;
 inline constexpr draw::COLORREF TEXT_RED = draw::RGB(255, 64, 64);
 inline constexpr draw::COLORREF TEXT_AMBER = draw::RGB(228, 167, 47);
-inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);
 
-// Shape colours: the shared palette, and the EIC's blue.
+// Shape colours: the shared palette.
 inline constexpr draw::ARGB BACKGROUND = module::NEAR_BLACK;
+using module::BLUE;
 using module::CYAN;
 using module::GREEN;
 using module::RED;
 using module::WHITE;
 using module::YELLOW;
-inline constexpr draw::ARGB BLUE = 0xFF43A7C8;
 
 inline constexpr int PATH_COUNT = 18;
 
@@ -141,19 +141,13 @@ inline constexpr int PATH_COUNT = 18;
 using TextFont = module::GdiFont;
 
 // Everything one drawn frame uses, created when the frame starts and deleted
-// when it ends. Members are declared so that they are deleted in the order
-// paths, brushes, pens, vector font, font family, graphics, text fonts.
-struct Frame : module::DesignFrame {
+// when it ends, in the order paths, brushes, pens, vector font, font family,
+// graphics (the toolkit's frame), text fonts.
+struct Frame : module::DisplayFrame {
     Frame(const module::DesignFrame& canvas, const Inputs& inputs);
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
 
     const Inputs& in;  // as the page's read_ function left them
 
-    // Created last (in the constructor body), deleted last.
-    TextFont large_font, medium_font, small_font;
-
-    draw::Graphics g;
     draw::FontFamily family;
     draw::Font vector_font;  // 15 sx pixels
 
@@ -170,6 +164,11 @@ struct Frame : module::DesignFrame {
     // Never emptied during the frame: drawing a path again draws every
     // figure added to it so far.
     draw::GraphicsPath path[PATH_COUNT];
+
+    // Made last, deleted last.
+    const TextFont& large_font;
+    const TextFont& medium_font;
+    const TextFont& small_font;
 };
 
 // ---- text placement ---------------------------------------------------------
@@ -182,7 +181,6 @@ struct TextBox {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
 
-draw::SIZE text_size(Frame& f, const std::string& text);
 // Draws with the current font and text colour on the opaque text box.
 TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, int32_t y,
                  Along along = Along::Top);

@@ -59,7 +59,7 @@ void quantities(Frame& f) {
     // "LBS" keeps to the right edge; the value grows leftward from it.
     const double right = f.in[host::FUEL_RIGHT_GAL] * f.in[host::FUEL_LB_PER_GAL];
     const int32_t unit_right = from_right(f, 13);
-    const double unit_left = static_cast<double>(unit_right) - text_size(f, "LBS").cx;
+    const double unit_left = static_cast<double>(unit_right) - module::text_size(f, "LBS").cx;
     text_colour(f, TEXT_GREEN);
     put_text(f, pounds(right), host::trunc_i32(unit_left - 3 * f.sx), Across::Right, f.y(210));
     text_colour(f, TEXT_WHITE);

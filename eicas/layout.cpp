@@ -8,11 +8,9 @@
 
 namespace eicas {
 
-draw::SIZE text_size(Frame& f, const std::string& text) { return module::text_extent(f.dc, text); }
-
 TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, int32_t y,
                  Along along) {
-    const draw::SIZE s = text_size(f, text);
+    const draw::SIZE s = module::text_size(f, text);
     TextBox b;
     b.w = s.cx;
     b.h = s.cy;
@@ -22,13 +20,13 @@ TextBox put_text(Frame& f, const std::string& text, int32_t x, Across across, in
     if (across == Across::Right) left -= s.cx;
     b.x = host::trunc_i32(left);
     b.y = along == Along::Bottom ? host::trunc_i32(static_cast<double>(y) - s.cy) : y;
-    module::text_out(f.dc, b.x, b.y, text);
+    module::text(f, b.x, b.y, text);
     return b;
 }
 
 void text_colour(Frame& f, draw::COLORREF colour) { draw::SetTextColor(f.dc, colour); }
 
-void use_font(Frame& f, const TextFont& font) { draw::SelectObject(f.dc, font.handle); }
+void use_font(Frame& f, const TextFont& font) { f.use_font(font); }
 
 void page_title(Frame& f, const char* title, const TextFont& font) {
     use_font(f, font);

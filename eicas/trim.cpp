@@ -121,7 +121,7 @@ void trim_indications(Frame& f, const TrimLayout& layout, const TrimDegrees& tri
     put_text(f, "-TRIM-", f.x(ax + 30), Across::Left, f.y(ay - 60));
     put_text(f, "AIL", f.x(ax + 10), Across::Right, f.y(ay - 55));
     // "STAB" starts its own width right of its anchor.
-    const draw::SIZE stab = text_size(f, "STAB");
+    const draw::SIZE stab = module::text_size(f, "STAB");
     put_text(f, "STAB", host::trunc_i32(static_cast<double>(f.x(ax + 50)) + stab.cx),
              Across::Left, f.y(ay - 55));
 

@@ -18,11 +18,11 @@ double ground_speed_kt(const Frame& f) { return f.in[host::GROUND_SPEED_MS] * ho
 
 // A green (or cyan) label and its white value right after it.
 void label_value(Frame& f, draw::COLORREF label_color, int x, int y, const char* label, const std::string& value) {
-    text(f, label_color, x, y, label);
-    text(f, TEXT_WHITE, x + text_width(f, label), y, value);
+    module::text(f, label_color, x, y, label);
+    module::text(f, TEXT_WHITE, x + text_width(f, label), y, value);
 }
 
-void radar_state(Frame& f) { text(f, TEXT_CYAN, 0, 5, "RADAR OFF"); }
+void radar_state(Frame& f) { module::text(f, TEXT_CYAN, 0, 5, "RADAR OFF"); }
 
 // Fields placed by template widths, so that they hold still whatever the
 // actual digits.
@@ -54,15 +54,15 @@ void air_data_line(Frame& f) {
 void altitude_items(Frame& f) {
     const std::string caption = "ABV / BLW";
     const int x = px(f.W - text_width(f, caption) - 5 * f.sx);
-    text(f, TEXT_WHITE, x, f.y(87), caption);
-    text(f, x, f.y(100), module::format("ALT %03.0f", f.in[host::ALTITUDE_FT] * 0.01));
+    module::text(f, TEXT_WHITE, x, f.y(87), caption);
+    module::text(f, x, f.y(100), module::format("ALT %03.0f", f.in[host::ALTITUDE_FT] * 0.01));
 }
 
 // The arrow points downwind from its upwind end P1, relative to the heading.
 void wind(Frame& f) {
     const double direction = f.in[host::WIND_FROM_DEG];
     const bool plan = f.in.format == PLAN;
-    text(f, TEXT_WHITE, f.x(7), px((plan ? 73 : 93) * f.sy),
+    module::text(f, TEXT_WHITE, f.x(7), px((plan ? 73 : 93) * f.sy),
          module::format("%03.0f / %.0f", direction, f.in[host::WIND_SPEED_KT]));
 
     const double a = (direction - f.heading) * host::RAD_PER_DEG;
@@ -85,7 +85,7 @@ void wind(Frame& f) {
 
 void draw_common_items(Frame& f) {
     // The waypoint labels may have left their font and box colour selected.
-    draw::SelectObject(f.dc, f.display_font.handle);
+    f.use_font(f.display_font);
     draw::SetBkColor(f.dc, TEXT_BOX);
     radar_state(f);
     air_data_line(f);

@@ -38,9 +38,9 @@ void plot_flight_plan(Frame& f, int cx, int cy, double rotation, float scale) {
         const bool active = static_cast<int64_t>(i) == r.active;
 
         // The label offsets are bitmap pixels at every size.
-        draw::SelectObject(f.dc, f.label_font.handle);
+        f.use_font(f.label_font);
         draw::SetBkColor(f.dc, TEXT_BOX_WAYPOINT);
-        text(f, end ? TEXT_CYAN : active ? TEXT_MAGENTA : TEXT_WHITE, px(p.x + 7.0), px(p.y - 5.0), w.ident);
+        module::text(f, end ? TEXT_CYAN : active ? TEXT_MAGENTA : TEXT_WHITE, px(p.x + 7.0), px(p.y - 5.0), w.ident);
 
         if (plotted)
             f.g.DrawLine(active ? f.magenta1 : f.white1, static_cast<float>(prev.x), static_cast<float>(prev.y),
@@ -55,7 +55,7 @@ void plot_flight_plan(Frame& f, int cx, int cy, double rotation, float scale) {
     }
     // What the format draws next is measured in the display font; the
     // labels' box colour stays until the common items reset it.
-    draw::SelectObject(f.dc, f.display_font.handle);
+    f.use_font(f.display_font);
 }
 
 }  // namespace mfd

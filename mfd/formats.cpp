@@ -58,11 +58,11 @@ void rose_labels(Frame& f, int top) {
 void selected_heading_readout(Frame& f, double y) {
     if (f.in.show_hdg != 1) return;
     const std::string label = "HDG";
-    text(f, TEXT_MAGENTA, f.x(63), px(y), label);
+    module::text(f, TEXT_MAGENTA, f.x(63), px(y), label);
     // The readout is a three-character field.
     std::string value = module::format("%03.0f", f.in[host::AP_HEADING_DEG]);
     if (value.size() > 3) value.resize(3);
-    text(f, px(65 * f.sx + text_width(f, label)), px(y), value);
+    module::text(f, px(65 * f.sx + text_width(f, label)), px(y), value);
 }
 
 void selected_heading_marker(Frame& f) {
@@ -105,8 +105,8 @@ std::string heading_text(const Frame& f) { return module::format("%03.0f", f.in[
 // Full rose: an open box whose notch touches the rose.
 void heading_readout_rose(Frame& f) {
     const std::string s = heading_text(f);
-    const draw::SIZE size = text_size(f, s);
-    text(f, TEXT_WHITE, f.cx - size.cx / 2, px(f.cy - size.cy - f.R - 8 * f.sy), s);
+    const draw::SIZE size = module::text_size(f, s);
+    module::text(f, TEXT_WHITE, f.cx - size.cx / 2, px(f.cy - size.cy - f.R - 8 * f.sy), s);
     PointF box[7];
     heading_box(f, size.cx, 8, 0, 22, box);
     f.g.DrawLines(f.white1, box, 7);
@@ -115,14 +115,14 @@ void heading_readout_rose(Frame& f) {
 // Arc and map: the box is filled so that it covers the ticks behind it.
 void heading_readout_filled(Frame& f) {
     const std::string s = heading_text(f);
-    const draw::SIZE size = text_size(f, s);
+    const draw::SIZE size = module::text_size(f, s);
     PointF box[7];
     heading_box(f, size.cx, 12, 4, 25, box);
     draw::GraphicsPath& p = f.path(PATH_HDG_BOX);
     p.AddLines(box, 7);
     p.CloseFigure();
     f.g.FillPath(f.near_black, p);
-    text(f, TEXT_WHITE, f.cx - size.cx / 2, px(f.cy - size.cy - f.R - 12 * f.sy), s);
+    module::text(f, TEXT_WHITE, f.cx - size.cx / 2, px(f.cy - size.cy - f.R - 12 * f.sy), s);
     f.g.DrawLines(f.white1, box, 7);
 }
 
@@ -145,10 +145,10 @@ void range_labels(Frame& f) {
     const std::string inner = five ? "2.5" : module::format("%.0f", static_cast<double>(f.in.range / 2));
     const double r = f.R;
     draw::SetTextColor(f.dc, TEXT_WHITE);
-    const draw::SIZE so = text_size(f, outer);
-    text(f, 0, px(f.cy - 0.444 * r - so.cy / 2), outer);
-    const draw::SIZE si = text_size(f, inner);
-    text(f, px(f.cx - 0.47 * r - si.cx / 2), px(f.cy - 0.171 * r - si.cy / 2), inner);
+    const draw::SIZE so = module::text_size(f, outer);
+    module::text(f, 0, px(f.cy - 0.444 * r - so.cy / 2), outer);
+    const draw::SIZE si = module::text_size(f, inner);
+    module::text(f, px(f.cx - 0.47 * r - si.cx / 2), px(f.cy - 0.171 * r - si.cy / 2), inner);
 }
 
 void pointers(Frame& f) {
@@ -229,10 +229,10 @@ void map_format(Frame& f) {
 void plan_format(Frame& f) {
     const double sx = f.sx, sy = f.sy;
     draw::SetTextColor(f.dc, TEXT_WHITE);
-    const draw::SIZE sn = text_size(f, "N");
-    text(f, f.cx - sn.cx / 2, px(f.cy - sn.cy - f.R - 2 * sy), "N");
+    const draw::SIZE sn = module::text_size(f, "N");
+    module::text(f, f.cx - sn.cx / 2, px(f.cy - sn.cy - f.R - 2 * sy), "N");
     const std::string range = module::format("%.0f", static_cast<double>(f.in.range));
-    text(f, f.cx - text_width(f, range) / 2, px(f.cy - f.R + 3 * sy), range);
+    module::text(f, f.cx - text_width(f, range) / 2, px(f.cy - f.R + 3 * sy), range);
     const float r = static_cast<float>(f.R);
     f.g.DrawEllipse(f.white1, f.cx - r, f.cy - r, 2 * r, 2 * r);
 

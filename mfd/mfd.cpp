@@ -97,11 +97,8 @@ void pre_draw(GaugeHeader* gauge) {
     module::CanvasFrame c;
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, c)) return;
     read_inputs(inputs);
-    draw::Graphics g(c.dc);
-    g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    mfd::Frame f(g, c, inputs);
-    g.Clear(0xFF020202);
+    mfd::Frame f(c, inputs);
+    f.g.Clear(module::TEXT_BOX_CLEAR);
 
     // Items outside the four formats still centre on the compass column.
     const int32_t format = inputs.format;
@@ -125,18 +122,14 @@ int32_t HOST_CALL mfd_click(MouseEvent*, uint32_t) {
 
 namespace mfd {
 
-Frame::Frame(draw::Graphics& graphics, const module::DesignFrame& canvas, const Inputs& inputs)
-    : module::DesignFrame(canvas),
-      g(graphics),
+Frame::Frame(const module::DesignFrame& canvas, const Inputs& inputs)
+    : module::DisplayFrame(canvas),
       in(inputs),
       label_font_vector(family, to_f32(13 * canvas.sx)),
-      display_font(15, 6, 100, canvas.sx, canvas.sy),
-      label_font(14, 6, 100, canvas.sx, canvas.sy) {
-    previous_font = draw::SelectObject(dc, display_font.handle);
-    draw::SetBkColor(dc, TEXT_BOX);
+      display_font(gdi_font(15, 6, 100)),
+      label_font(gdi_font(14, 6, 100)) {
+    use_font(display_font);
 }
-
-Frame::~Frame() { draw::SelectObject(dc, previous_font); }
 
 double Inputs::serv(const char* name) const {
     for (size_t i = 0; i < NAMED_COUNT; ++i)
@@ -152,15 +145,7 @@ const host::InputDecl& input_decl() {
 
 float deg(double degrees) { return to_f32(std::fmod(degrees, 360.0)); }
 
-void text(Frame& f, int x, int y, const std::string& s) { module::text_out(f.dc, x, y, s); }
-
-void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s) {
-    module::text_out(f.dc, x, y, s, color);
-}
-
-draw::SIZE text_size(Frame& f, const std::string& s) { return module::text_extent(f.dc, s); }
-
-int text_width(Frame& f, const std::string& s) { return text_size(f, s).cx; }
+int text_width(const Frame& f, const std::string& s) { return module::text_size(f, s).cx; }
 
 void turn(Frame& f, double degrees) { module::turn(f.g, f.cx, f.cy, deg(degrees)); }
 

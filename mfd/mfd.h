@@ -122,24 +122,19 @@ enum PathId : int {
 };
 static_assert(PATH_COUNT == 11);
 
-// GDI text colours: the shared palette, and the waypoint labels' box.
+// GDI text colours: the shared palette; waypoint labels sit on near-black boxes.
 using module::TEXT_BEARING2;
 using module::TEXT_BOX;
 using module::TEXT_CYAN;
 using module::TEXT_GREEN;
 using module::TEXT_MAGENTA;
 using module::TEXT_WHITE;
-inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = draw::RGB(3, 3, 3);
+inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = module::TEXT_BOX_NEAR_BLACK;
 
 // One drawn frame. Everything here is created when the frame starts and
 // destroyed when it ends; the inputs it reads are the display's.
-struct Frame : module::DesignFrame {
-    Frame(draw::Graphics& graphics, const module::DesignFrame& canvas, const Inputs& inputs);
-    ~Frame();
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-    draw::Graphics& g;
+struct Frame : module::DisplayFrame {
+    Frame(const module::DesignFrame& canvas, const Inputs& inputs);
 
     // Compass of the format.
     int R = 0, cx = 0, cy = 0;
@@ -162,9 +157,8 @@ struct Frame : module::DesignFrame {
     draw::Font label_font_vector;  // compass labels, 13 sx pixels
     draw::GraphicsPath paths[PATH_COUNT];
 
-    const module::GdiFont display_font;  // 15 sy high
-    const module::GdiFont label_font;    // 14 sy high, waypoint labels
-    draw::HFONT previous_font = nullptr;
+    const module::GdiFont& display_font;  // 15 sy high
+    const module::GdiFont& label_font;    // 14 sy high, waypoint labels
 
     draw::GraphicsPath& path(PathId id) {
         paths[id].Reset();
@@ -181,12 +175,8 @@ using host::to_f32;
 // finite float (not-a-number stays not-a-number and is not drawn).
 float deg(double degrees);
 
-// GDI text at its top-left corner in the current colour; width and height
-// with the selected font.
-void text(Frame& f, int x, int y, const std::string& s);
-void text(Frame& f, draw::COLORREF color, int x, int y, const std::string& s);
-int text_width(Frame& f, const std::string& s);
-draw::SIZE text_size(Frame& f, const std::string& s);
+// The width of a GDI text in the selected font.
+int text_width(const Frame& f, const std::string& s);
 
 // World transform: origin on the compass centre, turned clockwise by
 // `degrees` (reduced to a turn). Called inside a module::ScopedState, which

@@ -117,25 +117,25 @@ Block right_block(Frame& f, const char* reference) {
 
 void fms_text(Frame& f, const Block& b) {
     draw::SetTextColor(f.dc, TEXT_MAGENTA);
-    text(f, b.label_x, b.y1, "FMS1");
+    module::text(f, b.label_x, b.y1, "FMS1");
     const double distance = f.in[host::GPS_WP_DISTANCE_M];
     if (distance > 0) {
-        text(f, b.data_x, b.y1,
+        module::text(f, b.data_x, b.y1,
              module::format("DTK %03.0f", f.in[host::GPS_DESIRED_TRACK_RAD] * 57.3));
-        text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * host::NM_PER_METRE));
-        text(f, b.label_x, b.y2, f.in.str(host::GPS_WP_IDENT));
+        module::text(f, b.data_x, b.y2, module::format("%-.1f NM", distance * host::NM_PER_METRE));
+        module::text(f, b.label_x, b.y2, f.in.str(host::GPS_WP_IDENT));
     } else {
-        text(f, b.data_x, b.y1, "DTK - - -");
-        text(f, b.data_x, b.y2, "- - - NM");
-        text(f, b.label_x, b.y2, "- - -");
+        module::text(f, b.data_x, b.y1, "DTK - - -");
+        module::text(f, b.data_x, b.y2, "- - - NM");
+        module::text(f, b.label_x, b.y2, "- - -");
     }
 }
 
 // Both ADF selections show the one receiver: label and identifier only.
 void adf_text(Frame& f, int x, const char* label) {
     draw::SetTextColor(f.dc, TEXT_CYAN);
-    text(f, x, f.y(31), label);
-    text(f, x, f.y(44),
+    module::text(f, x, f.y(31), label);
+    module::text(f, x, f.y(44),
          f.in[host::ADF_SIGNAL] > 0 ? std::string(f.in.str(host::ADF_IDENT))
                                             : std::string("- - -"));
 }
@@ -156,14 +156,14 @@ void vor1(Frame& f) {
     const Block b = left_block(f, "CRS 000");
     draw::SetTextColor(f.dc, TEXT_GREEN);
     const double course = f.in[host::NAV1_COURSE_DEG];
-    text(f, b.data_x, b.y1, module::format("CRS %03.0f", course));
-    text(f, 0, b.y1, "VOR 1");
+    module::text(f, b.data_x, b.y1, module::format("CRS %03.0f", course));
+    module::text(f, 0, b.y1, "VOR 1");
     if (f.in[host::NAV1_SIGNAL] > 0) {
-        text(f, 0, b.y2, f.in.str(host::NAV1_IDENT));
-        text(f, b.data_x, b.y2, dme_text(f.in[host::NAV1_DME_NM]));
+        module::text(f, 0, b.y2, f.in.str(host::NAV1_IDENT));
+        module::text(f, b.data_x, b.y2, dme_text(f.in[host::NAV1_DME_NM]));
     } else {
-        text(f, 0, b.y2, "- - -");
-        text(f, b.data_x, b.y2, "- - - NM");
+        module::text(f, 0, b.y2, "- - -");
+        module::text(f, b.data_x, b.y2, "- - - NM");
     }
 
     const double angle = course - f.heading;
@@ -205,15 +205,15 @@ void fms1(Frame& f) {
 void vor2(Frame& f) {
     const Block b = right_block(f, "000.0 NM");
     draw::SetTextColor(f.dc, TEXT_BEARING2);
-    text(f, b.label_x, b.y1, "VOR 2");
+    module::text(f, b.label_x, b.y1, "VOR 2");
     if (f.in[host::NAV2_SIGNAL] > 0) {
-        text(f, b.label_x, b.y2, f.in.str(host::NAV2_IDENT));
-        text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.in.brg2)));
-        text(f, b.data_x, b.y2, dme_text(f.in[host::NAV2_DME_NM]));
+        module::text(f, b.label_x, b.y2, f.in.str(host::NAV2_IDENT));
+        module::text(f, b.data_x, b.y1, module::format("BRG %03.0f", static_cast<double>(f.in.brg2)));
+        module::text(f, b.data_x, b.y2, dme_text(f.in[host::NAV2_DME_NM]));
     } else {
-        text(f, b.label_x, b.y2, "- - -");
-        text(f, b.data_x, b.y1, "- - -");
-        text(f, b.data_x, b.y2, "- - - NM");
+        module::text(f, b.label_x, b.y2, "- - -");
+        module::text(f, b.data_x, b.y1, "- - -");
+        module::text(f, b.data_x, b.y2, "- - - NM");
     }
     const module::ScopedState saved(f.g);
     turn(f, f.in[host::NAV2_BEARING_DEG]);

@@ -54,7 +54,7 @@ void look_row(Inputs& in, const GpsRecord& r, int64_t index, const RowNames& n) 
 }
 
 // Right-aligned on a column edge at `edge` design pixels.
-void right(Frame& f, double edge, int y, const std::string& s) { text(f, px(edge * f.sx - text_width(f, s)), y, s); }
+void right(Frame& f, double edge, int y, const std::string& s) { module::text(f, px(edge * f.sx - text_width(f, s)), y, s); }
 
 void dist_column(Frame& f, int y, const std::string& s) { right(f, 107, y, s); }
 void ete_column(Frame& f, int y, const std::string& s) { right(f, 157, y, s); }
@@ -74,7 +74,7 @@ bool row(Frame& f, const GpsRecord& r, draw::COLORREF color, int y, int64_t inde
     draw::SetTextColor(f.dc, color);
     if (!has_waypoint(r, index)) return false;
     Waypoint w;
-    if (read_waypoint(r, static_cast<uint32_t>(index), w)) text(f, 0, y, w.ident);
+    if (read_waypoint(r, static_cast<uint32_t>(index), w)) module::text(f, 0, y, w.ident);
     return true;
 }
 
@@ -127,7 +127,7 @@ void draw_progress_table(Frame& f) {
     }
     // The fuel estimate is the other gauge's, not the array's: shown always.
     const std::string fuel = module::format("%.0fLB", shown(f.in.serv(kFuel)));
-    text(f, px(f.W - text_width(f, fuel) - 10 * f.sx), y, fuel);
+    module::text(f, px(f.W - text_width(f, fuel) - 10 * f.sx), y, fuel);
 }
 
 }  // namespace mfd

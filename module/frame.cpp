@@ -20,20 +20,42 @@ GdiFont::~GdiFont() {
     if (handle) draw::DeleteObject(handle);
 }
 
-draw::SIZE text_extent(draw::Device* dc, const std::string& text, int length) {
+DisplayFrame::DisplayFrame(const DesignFrame& canvas, int smoothing, draw::COLORREF text_box)
+    : DesignFrame(canvas), g(canvas.dc) {
+    g.SetSmoothingMode(smoothing);
+    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
+    draw::SetBkColor(dc, text_box);
+}
+
+DisplayFrame::~DisplayFrame() {
+    if (font_changed_) draw::SelectObject(dc, previous_font_);
+}
+
+const GdiFont& DisplayFrame::gdi_font(double height, double width, int weight) {
+    GdiFont& font = fonts_[font_count_++];  // the displays make at most kFonts
+    font.handle = create_gdi_font(height, width, weight, sx, sy);
+    return font;
+}
+
+void DisplayFrame::use_font(const GdiFont& font) {
+    const draw::HFONT previous = draw::SelectObject(dc, font.handle);
+    if (!font_changed_) previous_font_ = previous;
+    font_changed_ = true;
+}
+
+draw::SIZE text_size(const DesignFrame& f, const std::string& s, int length) {
     draw::SIZE size;
-    draw::GetTextExtentPoint32A(dc, text.data(), clip_length(text, length), &size);
+    draw::GetTextExtentPoint32A(f.dc, s.data(), clip_length(s, length), &size);
     return size;
 }
 
-void text_out(draw::Device* dc, int x, int y, const std::string& text, int length) {
-    draw::TextOutA(dc, x, y, text.data(), clip_length(text, length));
+void text(const DesignFrame& f, int x, int y, const std::string& s, int length) {
+    draw::TextOutA(f.dc, x, y, s.data(), clip_length(s, length));
 }
 
-void text_out(draw::Device* dc, int x, int y, const std::string& text, draw::COLORREF colour,
-              int length) {
-    draw::SetTextColor(dc, colour);
-    text_out(dc, x, y, text, length);
+void text(const DesignFrame& f, draw::COLORREF colour, int x, int y, const std::string& s, int length) {
+    draw::SetTextColor(f.dc, colour);
+    text(f, x, y, s, length);
 }
 
 draw::RectF measure_vector(draw::Graphics& g, const DesignFrame& frame, const wchar_t* text, int n,

@@ -110,8 +110,8 @@ void pre_update(GaugeHeader* gauge) {
 // The shared white, and the radio display's own colours.
 using module::TEXT_WHITE;
 constexpr draw::COLORREF TEXT_SIDE_2 = draw::RGB(255, 64, 255);   // labels while side 2 is selected
-constexpr draw::COLORREF TEXT_STANDBY = draw::RGB(67, 167, 200);  // standby frequencies
-constexpr draw::COLORREF TEXT_BOX_RADIO = draw::RGB(3, 3, 3);
+constexpr draw::COLORREF TEXT_STANDBY = module::TEXT_BLUE;  // standby frequencies
+constexpr draw::COLORREF TEXT_BOX_RADIO = module::TEXT_BOX_NEAR_BLACK;
 
 // A BCD frequency after its leading 1, as the six characters shown.
 std::string frequency(uint32_t var) {
@@ -120,13 +120,7 @@ std::string frequency(uint32_t var) {
 }
 
 // Texts show at most six characters (a frequency).
-void text(draw::Device* dc, int x, int y, draw::COLORREF color, const std::string& s, int max = 6) {
-    module::text_out(dc, x, y, s, color, max);
-}
-
-draw::SIZE extent(draw::Device* dc, const std::string& s, int max = 6) {
-    return module::text_extent(dc, s, max);
-}
+constexpr int kField = 6;
 
 void box(draw::Graphics& g, const draw::Pen& pen, int x, int y, int w, int h) {
     g.DrawRectangle(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
@@ -134,9 +128,22 @@ void box(draw::Graphics& g, const draw::Pen& pen, int x, int y, int w, int h) {
 
 using module::line;
 
-void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::Pen& green, const draw::Pen& yellow,
-                  draw::HFONT value_font, draw::HFONT label_font) {
-    draw::Device* dc = f.dc;
+// The display's frame: no anti-aliasing (the frame lines sit on whole
+// pixels), texts on (3, 3, 3) boxes.
+struct Frame : module::DisplayFrame {
+    explicit Frame(const module::DesignFrame& canvas)
+        : module::DisplayFrame(canvas, draw::SmoothingModeNone, TEXT_BOX_RADIO),
+          value_font(gdi_font(17, 7, 400)),
+          label_font(gdi_font(14, 6, 100)) {}
+
+    const draw::Pen green{module::GREEN, 1.0f}, yellow{module::YELLOW, 1.0f};
+    const module::GdiFont& value_font;
+    const module::GdiFont& label_font;
+};
+
+void draw_picture(Frame& f) {
+    draw::Graphics& g = f.g;
+    const draw::Pen &green = f.green, &yellow = f.yellow;
     const double sx = f.sx, sy = f.sy;
     const int W = f.W, H = f.H;
 
@@ -147,26 +154,25 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
     line(g, green, x0, px(7 * sy + H / 3), x1, px(7 * sy + H / 3));
     line(g, green, x0, px(6 * sy + (2 * H) / 3), x1, px(6 * sy + (2 * H) / 3));
 
-    draw::SetBkColor(dc, TEXT_BOX_RADIO);
     const int L = f.x(8), R = px(W / 2.0 + 6 * sx);
 
     // Upper row: the selected side's COM and NAV, active and standby.
-    draw::SelectObject(dc, label_font);
+    f.use_font(f.label_font);
     const draw::COLORREF label = side == 0 ? TEXT_WHITE : TEXT_SIDE_2;
-    text(dc, L, 0, label, side == 0 ? "COM1" : "COM2");
-    text(dc, R, 0, label, side == 0 ? "NAV1" : "NAV2");
-    draw::SelectObject(dc, value_font);
+    module::text(f, label, L, 0, side == 0 ? "COM1" : "COM2", kField);
+    module::text(f, label, R, 0, side == 0 ? "NAV1" : "NAV2", kField);
+    f.use_font(f.value_font);
     const std::string com = frequency(side == 0 ? host::COM1_ACTIVE : host::COM2_ACTIVE),
                       nav = frequency(side == 0 ? host::NAV1_ACTIVE : host::NAV2_ACTIVE);
     const std::string com_sb = frequency(side == 0 ? host::COM1_STANDBY : host::COM2_STANDBY),
                       nav_sb = frequency(side == 0 ? host::NAV1_STANDBY : host::NAV2_STANDBY);
-    text(dc, L, f.y(13), TEXT_WHITE, com);
-    text(dc, R, f.y(13), TEXT_WHITE, nav);
+    module::text(f, TEXT_WHITE, L, f.y(13), com, kField);
+    module::text(f, TEXT_WHITE, R, f.y(13), nav, kField);
     const int y_s = px(f.y(30) + sx);
-    text(dc, L, y_s, TEXT_STANDBY, com_sb);
-    text(dc, R, y_s, TEXT_STANDBY, nav_sb);
+    module::text(f, TEXT_STANDBY, L, y_s, com_sb, kField);
+    module::text(f, TEXT_STANDBY, R, y_s, nav_sb, kField);
     if (field == FIELD_COM || field == FIELD_NAV) {
-        const draw::SIZE e = extent(dc, field == FIELD_COM ? com_sb : nav_sb);
+        const draw::SIZE e = module::text_size(f, field == FIELD_COM ? com_sb : nav_sb, kField);
         const double extra = side == 0 ? 2 * sx : 3 * sx;
         box(g, yellow, field == FIELD_COM ? f.x(7) : px(W / 2.0 + 5 * sx), f.y(30),
             px(e.cx + extra), px(e.cy + sy));
@@ -174,46 +180,40 @@ void draw_picture(const module::CanvasFrame& f, draw::Graphics& g, const draw::P
 
     // Middle row: transponder code and active ADF, then the ADF standby.
     const int y_m = px(2 * sy + H / 3);
-    draw::SelectObject(dc, label_font);
-    text(dc, L, y_m, TEXT_WHITE, "ATC");
-    text(dc, R, y_m, TEXT_WHITE, "ADF1");
-    draw::SelectObject(dc, value_font);
+    f.use_font(f.label_font);
+    module::text(f, TEXT_WHITE, L, y_m, "ATC", kField);
+    module::text(f, TEXT_WHITE, R, y_m, "ADF1", kField);
+    f.use_font(f.value_font);
     const int y_d = px(16 * sy + H / 3);
-    const int N = px(extent(dc, "M").cx + sx);
+    const int N = px(module::text_size(f, "M", kField).cx + sx);
     for (int i = 0; i < 4; ++i)
-        text(dc, L + i * N, y_d, TEXT_WHITE, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
+        module::text(f, TEXT_WHITE, L + i * N, y_d, module::format("%1.0f", static_cast<double>(xpdr[i])), 1);
     if (field == FIELD_XPDR) box(g, yellow, f.x(7), y_d, px(L + 3 * N + 5 * sx), f.y(17));
     const double active = active_adf();
-    text(dc, R, px(y_d + sx), TEXT_WHITE, module::format("%06.1f", active));
+    module::text(f, TEXT_WHITE, R, px(y_d + sx), module::format("%06.1f", active), kField);
     decode_active_adf(active);
     const int y_a = px(19 * sy + y_d);
     const std::string standby = module::format("%06.1f", static_cast<double>(adf_standby));
-    text(dc, R, y_a, TEXT_STANDBY, standby);
+    module::text(f, TEXT_STANDBY, R, y_a, standby, kField);
     if (field == FIELD_ADF) {
-        const draw::SIZE e = extent(dc, standby);
+        const draw::SIZE e = module::text_size(f, standby, kField);
         box(g, yellow, px(W / 2.0 + 5 * sx), y_a, px(e.cx + 3 * sx), px(e.cy + sy));
     }
 
     // Lower row.
-    draw::SelectObject(dc, label_font);
-    text(dc, L, px((2 * H) / 3 + sy), TEXT_WHITE, "TCAS");
+    f.use_font(f.label_font);
+    module::text(f, TEXT_WHITE, L, px((2 * H) / 3 + sy), "TCAS", kField);
 }
 
 void draw_display() {
-    module::CanvasFrame f;
-    if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, f)) return;
-    const module::GdiFont value_font(17, 7, 400, f.sx, f.sy);
-    const module::GdiFont label_font(14, 6, 100, f.sx, f.sy);
+    module::CanvasFrame c;
+    if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, c)) return;
     {
-        // No anti-aliasing: the frame lines sit on whole pixels.
-        draw::Graphics g(f.dc);
-        g.SetSmoothingMode(draw::SmoothingModeNone);
-        const draw::Pen green(module::GREEN, 1.0f), yellow(module::YELLOW, 1.0f);
-        g.Clear(module::NEAR_BLACK);
+        Frame f(c);
+        f.g.Clear(module::NEAR_BLACK);
         // Powered off (279 not 0): the display stays blank; the controls work on.
-        if (host::sv_geti(host::PANEL_POWER_OFF) == 0)
-            draw_picture(f, g, green, yellow, value_font.handle, label_font.handle);
-        module::canvas_end(f);
+        if (host::sv_geti(host::PANEL_POWER_OFF) == 0) draw_picture(f);
+        module::canvas_end(c);
     }
 }
 

@@ -73,7 +73,8 @@ void draw_altitude_scale(Frame& f, const Inputs& in) {
     if (!std::isfinite(shift)) return;
     const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, shift);
-    const int xa = px(f.W - 35 * f.sx), xb = px(f.W - 29 * f.sx);
+    const Tapes& t = module::per_size<Tapes>(f);
+    const int xa = t.altitude_tick_left, xb = t.altitude_tick_right;
 
     // Of the 501 hundreds only those near the canvas can leave a mark: a
     // hundred reaches 30 sy above its own line and half a label below it.
@@ -105,9 +106,9 @@ void draw_altitude_readout(Frame& f, const Inputs& in) {
     {
         // Only a 30-pixel window around the centre line shows the drum.
         SmoothingOff off(f.g);
-        const int x = px(f.W - 65 * f.sx), w = f.x(30);
-        f.g.FillRectangle(f.near_black, x, 0, w, px(f.yc - 15 * f.sy));
-        f.g.FillRectangle(f.near_black, x, px(f.yc + 15 * f.sy), w, px(f.H - f.yc - 15 * f.sy));
+        const Tapes& t = module::per_size<Tapes>(f);
+        f.g.FillRectangle(f.near_black, t.drum_left, 0, t.drum_width, t.drum_top);
+        f.g.FillRectangle(f.near_black, t.drum_left, t.drum_bottom, t.drum_width, t.drum_bottom_height);
     }
 
     // Ground marker, 12 feet below the height reference; its top edge lies
@@ -133,7 +134,8 @@ void draw_altitude_readout(Frame& f, const Inputs& in) {
 
     // Selected-altitude bug: double bars that close around the drum window
     // when the selected altitude is reached.
-    const int xb = px(f.W - 29 * f.sx), xa = px(f.W - 35 * f.sx);
+    const Tapes& t = module::per_size<Tapes>(f);
+    const int xb = t.altitude_tick_right, xa = t.altitude_tick_left;
     {
         const module::ScopedState saved(f.g);
         f.g.TranslateTransform(

@@ -16,11 +16,11 @@ using module::line_unsnapped;
 
 // The flight-management vertical-speed target with its arrow.
 void draw_vnav_block(Frame& f, const Inputs& in, int x0) {
-    text_out(f, x0, f.y(13), "FMS1", TEXT_GREEN);
+    module::text(f, TEXT_GREEN, x0, f.y(13), "FMS1");
     const float v = to_f32(in.vertical_speed_fps * 0.06);  // thousands of feet per minute
     const std::string vs = module::format("VS %0.1f", std::fabs(static_cast<double>(v)));
-    text_out(f, x0, f.y(26), vs, TEXT_GREEN);
-    const draw::SIZE size = text_extent(f, vs);
+    module::text(f, TEXT_GREEN, x0, f.y(26), vs);
+    const draw::SIZE size = module::text_size(f, vs);
     const double xa = 69 * f.sx + size.cx;
     const int shaft_x = px(xa), shaft_top = f.y(27), shaft_bottom = px(23 * f.sy + size.cy);
     if (v >= 0.1 || v <= -0.1) line_unsnapped(f.g, f.green1, shaft_x, shaft_top, shaft_x, shaft_bottom);
@@ -40,18 +40,18 @@ void draw_vnav_block(Frame& f, const Inputs& in, int x0) {
 // Each column starts after the widest text of the one before it, whether or
 // not anything is shown there, so the columns never move.
 void draw_mode_row(Frame& f, const Inputs& in, int x0) {
-    const int x1 = px(x0 + text_extent(f, "MACH").cx + 4 * f.sx);
-    const int x2 = px(x1 + text_extent(f, "HDG").cx + 4 * f.sx);
-    const int x3 = px(x2 + text_extent(f, "LNAV").cx + 4 * f.sx);
-    const int x4 = px(x3 + text_extent(f, "ALT").cx + 4 * f.sx);
-    if (in.speed_hold) text_out(f, x0, 0, "SPD", TEXT_GREEN);
-    if (in.mach_hold) text_out(f, x0, 0, "MACH", TEXT_GREEN);
-    if (in.heading_hold) text_out(f, x1, 0, "HDG", TEXT_GREEN);
-    if (in.nav_hold) text_out(f, x2, 0, in.gps_nav ? "LNAV" : "LOC", TEXT_GREEN);
-    if (in.yaw_damper) text_out(f, x2, f.y(15), "YD", TEXT_GREEN);
-    if (in.altitude_hold) text_out(f, x3, 0, "ALT", TEXT_GREEN);
-    if (in.back_course) text_out(f, x4, 0, "BC", TEXT_GREEN);
-    if (in.approach && !in.back_course) text_out(f, x4, px(f.sy), "G/S", TEXT_GREEN);
+    const int x1 = px(x0 + module::text_size(f, "MACH").cx + 4 * f.sx);
+    const int x2 = px(x1 + module::text_size(f, "HDG").cx + 4 * f.sx);
+    const int x3 = px(x2 + module::text_size(f, "LNAV").cx + 4 * f.sx);
+    const int x4 = px(x3 + module::text_size(f, "ALT").cx + 4 * f.sx);
+    if (in.speed_hold) module::text(f, TEXT_GREEN, x0, 0, "SPD");
+    if (in.mach_hold) module::text(f, TEXT_GREEN, x0, 0, "MACH");
+    if (in.heading_hold) module::text(f, TEXT_GREEN, x1, 0, "HDG");
+    if (in.nav_hold) module::text(f, TEXT_GREEN, x2, 0, in.gps_nav ? "LNAV" : "LOC");
+    if (in.yaw_damper) module::text(f, TEXT_GREEN, x2, f.y(15), "YD");
+    if (in.altitude_hold) module::text(f, TEXT_GREEN, x3, 0, "ALT");
+    if (in.back_course) module::text(f, TEXT_GREEN, x4, 0, "BC");
+    if (in.approach && !in.back_course) module::text(f, TEXT_GREEN, x4, px(f.sy), "G/S");
 }
 
 void draw_labels(Frame& f, const Inputs& in) {

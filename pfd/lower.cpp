@@ -9,19 +9,16 @@ namespace pfd {
 
 using module::px;
 
-LowerFrame::LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphics)
-    : Frame(canvas, graphics, 84),  // yc: the rose centre
+LowerFrame::LowerFrame(const module::DesignFrame& canvas)
+    : Frame(canvas, 84),  // yc: the rose centre
       R(px(70 * canvas.sy)),
-      marker_font(17, 7, 400, canvas.sx, canvas.sy) {}
+      marker_font(gdi_font(17, 7, 400)) {}
 
 void draw_lower_canvas(Element* root, const Inputs& in) {
     module::CanvasFrame canvas;
     if (!module::canvas_begin(root, 2, module::INV_274, module::INV_127, canvas)) return;
-    draw::Graphics g(canvas.dc);
-    g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-    LowerFrame f(canvas, g);
-    g.Clear(0xFF020202);
+    LowerFrame f(canvas);
+    f.g.Clear(module::TEXT_BOX_CLEAR);
     draw_fixed_marks(f);
     draw_rose(f, in);
     draw_heading_bug(f, in);

@@ -19,7 +19,7 @@ using module::px;
 void block_line(LowerFrame& f, int y, const std::string& text, draw::COLORREF color,
                 int length = -1) {
     if (text.empty()) return;
-    text_out(f, f.x(3), y, text, color, length);
+    module::text(f, color, f.x(3), y, text, length);
 }
 
 // A receiver's distance line: 8 characters ("%-5.1f NM") within 0 to 999.
@@ -125,12 +125,12 @@ void vs_scale(LowerFrame& f, const VsGeometry& v) {
     // Thousands of feet per minute.
     const int x4 = px(f.W - 8 * sx), x2 = px(f.W - 21 * sx), x1 = px(f.W - 34 * sx);
     const int top = v.yv - v.Rv, bottom = v.yv + v.Rv;
-    text_out(f, x4, px(top - 13 * sy), "4", TEXT_WHITE);
-    text_out(f, x2, px(top - 12 * sy), "2", TEXT_WHITE);
-    text_out(f, x1, px(top - 8 * sy), "1", TEXT_WHITE);
-    text_out(f, x1, px(bottom - 5 * sy), "1", TEXT_WHITE);
-    text_out(f, x2, px(bottom - sy), "2", TEXT_WHITE);
-    text_out(f, x4, bottom, "4", TEXT_WHITE);
+    module::text(f, TEXT_WHITE, x4, px(top - 13 * sy), "4");
+    module::text(f, TEXT_WHITE, x2, px(top - 12 * sy), "2");
+    module::text(f, TEXT_WHITE, x1, px(top - 8 * sy), "1");
+    module::text(f, TEXT_WHITE, x1, px(bottom - 5 * sy), "1");
+    module::text(f, TEXT_WHITE, x2, px(bottom - sy), "2");
+    module::text(f, TEXT_WHITE, x4, bottom, "4");
 }
 
 void vs_bug(LowerFrame& f, const VsGeometry& v, double ap_vs_fpm) {
@@ -147,8 +147,8 @@ void vs_readout(LowerFrame& f, const VsGeometry& v, double fps) {
     const double s = fps * 60;
     const double t = s - std::fmod(s, 10.0);
     const std::string text = module::format("%4.0f", std::fabs(t));
-    const draw::SIZE size = text_extent(f, text);
-    text_out(f, px(v.xv - size.cx - f.sx), v.yv - size.cy / 2, text, TEXT_GREEN);
+    const draw::SIZE size = module::text_size(f, text);
+    module::text(f, TEXT_GREEN, px(v.xv - size.cx - f.sx), v.yv - size.cy / 2, text);
 }
 
 void vs_needle(LowerFrame& f, const VsGeometry& v, double fps) {

@@ -42,8 +42,9 @@ void pre_update(GaugeHeader* gauge) {
 // Layer 3: the tapes' near-black backgrounds, on whole pixels.
 void draw_tape_backgrounds(Frame& f) {
     SmoothingOff off(f.g);
-    f.g.FillRectangle(f.near_black, 0, f.y(20), f.x(64), f.y(177));
-    f.g.FillRectangle(f.near_black, px(f.W - 64 * f.sx), f.y(20), f.x(75), f.y(177));
+    const Tapes& t = module::per_size<Tapes>(f);
+    f.g.FillRectangle(f.near_black, 0, t.top, t.speed_width, t.height);
+    f.g.FillRectangle(f.near_black, t.altitude_left, t.top, t.altitude_width, t.height);
 }
 
 // Layer 11: the bands that hide the tapes above y = 40 and below H - 20.
@@ -57,11 +58,8 @@ void draw_upper_canvas(const Inputs& in) {
     module::CanvasFrame canvas;
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
     {
-        draw::Graphics g(canvas.dc);
-        g.SetSmoothingMode(draw::SmoothingModeAntiAlias);
-        g.SetTextRenderingHint(draw::TextRenderingHintAntiAlias);
-        Frame f(canvas, g, 110);
-        g.Clear(0xFF030303);
+        Frame f(canvas, 110);
+        f.g.Clear(module::NEAR_BLACK);
         draw_sphere(f, in);
         draw_tape_backgrounds(f);
         draw_attitude_symbol(f);
@@ -103,37 +101,42 @@ const host::InputDecl& input_decl() {
 
 // ---- frame context ---------------------------------------------------------------
 
-Frame::Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design)
-    : module::DesignFrame(canvas),
-      g(graphics),
+Tapes::Tapes(const module::DesignFrame& f)
+    : speed_tick(f.x(36)),
+      speed_half_tick(f.x(39)),
+      speed_line(f.x(42)),
+      speed_edge(f.x(43)),
+      altitude_tick_left(px(f.W - 35 * f.sx)),
+      altitude_tick_right(px(f.W - 29 * f.sx)),
+      speed_width(f.x(64)),
+      altitude_left(px(f.W - 64 * f.sx)),
+      altitude_width(f.x(75)),
+      top(f.y(20)),
+      height(f.y(177)),
+      drum_left(px(f.W - 65 * f.sx)),
+      drum_width(f.x(30)) {
+    const int yc = px(110 * f.sy);
+    drum_top = px(yc - 15 * f.sy);
+    drum_bottom = px(yc + 15 * f.sy);
+    drum_bottom_height = px(f.H - yc - 15 * f.sy);
+}
+
+Frame::Frame(const module::DesignFrame& canvas, double yc_design)
+    : module::DisplayFrame(canvas),
       xc(px(137 * canvas.sx)),
       yc(px(yc_design * canvas.sy)),
       large(arial, to_f32(18 * canvas.sx), draw::FontStyleBold),
       tape(arial, to_f32(15 * canvas.sx)),
       small(arial, to_f32(13 * canvas.sx)),
-      text_font(15, 6, 100, canvas.sx, canvas.sy),
-      previous_font_(draw::SelectObject(canvas.dc, text_font.handle)) {
-    draw::SetBkColor(dc, TEXT_BOX);
+      text_font(gdi_font(15, 6, 100)) {
+    use_font(text_font);
 }
 
-Frame::~Frame() {
-    draw::SelectObject(dc, previous_font_);
-}
-
-draw::SIZE text_extent(const Frame& f, const std::string& text, int length) {
-    return module::text_extent(f.dc, text, length);
-}
-
-void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
-              int length) {
-    module::text_out(f.dc, x, y, text, color, length);
-}
-
-draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font) {
+draw::RectF measure(Frame& f, const std::wstring& text, const draw::Font& font) {
     return module::measure_vector(f.g, f, text.data(), static_cast<int>(text.size()), font);
 }
 
-void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
+void draw_text(Frame& f, const std::wstring& text, const draw::Font& font, double x,
                double y, const draw::SolidBrush& brush) {
     f.g.DrawString(text.data(), static_cast<int>(text.size()), font,
                    draw::PointF{to_f32(x), to_f32(y)}, brush);

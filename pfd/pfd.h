@@ -171,17 +171,13 @@ using module::TEXT_GREEN;
 using module::TEXT_MAGENTA;
 using module::TEXT_WHITE;
 
-// One canvas's frame: its graphics context, device context and scale, and
-// the drawing objects, all created when the frame starts and deleted when it
-// ends. `yc_design` is the canvas's centre line in design units (110 on the
-// upper canvas); xc and yc are the truncated centre values.
-struct Frame : module::DesignFrame {
-    Frame(const module::CanvasFrame& canvas, draw::Graphics& graphics, double yc_design);
-    ~Frame();
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
+// One canvas's frame: the toolkit's frame and the drawing objects, all
+// created when the frame starts and deleted when it ends. `yc_design` is the
+// canvas's centre line in design units (110 on the upper canvas); xc and yc
+// are the truncated centre values.
+struct Frame : module::DisplayFrame {
+    Frame(const module::DesignFrame& canvas, double yc_design);
 
-    draw::Graphics& g;
     int xc, yc;
 
     const draw::Pen white1{module::WHITE, 1}, white2{module::WHITE, 2}, white3{module::WHITE, 3};
@@ -200,10 +196,22 @@ struct Frame : module::DesignFrame {
     const draw::Font small;  // 13 sx: pitch labels, "AP", "FD1"
     // GDI text font: height trunc(15 sy), width trunc(6 sx), weight 100. It
     // stays selected into the device context for the whole frame.
-    const module::GdiFont text_font;
+    const module::GdiFont& text_font;
+};
 
-private:
-    draw::HFONT previous_font_;
+// The upper canvas's tapes in whole pixels, per canvas size.
+struct Tapes {
+    Tapes() = default;
+    explicit Tapes(const module::DesignFrame& f);
+    // Speed tape: tick starts, the scale line, the tape's right edge.
+    int speed_tick = 0, speed_half_tick = 0, speed_line = 0, speed_edge = 0;
+    // Altitude tape: the ticks' left and right ends.
+    int altitude_tick_left = 0, altitude_tick_right = 0;
+    // Backgrounds: the speed tape's width, the altitude tape's left edge and
+    // width, both tapes' top and height.
+    int speed_width = 0, altitude_left = 0, altitude_width = 0, top = 0, height = 0;
+    // The drum's window: left edge, width, the masks above and below it.
+    int drum_left = 0, drum_width = 0, drum_top = 0, drum_bottom = 0, drum_bottom_height = 0;
 };
 
 // The lower canvas's frame: the shared objects of Frame (its xc and yc are
@@ -211,7 +219,7 @@ private:
 // rose radius. The NAV text font is Frame's text font, which has the same
 // definition on this canvas.
 struct LowerFrame : Frame {
-    LowerFrame(const module::CanvasFrame& canvas, draw::Graphics& graphics);
+    explicit LowerFrame(const module::DesignFrame& canvas);
 
     const draw::Pen green3{module::GREEN, 3};
     const draw::Pen cyan1{module::CYAN, 1};
@@ -219,21 +227,15 @@ struct LowerFrame : Frame {
     // Marker letter: height trunc(17 sy), width trunc(7 sx), weight 400.
     // Selected only while the letter is measured and drawn; the marker puts
     // the text font back before the frame ends.
-    const module::GdiFont marker_font;
+    const module::GdiFont& marker_font;
 };
 
 using module::SmoothingOff;
 
-// GDI text in the frame's text font on the (2, 2, 2) box; `length` below 0
-// outputs the whole string, otherwise at most that many characters.
-draw::SIZE text_extent(const Frame& f, const std::string& text, int length = -1);
-void text_out(const Frame& f, int x, int y, const std::string& text, draw::COLORREF color,
-              int length = -1);
-
 // Vector text: measured in the 100 sx by 100 sy layout box at the origin,
 // drawn by its top-left.
-draw::RectF measure(const Frame& f, const std::wstring& text, const draw::Font& font);
-void draw_text(const Frame& f, const std::wstring& text, const draw::Font& font, double x,
+draw::RectF measure(Frame& f, const std::wstring& text, const draw::Font& font);
+void draw_text(Frame& f, const std::wstring& text, const draw::Font& font, double x,
                double y, const draw::SolidBrush& brush);
 
 // Update phase (speed_tape.cpp).

@@ -26,41 +26,41 @@ void draw_selected_speed(Frame& f, const Inputs& in) {
     f.g.DrawPolygon(f.magenta1, box, 7);
     const std::string text = !in.mach_hold ? module::format("%.0f", in.ap_speed)
                                            : module::format("%.2f", in.ap_mach);
-    text_out(f, px(11 * s), px(f.H + 3 * y - text_extent(f, text).cy), text, TEXT_MAGENTA);
+    module::text(f, TEXT_MAGENTA, px(11 * s), px(f.H + 3 * y - module::text_size(f, text).cy), text);
 }
 
 // At most 8 characters, right-aligned to the canvas edge.
 void draw_baro(Frame& f, const Inputs& in) {
     const std::string text = in.baro_units != 0 ? module::format("%4.0f HPA", in.baro_hpa)
                                                 : module::format("%5.2f IN", in.baro_inhg);
-    const draw::SIZE size = text_extent(f, text, 8);
-    text_out(f, f.W - size.cx, px(f.H + 3 * f.sy - size.cy), text, TEXT_WHITE, 8);
+    const draw::SIZE size = module::text_size(f, text, 8);
+    module::text(f, TEXT_WHITE, f.W - size.cx, px(f.H + 3 * f.sy - size.cy), text, 8);
 }
 
 void draw_mach(Frame& f, const Inputs& in) {
     const double mach = in.mach_raw * host::MACH_PER_RAW;
     if (!(mach >= 0.45)) return;
     const std::string text = module::format("M%.3f", mach);
-    text_out(f, px(f.sx), px(40 * f.sy - text_extent(f, text).cy), text, TEXT_WHITE);
+    module::text(f, TEXT_WHITE, px(f.sx), px(40 * f.sy - module::text_size(f, text).cy), text);
 }
 
 void draw_decision_height(Frame& f, const Inputs& in) {
     const std::string text = module::format("%.0f DH", static_cast<double>(in.decision_height));
-    const draw::SIZE size = text_extent(f, text);
-    text_out(f, px(f.W - 64 * f.sx - size.cx), px(40 * f.sy - size.cy), text, TEXT_CYAN);
+    const draw::SIZE size = module::text_size(f, text);
+    module::text(f, TEXT_CYAN, px(f.W - 64 * f.sx - size.cx), px(40 * f.sy - size.cy), text);
 }
 
 void draw_selected_altitude(Frame& f, const Inputs& in) {
     const std::string text = module::format("%.0f", in.ap_altitude);
-    const draw::SIZE size = text_extent(f, text);
-    text_out(f, px(f.W - size.cx - 10 * f.sx), px(30 * f.sy - size.cy), text, TEXT_MAGENTA);
+    const draw::SIZE size = module::text_size(f, text);
+    module::text(f, TEXT_MAGENTA, px(f.W - size.cx - 10 * f.sx), px(30 * f.sy - size.cy), text);
 }
 
 // Returns the heading text's width: the radio height follows it.
 int draw_heading(Frame& f, const Inputs& in) {
     const std::string text = module::format("%03.0f", in.heading_readout);
-    const draw::SIZE size = text_extent(f, text, 3);
-    text_out(f, f.x(137) - size.cx / 2, f.H - size.cy, text, TEXT_WHITE, 3);
+    const draw::SIZE size = module::text_size(f, text, 3);
+    module::text(f, TEXT_WHITE, f.x(137) - size.cx / 2, f.H - size.cy, text, 3);
     return size.cx;
 }
 
@@ -70,8 +70,8 @@ void draw_radio_height(Frame& f, const Inputs& in, int heading_width) {
     if (!(h < 2500)) return;
     const float shown = h <= 100 ? h : h - std::fmod(h, 10.0f) + 10;
     const std::string text = module::format("%.0f FT", static_cast<double>(shown));
-    const draw::SIZE size = text_extent(f, text);
-    text_out(f, px(f.x(137) + heading_width + 15 * f.sx), f.H - size.cy, text, TEXT_GREEN);
+    const draw::SIZE size = module::text_size(f, text);
+    module::text(f, TEXT_GREEN, px(f.x(137) + heading_width + 15 * f.sx), f.H - size.cy, text);
 }
 
 }  // namespace

@@ -182,15 +182,15 @@ void draw_marker(LowerFrame& f, const Inputs& in) {
     const int32_t marker = host::trunc_i32(in.marker);
     if (marker < 1 || marker > 3) return;
     const MarkerLetter& m = kMarkers[marker - 1];
-    draw::SelectObject(f.dc, f.marker_font.handle);
-    const int cx = text_extent(f, m.text).cx;
-    text_out(f, f.x(67), f.y(2), m.text, m.color);
+    f.use_font(f.marker_font);
+    const int cx = module::text_size(f, m.text).cx;
+    module::text(f, m.color, f.x(67), f.y(2), m.text);
     {
         // Both sides of the box follow the letter's width.
         SmoothingOff off(f.g);
         f.g.DrawRectangle(f.white2, f.x(65), f.y(2), px(cx + 5 * f.sx), px(cx + 8 * f.sy));
     }
-    draw::SelectObject(f.dc, f.text_font.handle);
+    f.use_font(f.text_font);
 }
 
 }  // namespace pfd

@@ -29,7 +29,8 @@ float trend_start_speed = 0;
 void draw_scale(Frame& f, double ias) {
     const module::ScopedState saved(f.g);
     f.g.TranslateTransform(0, to_f32(1.7 * f.sy * ias));
-    const int x42 = f.x(42), x36 = f.x(36), x39 = f.x(39);
+    const Tapes& t = module::per_size<Tapes>(f);
+    const int x42 = t.speed_line, x36 = t.speed_tick, x39 = t.speed_half_tick;
     // From the zero-knot point up to the top of the tape background.
     f.g.DrawLine(f.white1, x42, f.yc, x42, px(20 * f.sy - 1.7 * f.sy * ias));
     for (int n = 0; n <= 500; n += 20) {
@@ -48,7 +49,8 @@ void draw_scale(Frame& f, double ias) {
 // end sits 0.8 pixels per knot from the centre line.
 void draw_barber_pole(Frame& f, const Inputs& in) {
     const float over_vmo_kt = to_f32(in.ias - in.vmo_raw * host::KT_PER_VMO_RAW);
-    const int x39 = f.x(39), x43 = f.x(43);
+    const Tapes& t = module::per_size<Tapes>(f);
+    const int x39 = t.speed_half_tick, x43 = t.speed_edge;
     for (int x = 0; x >= -888; x -= 8) {
         const double y = (0.8 * over_vmo_kt + x) * f.sy + f.yc;
         if (20 * f.sy <= y && y <= 180 * f.sy) f.g.DrawLine(f.red4, x39, px(y), x43, px(y));
@@ -78,7 +80,8 @@ void draw_takeoff_speeds(Frame& f, const Inputs& in) {
     {
         // Covers the tape below the list.
         SmoothingOff off(f.g);
-        f.g.FillRectangle(f.near_black, 0, top, f.x(43), px(f.H - top + f.sy));
+        f.g.FillRectangle(f.near_black, 0, top, module::per_size<Tapes>(f).speed_edge,
+                          px(f.H - top + f.sy));
     }
     struct Row {
         double dy;
@@ -92,9 +95,9 @@ void draw_takeoff_speeds(Frame& f, const Inputs& in) {
                         {39, "V1", TEXT_CYAN, in.v1}};
     for (const Row& r : rows) {
         const int y = px(top + r.dy * f.sy);
-        text_out(f, 0, y, r.label, r.color);
+        module::text(f, r.color, 0, y, r.label);
         const std::string value = module::format("%.0f", static_cast<double>(r.value));
-        text_out(f, px(42 * f.sx - text_extent(f, value).cx), y, value, r.color);
+        module::text(f, r.color, px(42 * f.sx - module::text_size(f, value).cx), y, value);
     }
 }
 
@@ -140,7 +143,7 @@ void draw_speed_tape(Frame& f, const Inputs& in) {
 }
 
 void draw_speed_index(Frame& f, const Inputs& in) {
-    const PointF index[] = {pt(f.x(43), f.yc), pt(f.x(53), px(f.yc - 4 * f.sy)),
+    const PointF index[] = {pt(module::per_size<Tapes>(f).speed_edge, f.yc), pt(f.x(53), px(f.yc - 4 * f.sy)),
                             pt(53 * f.sx, px(f.yc + 4 * f.sy))};
     f.g.DrawPolygon(f.white2, index, 3);
     f.g.DrawLine(f.white2, to_f32(53 * f.sx), f.yc, f.x(61), f.yc);
