@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+// The link runs on Linux only; the Windows command names just its options.
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +48,7 @@ struct FlightgearOptions {
     bool keep_scenario = false;
 };
 
+#ifndef _WIN32
 class FlightgearLink final : public Feed {
 public:
     using Clock = std::chrono::steady_clock;
@@ -133,5 +137,6 @@ private:
     Clock::time_point noted_at_{};
     bool noted_ = false;
 };
+#endif
 
 }  // namespace web
