@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-// The link runs on Linux only; the Windows command names just its options.
+// The Windows build reads only the options from here: the link itself is
+// Linux-only, as `serve` is.
 #ifndef _WIN32
 #include <sys/socket.h>
 #endif

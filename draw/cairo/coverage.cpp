@@ -297,7 +297,9 @@ void blend_run(uint32_t* d, const uint8_t* a, int n, int room, uint32_t pixel, u
 }  // namespace
 
 void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r) {
-    for (const Run& run : e.runs) {
+    const uint8_t* alpha = e.alpha();
+    for (uint32_t i = 0; i < e.run_count; ++i) {
+        const Run run = e.run(i);
         const int y = oy + run.y;
         if (y < 0 || y >= r.height) continue;
         int x0 = ox + run.x, x1 = x0 + run.len;
@@ -309,7 +311,7 @@ void lay(const Entry& e, int ox, int oy, uint32_t pixel, const Raster& r) {
         if (run.alpha < 0)
             fill(d, x1 - x0, pixel);
         else
-            blend_run(d, e.alpha.data() + run.alpha + skip, x1 - x0, r.width - x0, pixel, e.bias);
+            blend_run(d, alpha + run.alpha + skip, x1 - x0, r.width - x0, pixel, e.bias);
     }
 }
 
@@ -326,7 +328,12 @@ int count_from(const uint8_t* a, int x, int x1, uint8_t v) {
     return n;
 }
 
-void add_row(Entry& e, const uint8_t* a, int x0, int x1, int y, int ox, int oy) {
+struct Runs {
+    std::vector<Run> runs;
+    std::vector<uint8_t> alpha;
+};
+
+void add_row(Runs& e, const uint8_t* a, int x0, int x1, int y, int ox, int oy) {
     int x = x0;
     while (x < x1) {
         if (a[x] == 0) {
@@ -362,7 +369,8 @@ void add_row(Entry& e, const uint8_t* a, int x0, int x1, int y, int ox, int oy) 
 Entry capture(const Key& key, const std::vector<uint32_t>& before, const Raster& after, const uint8_t* alpha,
               int alpha_stride, uint32_t pixel, bool glyphs) {
     Entry out;
-    out.key = key.words;
+    out.key_len = static_cast<uint32_t>(key.words.size());
+    out.data.assign(key.words.begin(), key.words.end());
     const PixelBox& b = key.box;
     const int bw = b.x1 - b.x0;
     // The coverage's own box within the key's box.
@@ -401,7 +409,18 @@ Entry capture(const Key& key, const std::vector<uint32_t>& before, const Raster&
     const bool ok_first = glyphs ? mask : spans, ok_second = glyphs ? spans : mask;
     out.bias = cut ? 0 : ok_first ? first : ok_second ? second : 0;
     if (!out.bias) return out;
-    for (int y = y0; y < y1; ++y) add_row(out, alpha + static_cast<ptrdiff_t>(y) * alpha_stride, x0, x1, y, key.ox, key.oy);
+    Runs r;
+    for (int y = y0; y < y1; ++y) add_row(r, alpha + static_cast<ptrdiff_t>(y) * alpha_stride, x0, x1, y, key.ox, key.oy);
+    out.run_count = static_cast<uint32_t>(r.runs.size());
+    out.data.resize(out.key_len + 4 * r.runs.size() + (r.alpha.size() + 3) / 4);
+    int32_t* d = out.data.data() + out.key_len;
+    for (const Run& run : r.runs) {
+        *d++ = run.x;
+        *d++ = run.y;
+        *d++ = run.len;
+        *d++ = run.alpha;
+    }
+    if (!r.alpha.empty()) std::memcpy(d, r.alpha.data(), r.alpha.size());
     return out;
 }
 
@@ -421,7 +440,7 @@ Cache::Found Cache::find(const Key& key, const Entry*& entry) {
     }
     for (int g : {cur_, 1 - cur_}) {
         auto it = gen_[g].find(key.hash);
-        if (it == gen_[g].end() || it->second.key != key.words) continue;
+        if (it == gen_[g].end() || !it->second.matches(key.words)) continue;
         if (g != cur_) {
             // Still in use: into the current generation.
             Entry e = std::move(it->second);

@@ -73,15 +73,27 @@ constexpr uint32_t kBiasMask = 0x800080;
 struct Run {
     int32_t x, y;   // relative to the origin
     int32_t len;
-    int32_t alpha;  // offset of its coverage in Entry::alpha; -1 when wholly covered
+    int32_t alpha;  // offset of its coverage bytes; -1 when wholly covered
 };
 
+// An entry in one block, so a hit reads one allocation: the key's words,
+// then each run's four words, then the coverage bytes.
 struct Entry {
-    std::vector<uint32_t> key;
-    std::vector<Run> runs;
-    std::vector<uint8_t> alpha;
+    std::vector<int32_t> data;
+    uint32_t key_len = 0, run_count = 0;
     uint32_t bias = 0;  // kBiasSpans or kBiasMask; 0: refused, cairo draws it
-    size_t bytes() const { return key.size() * 4 + runs.size() * sizeof(Run) + alpha.size() + sizeof(Entry) + 64; }
+
+    bool matches(const std::vector<uint32_t>& words) const {
+        return words.size() == key_len && std::memcmp(data.data(), words.data(), key_len * 4) == 0;
+    }
+    Run run(uint32_t i) const {
+        const int32_t* r = data.data() + key_len + 4 * i;
+        return {r[0], r[1], r[2], r[3]};
+    }
+    const uint8_t* alpha() const {
+        return reinterpret_cast<const uint8_t*>(data.data() + key_len + 4 * run_count);
+    }
+    size_t bytes() const { return data.size() * 4 + sizeof(Entry) + 64; }
 };
 
 struct Raster {
