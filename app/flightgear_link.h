@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+// The Windows build reads only the options from here: the link itself is
+// Linux-only, as `serve` is.
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +49,7 @@ struct FlightgearOptions {
     bool keep_scenario = false;
 };
 
+#ifndef _WIN32
 class FlightgearLink final : public Feed {
 public:
     using Clock = std::chrono::steady_clock;
@@ -133,5 +138,6 @@ private:
     Clock::time_point noted_at_{};
     bool noted_ = false;
 };
+#endif
 
 }  // namespace web

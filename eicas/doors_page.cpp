@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "eicas/eicas.h"
+#include "eicas/symbols.h"
 #include "host/num.h"
 
 namespace eicas {
@@ -86,9 +87,7 @@ void engines(Frame& f) {
     const float x = px_x(f, 108), y = px_y(f, 283);
     const float w = to_f32(26 * f.sx), h = to_f32(38 * f.sy);
     pod.StartFigure();
-    pod.AddArc(x, y, w, h, 120, 120);
-    pod.AddArc(x, y, w, h, 300, 120);
-    pod.CloseFigure();
+    add_pod(pod, x, y, w, h);
     const P base[] = {{116, 315}, {119, 328}, {124, 328}, {127, 315}};
     draw::PointF pts[4];
     for (int i = 0; i < 4; ++i) pts[i] = {px_x(f, base[i].x), px_y(f, base[i].y)};

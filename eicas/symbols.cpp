@@ -68,11 +68,15 @@ void valve(Frame& f, const draw::Pen& pen, PxBox circle, PxBox bar) {
     outline_box(f, pen, bar);
 }
 
+void add_pod(draw::GraphicsPath& path, float x, float y, float w, float h) {
+    path.AddArc(x, y, w, h, 120, 120);
+    path.AddArc(x, y, w, h, 300, 120);
+    path.CloseFigure();
+}
+
 void add_engine_outline(Frame& f, draw::GraphicsPath& path, const EngineSymbol& e) {
     const PxBox b = to_px(f, e.ellipse);
-    path.AddArc(fl(b.x), fl(b.y), fl(b.w), fl(b.h), 120, 120);
-    path.AddArc(fl(b.x), fl(b.y), fl(b.w), fl(b.h), 300, 120);
-    path.CloseFigure();
+    add_pod(path, fl(b.x), fl(b.y), fl(b.w), fl(b.h));
 }
 
 void draw_engine(Frame& f, const draw::GraphicsPath& path, const EngineSymbol& e, double dx) {

@@ -88,8 +88,11 @@ struct EngineSymbol {
 // so this happens once per frame and every copy draws that one figure under
 // its own translation.
 void add_engine_outline(Frame& f, draw::GraphicsPath& path, const EngineSymbol& e);
+// An engine pod: the two side arcs of the ellipse in the box, joined into one
+// closed figure.
+void add_pod(draw::GraphicsPath& path, float x, float y, float w, float h);
 // Draws the symbol translated right by `dx` design pixels (scaled by sx, kept
-// fractional), then resets the transform.
+// fractional); the transform is put back after.
 void draw_engine(Frame& f, const draw::GraphicsPath& path, const EngineSymbol& e, double dx = 0);
 
 // The engines in the lower corners of the fuel and anti-ice pages: this one

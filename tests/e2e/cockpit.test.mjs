@@ -322,23 +322,25 @@ test('a touch beside a small button presses it; a drag turns a knob step by step
   assert.deepEqual([down.x, down.y], [46, 165], 'pressed at the area centre');
 
   // A mouse drag to the right on the heading knob: one step for the press,
-  // then one for each 14 px.
-  const start = (await state()).simvars['107'];
-  const k = await at('AP', 350, 65);
-  await page.mouse.move(k.x, k.y);
-  await page.mouse.down();
-  for (let dx = 2; dx <= 72; dx += 2) await page.mouse.move(k.x + dx, k.y);
-  await page.mouse.up();
-  await page.waitForTimeout(300);
-  const turned = ((await state()).simvars['107'] - start + 360) % 360;
-  assert.equal(turned, 6, `heading ${start} turned by ${turned}`);
-  // And back to the left.
-  await page.mouse.move(k.x, k.y);
-  await page.mouse.down();
-  for (let dx = 2; dx <= 44; dx += 2) await page.mouse.move(k.x - dx, k.y);
-  await page.mouse.up();
-  await page.waitForTimeout(300);
-  assert.equal(((await state()).simvars['107'] - start + 360) % 360, 6 + 1 - 3);
+  // then one for each 14 px. (A press held 0.1 s repeats, as a held half
+  // does: on a slow machine that may add one step before the drag begins.)
+  const heading = async () => (await state()).simvars['107'];
+  const turn = async (by) => {
+    const start = await heading();
+    const k = await at('AP', 350, 65);
+    await page.mouse.move(k.x, k.y);
+    await page.mouse.down();
+    const sign = Math.sign(by);
+    await page.mouse.move(k.x + 12 * sign, k.y);  // the drag begins at once
+    for (let dx = 14; dx <= Math.abs(by); dx += 2) await page.mouse.move(k.x + dx * sign, k.y);
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    return ((await heading()) - start + 540) % 360 - 180;
+  };
+  const right = await turn(72);
+  assert.ok(right === 6 || right === 7, `turned right by ${right}, not 1 + 5`);
+  const left = await turn(-44);
+  assert.ok(left === -2 || left === -1, `turned left by ${left}, not 1 - 3`);
   await pg.context().close();
 });
 
