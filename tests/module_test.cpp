@@ -53,7 +53,9 @@ TEST(ModuleRecords, ServicesNotYetWrittenAreSkipped) {
             for (int32_t s : {2, 4, 14, 6, 10, 6, 10, 12, 15}) h.callback(&h, s, 0);
             for (MouseRect* m = h.mouse_rect; m->kind != MOUSE_END; ++m) {
                 MouseEvent ev{};
-                if (m->callback) EXPECT_EQ(m->callback(&ev, m->mouse_flags), 0);
+                if (m->callback) {
+                    EXPECT_EQ(m->callback(&ev, m->mouse_flags), 0);
+                }
             }
             module::for_each_element(h.elements[0], [](Element* e, int) {
                 if (e->kind == ELEMENT_ICON) {
