@@ -131,6 +131,9 @@ const Row kTable[] = {
     {"/engines/engine[1]/egt-degf", ENG2_EGT_R, C::Linear, 1, F_TO_R, -100, 3000},
     {"/engines/engine[0]/fuel-flow_pph", ENG1_FUEL_FLOW_PPH, C::Linear, 1, 0, 0, 100000},
     {"/engines/engine[1]/fuel-flow_pph", ENG2_FUEL_FLOW_PPH, C::Linear, 1, 0, 0, 100000},
+    // YASim's jets give gallons an hour only: pounds at the profile's fuel weight.
+    {"/engines/engine[0]/fuel-flow-gph", ENG1_FUEL_FLOW_PPH, C::Input, 1, 0, 0, 20000, "ff0-gph"},
+    {"/engines/engine[1]/fuel-flow-gph", ENG2_FUEL_FLOW_PPH, C::Input, 1, 0, 0, 20000, "ff1-gph"},
     {"/controls/engines/engine[0]/throttle", ENG1_THRUST_COMMAND, C::Linear, 1, 0, -1, 1},
     {"/controls/engines/engine[1]/throttle", ENG2_THRUST_COMMAND, C::Linear, 1, 0, -1, 1},
     // An aircraft with one engine among alternatives (the c172p's 160 and
@@ -583,6 +586,11 @@ void derive(std::map<uint32_t, Value>& values, const std::map<std::string, doubl
             {"tank0", FUEL_LEFT_GAL}, {"tank1", FUEL_RIGHT_GAL}, {"tank2", FUEL_CENTRE_GAL}};
         for (const auto& [name, var] : tanks)
             if (const double* lb = input(name)) set(var, *lb / profile.fuel_lb_per_gal);
+    }
+    if (profile.fuel_lb_per_gal > 0 && std::isfinite(profile.fuel_lb_per_gal)) {
+        const std::pair<const char*, uint32_t> flows[] = {{"ff0-gph", ENG1_FUEL_FLOW_PPH}, {"ff1-gph", ENG2_FUEL_FLOW_PPH}};
+        for (const auto& [name, var] : flows)
+            if (const double* gph = input(name); gph && !values.count(var)) set(var, *gph * profile.fuel_lb_per_gal);
     }
     // One engine among alternatives: FlightGear's engine k is the left
     // engine, and there is no right engine.

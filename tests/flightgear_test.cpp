@@ -368,6 +368,11 @@ TEST_F(FlightgearLines, DerivedValuesAreHonestOrAbsent) {
         {"the alternative flown is the left engine",
          {{"/controls/engines/active-engine", "1"}, {"/engines/engine[1]/oil-pressure-psi", "30"}}, 418, 4320},
         {"a twin's right engine", {{"/controls/engines/active-engine", ""}, {"/engines/engine[1]/oil-pressure-psi", "30"}}, 457, 4320},
+        {"a jet's fuel flow in gallons at the profile's 6.7 lb",
+         {{"/engines/engine[1]/fuel-flow_pph", ""}, {"/engines/engine[1]/fuel-flow-gph", "100"}, {"/controls/engines/active-engine", ""}},
+         460, 670},
+        {"pounds an hour stand where FlightGear gives them",
+         {{"/engines/engine[0]/fuel-flow_pph", "52"}, {"/engines/engine[0]/fuel-flow-gph", "8.6"}}, 421, 52},
     };
     for (const Case& c : cases) {
         std::string line = base_;

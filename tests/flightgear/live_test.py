@@ -2,8 +2,9 @@
 """The cockpit flying with a live FlightGear.
 
 Starts FlightGear headless (Xvfb, software GL) with the cockpit's protocol
-files, starts `cockpit serve --flightgear`, checks that FlightGear's lines
-arrive at 15 or more a second, that a mode button sends FlightGear none of
+file and our twin jet, starts `cockpit serve --flightgear`, checks that
+FlightGear's lines arrive at 15 or more a second, that the engine page
+shows the jet's engines as FlightGear gives them, that a mode button sends FlightGear none of
 the scenario's selections, that turning the AP panel's heading knob turns
 FlightGear's heading bug, and that a change made in FlightGear just before
 a click survives it. With --record FILE it instead flies the ILS approach
@@ -46,11 +47,19 @@ def free_port(kind):
     return port
 
 
-def fgfs_args(out_port, telnet_port, extra=()):
+# The aircraft: our twin jet feeds the engine page; the recorded approach is
+# the c172p's.
+AIRCRAFT = {
+    "twinjet": ["--aircraft=twinjet", f"--fg-aircraft={ROOT}/flightgear/Aircraft", "--offset-distance=12",
+                "--altitude=3000", "--vc=200"],
+    "c172p": ["--aircraft=c172p", "--offset-distance=6", "--altitude=1800", "--vc=90"],
+}
+
+
+def fgfs_args(out_port, telnet_port, aircraft="twinjet", extra=()):
     # The README's headless command line, with the ports of this run.
     return [
-        FGFS, f"--data={ROOT}/flightgear", "--aircraft=c172p",
-        "--airport=PHNL", "--runway=08L", "--offset-distance=6", "--altitude=1800", "--vc=90",
+        FGFS, f"--data={ROOT}/flightgear", *AIRCRAFT[aircraft], "--airport=PHNL", "--runway=08L",
         "--nav1=080:111.70",
         "--disable-terrasync", "--disable-real-weather-fetch", "--disable-ai-traffic", "--disable-sound",
         "--disable-splash-screen", "--geometry=320x240", "--disable-clouds", "--fog-disable",
@@ -108,13 +117,13 @@ class Run:
             raise RuntimeError("Xvfb did not start")
         return ":" + display.decode().strip()
 
-    def start_fgfs(self, out_port, telnet_port):
+    def start_fgfs(self, out_port, telnet_port, aircraft):
         home = os.path.join(self.tmp, "fghome")
         os.makedirs(home)
         env = dict(os.environ, DISPLAY=self.start_xvfb(), DBUS_FATAL_WARNINGS="0", FG_HOME=home)
         log = open(os.path.join(self.tmp, "fgfs.log"), "w")
         self.fg_log = log.name
-        return self.spawn(fgfs_args(out_port, telnet_port), log, env=env)
+        return self.spawn(fgfs_args(out_port, telnet_port, aircraft), log, env=env)
 
     def start_serve(self, out_port, telnet_port, record=None):
         args = [os.path.join(ROOT, os.environ.get("BUILD", "build"), "cockpit"), "serve", "--port", "0",
@@ -297,6 +306,32 @@ def check_change_before_click(serve_port, props, tries=6):
     return tries
 
 
+def check_engines(serve_port, props):
+    """The twin jet's engines on the engine page are FlightGear's: N1 and N2
+    in percent, EGT from Fahrenheit to Rankine, fuel flow from gallons to
+    pounds at the cruise's 6.7 lb per gallon."""
+    checks = [  # property, sim variable, FlightGear's value to the variable's, tolerance
+        ("/engines/engine[0]/n1", "624", lambda v: v, 1.0),
+        ("/engines/engine[0]/n2", "625", lambda v: v, 1.0),
+        ("/engines/engine[1]/n1", "643", lambda v: v, 1.0),
+        ("/engines/engine[1]/n2", "644", lambda v: v, 1.0),
+        ("/engines/engine[0]/egt-degf", "567", lambda v: v + 459.67, 10.0),
+        ("/engines/engine[1]/egt-degf", "577", lambda v: v + 459.67, 10.0),
+        ("/engines/engine[0]/fuel-flow-gph", "421", lambda v: v * 6.7, 40.0),
+    ]
+    for n in (0, 1):
+        props.set(f"/controls/engines/engine[{n}]/throttle", "0.7")
+    time.sleep(8)  # spooled up and steady
+    shown = []
+    for node, var, conv, tolerance in checks:
+        want = conv(props.number(node, float("nan")))
+        got = state(serve_port)["simvars"].get(var)
+        if got is None or not abs(got - want) <= tolerance:
+            raise AssertionError(f"{node}: FlightGear's {want:.1f} shows as {got} in sim variable {var}")
+        shown.append(f"{var} {got:.1f}")
+    return ", ".join(shown)
+
+
 def check_heading_bug(serve_port, props, steps=5):
     """FlightGear's heading bug reaches the cockpit; `steps` presses on the
     right side of the AP panel's heading knob turn it in FlightGear."""
@@ -336,7 +371,7 @@ def main():
     try:
         t0 = time.time()
         serve_port = run.start_serve(out_port, telnet_port, a.record)
-        fg = run.start_fgfs(out_port, telnet_port)
+        fg = run.start_fgfs(out_port, telnet_port, "c172p" if a.record else "twinjet")
         props = fgtelnet.wait_props(telnet_port, run.deadline)
         wait_ready(props, run)
         wait_packets(serve_port, run)
@@ -349,6 +384,7 @@ def main():
             print(f"lines received: {rate:.1f} per second")
             if rate < 15:
                 raise AssertionError(f"expected at least 15 lines per second, got {rate:.1f}")
+            print(f"the engine page from FlightGear's twin jet: {check_engines(serve_port, props)}")
             n = check_no_scenario_selection(serve_port, props)
             print(f"ALT and AP DISC: FlightGear's locks followed, its {n} selections stayed")
             before, after = check_heading_bug(serve_port, props)
