@@ -1,7 +1,7 @@
 // EIC: what every page of the engine indication and crew alerting display
-// shares — its declared inputs, the frame's drawing objects, the palette, the text placement and
-// box helpers, the round dial, the unit conversions and the page functions
-// the dispatch calls.
+// shares — its declared inputs, the frame's drawing objects, the palette, the
+// text placement and box helpers, the round dial, the unit conversions and
+// the page functions the dispatch calls.
 #pragma once
 
 #include <cstdint>
@@ -117,23 +117,23 @@ struct Inputs : host::SimValues {
 };
 
 // Text colours (device-context encoding): the shared palette, and the EIC's
-// own alert and page-title colours.
+// own alert colours.
+using module::TEXT_BLUE;
 using module::TEXT_BOX;
 using module::TEXT_GREEN;
 using module::TEXT_WHITE;
 using module::TEXT_YELLOW;
 inline constexpr draw::COLORREF TEXT_RED = draw::RGB(255, 64, 64);
 inline constexpr draw::COLORREF TEXT_AMBER = draw::RGB(228, 167, 47);
-inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);
 
-// Shape colours: the shared palette, and the EIC's blue.
+// Shape colours: the shared palette.
 inline constexpr draw::ARGB BACKGROUND = module::NEAR_BLACK;
+using module::BLUE;
 using module::CYAN;
 using module::GREEN;
 using module::RED;
 using module::WHITE;
 using module::YELLOW;
-inline constexpr draw::ARGB BLUE = 0xFF43A7C8;
 
 inline constexpr int PATH_COUNT = 18;
 

@@ -98,7 +98,7 @@ void pre_draw(GaugeHeader* gauge) {
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, c)) return;
     read_inputs(inputs);
     mfd::Frame f(c, inputs);
-    f.g.Clear(0xFF020202);
+    f.g.Clear(module::TEXT_BOX_CLEAR);
 
     // Items outside the four formats still centre on the compass column.
     const int32_t format = inputs.format;

@@ -122,14 +122,14 @@ enum PathId : int {
 };
 static_assert(PATH_COUNT == 11);
 
-// GDI text colours: the shared palette, and the waypoint labels' box.
+// GDI text colours: the shared palette; waypoint labels sit on near-black boxes.
 using module::TEXT_BEARING2;
 using module::TEXT_BOX;
 using module::TEXT_CYAN;
 using module::TEXT_GREEN;
 using module::TEXT_MAGENTA;
 using module::TEXT_WHITE;
-inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = draw::RGB(3, 3, 3);
+inline constexpr draw::COLORREF TEXT_BOX_WAYPOINT = module::TEXT_BOX_NEAR_BLACK;
 
 // One drawn frame. Everything here is created when the frame starts and
 // destroyed when it ends; the inputs it reads are the display's.

@@ -17,24 +17,29 @@ namespace module {
 // ---- palette ----------------------------------------------------------------
 
 // Shapes (0xAARRGGBB, always opaque).
-inline constexpr draw::ARGB NEAR_BLACK = 0xFF030303;  // every canvas's background
+inline constexpr draw::ARGB NEAR_BLACK = 0xFF030303;  // backgrounds and masking fills
+// The PFD lower canvas and the MFD clear to the text boxes' colour.
+inline constexpr draw::ARGB TEXT_BOX_CLEAR = 0xFF020202;
 inline constexpr draw::ARGB WHITE = 0xFFFFFFFF;
 inline constexpr draw::ARGB GREEN = 0xFF00FF00;
 inline constexpr draw::ARGB MAGENTA = 0xFFFF80FF;
 inline constexpr draw::ARGB CYAN = 0xFF00FFFF;
 inline constexpr draw::ARGB RED = 0xFFFF0000;
 inline constexpr draw::ARGB YELLOW = 0xFFFFFF00;
+inline constexpr draw::ARGB BLUE = 0xFF43A7C8;  // EIC synoptic outlines
+inline constexpr draw::ARGB BEARING2 = 0xFFFFFF40;  // the MFD's second (VOR 2) pointer, a paler yellow
 
 // GDI texts, drawn on opaque boxes of TEXT_BOX.
 inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
+// Boxes of the near-black background: the MFD's waypoint labels, the RADIO display.
+inline constexpr draw::COLORREF TEXT_BOX_NEAR_BLACK = draw::RGB(3, 3, 3);
 inline constexpr draw::COLORREF TEXT_WHITE = draw::RGB(255, 255, 255);
 inline constexpr draw::COLORREF TEXT_GREEN = draw::RGB(0, 255, 0);
 inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
 inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
 inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 0);  // cautions, middle marker
-// The MFD's second (VOR 2) pointer and its text block: a paler yellow.
-inline constexpr draw::ARGB BEARING2 = 0xFFFFFF40;
-inline constexpr draw::COLORREF TEXT_BEARING2 = draw::RGB(255, 255, 64);
+inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);  // EIC titles, RADIO standby
+inline constexpr draw::COLORREF TEXT_BEARING2 = draw::RGB(255, 255, 64);  // its text block
 
 // ---- GDI fonts ------------------------------------------------------------------
 
@@ -138,7 +143,7 @@ struct ScopedState {
     ScopedState(const ScopedState&) = delete;
     ScopedState& operator=(const ScopedState&) = delete;
 
-protected:
+private:
     draw::Graphics& g_;
 };
 

@@ -110,8 +110,8 @@ void pre_update(GaugeHeader* gauge) {
 // The shared white, and the radio display's own colours.
 using module::TEXT_WHITE;
 constexpr draw::COLORREF TEXT_SIDE_2 = draw::RGB(255, 64, 255);   // labels while side 2 is selected
-constexpr draw::COLORREF TEXT_STANDBY = draw::RGB(67, 167, 200);  // standby frequencies
-constexpr draw::COLORREF TEXT_BOX_RADIO = draw::RGB(3, 3, 3);
+constexpr draw::COLORREF TEXT_STANDBY = module::TEXT_BLUE;  // standby frequencies
+constexpr draw::COLORREF TEXT_BOX_RADIO = module::TEXT_BOX_NEAR_BLACK;
 
 // A BCD frequency after its leading 1, as the six characters shown.
 std::string frequency(uint32_t var) {

@@ -18,7 +18,7 @@ void draw_lower_canvas(Element* root, const Inputs& in) {
     module::CanvasFrame canvas;
     if (!module::canvas_begin(root, 2, module::INV_274, module::INV_127, canvas)) return;
     LowerFrame f(canvas);
-    f.g.Clear(0xFF020202);
+    f.g.Clear(module::TEXT_BOX_CLEAR);
     draw_fixed_marks(f);
     draw_rose(f, in);
     draw_heading_bug(f, in);

@@ -59,7 +59,7 @@ void draw_upper_canvas(const Inputs& in) {
     if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
     {
         Frame f(canvas, 110);
-        f.g.Clear(0xFF030303);
+        f.g.Clear(module::NEAR_BLACK);
         draw_sphere(f, in);
         draw_tape_backgrounds(f);
         draw_attitude_symbol(f);

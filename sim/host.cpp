@@ -100,6 +100,8 @@ Element* chain_root(int gauge) {
 
 Host::Host() {
     if (g_host) throw std::logic_error("only one simulator host may run at a time");
+    // Each host starts from a module just loaded: nothing left by another.
+    reload_module();
     g_host = this;
     windows_[0] = true;
     // COCKPIT_PLAIN=1 switches the savings off, to compare against.
@@ -129,13 +131,17 @@ Host::~Host() {
     if (loaded_) unload();
     for (auto& p : placements_)
         for (auto& c : p.canvases) c.reset();
-    // Canvas elements must not keep device contexts of a host that is gone.
-    for (int g = 0; g < module::GAUGE_COUNT; ++g)
-        module::for_each_element(chain_root(g), [](Element* e, int) {
-            attach(e, nullptr, nullptr);
-            e->image_flags &= ~IMAGE_ON_SCREEN;
-        });
-    module_imports().entries[0].ptr = nullptr;
+    // Where the module outlives its host, canvas elements must not keep
+    // device contexts of a host that is gone (with no placement, the module
+    // was never reached).
+    if (!placements_.empty()) {
+        for (int g = 0; g < module::GAUGE_COUNT; ++g)
+            module::for_each_element(chain_root(g), [](Element* e, int) {
+                attach(e, nullptr, nullptr);
+                e->image_flags &= ~IMAGE_ON_SCREEN;
+            });
+        module_imports().entries[0].ptr = nullptr;
+    }
     // The display keeps the GPS record's address beyond this host.
     clear_gps_block();
     g_host = nullptr;

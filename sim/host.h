@@ -140,6 +140,9 @@ public:
     // Changes whenever the placement's picture is recomposed.
     uint64_t picture_version(int placement) const { return placements_.at(placement).layers.version; }
 
+    // The services table the host writes into ImportTable.
+    PanelServices* services_table() { return &services_; }
+
     // Hooks of the services table.
     void on_key_event(uint32_t id, uint32_t value);
     void on_sound(const char* file);

@@ -44,6 +44,7 @@ const Module& module() {
 ModuleLinkage& module_linkage() { return *module().linkage; }
 ModuleImports& module_imports() { return *module().imports; }
 void* module_resources() { return module().dll; }
+bool reload_module() { return false; }
 
 }  // namespace sim
 #endif

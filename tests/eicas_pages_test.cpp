@@ -313,7 +313,7 @@ TEST(EicFlightControls, NotANumberInfinitiesAndHugeValuesStillDrawBothPages) {
         for (double v : test::kBadValues) {
             SCOPED_TRACE(std::to_string(pg.mode) + " " + std::to_string(v));
             test::Cockpit cp(page(pg.mode));
-            const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1, eic_callback);
+            const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1);
             for (const char* label : pg.labels)
                 EXPECT_NE(test::find_text(ops, label), nullptr) << label;
             if (pg.mode == 8) {

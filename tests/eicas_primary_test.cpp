@@ -542,7 +542,7 @@ TEST(EicasFrame, NotANumberInfinitiesAndHugeValuesStillDrawAFrame) {
         SCOPED_TRACE(v);
         test::Cockpit cp(primary(json::object()));
         // Only this display draws the bad frame.
-        const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1, eic_callback);
+        const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1);
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
         for (const char* label : {"N1", "ITT", "N2", "FF PPH", "OIL TEMP", "OIL PRESS", "VIB",

@@ -358,7 +358,7 @@ TEST(EicStatusPage, NotANumberInfinitiesAndHugeValuesStillDraw) {
     for (double v : test::kBadValues) {
         SCOPED_TRACE(v);
         test::Cockpit cp(status(json::object()));
-        const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1, eic_callback);
+        const auto& ops = test::draw_with_all_read_by(cp, eicas::input_decl(), v, G_EIC, 1);
         for (const char* label : {"FLT NO.", "-TRIM-", "LWD", "RUDDER", "OXY", "LDG ELEV",
                                   "BRAKE TEMP", "APU RPM%", "EGT", "APU SOV OPEN", "DOOR OPEN"})
             EXPECT_NE(text_op(ops, label), nullptr) << label;

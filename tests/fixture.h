@@ -1,5 +1,8 @@
 // A running cockpit for tests: the stand-in host with a scenario applied and
-// the module loaded, recording every drawing operation.
+// a freshly loaded module (gauges.so), recording every drawing operation.
+// The module is reached through its records, as the host reaches it; the
+// test program's own copy of the module code (linked in for unit tests of
+// its functions) is not the one running.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "module/common.h"
 #include "module/gauges.h"
 #include "sim/host.h"
+#include "sim/module_link.h"
 #include "sim/scenario.h"
 
 namespace test {
@@ -46,7 +50,17 @@ struct Cockpit {
         return placement(g).canvases.at(index)->ops();
     }
 
-    Element* element(module::GaugeId g, int index) { return module::element_at(module::chain_root(g), index); }
+    // The loaded module's records.
+    GaugeHeader* header(module::GaugeId g) { return sim::module_linkage().gauges[g]; }
+    Element* root(module::GaugeId g) { return header(g)->elements[0]; }
+    Element* element(module::GaugeId g, int index) { return module::element_at(root(g), index); }
+
+    // The value the module's callback gives an icon or moving image.
+    double icon_value(module::GaugeId g, int index) {
+        Element* e = element(g, index);
+        if (e->kind == ELEMENT_MOVING_IMAGE) return reinterpret_cast<MovingImage*>(e)->y_callback(e);
+        return reinterpret_cast<IconImage*>(e)->callback(e);
+    }
 
     bool hidden(module::GaugeId g, int index) { return (element(g, index)->image_flags & IMAGE_HIDDEN) != 0; }
 
@@ -62,13 +76,23 @@ struct Cockpit {
 
     // One pre-draw of a display alone, its canvas's earlier operations
     // cleared first; the operations it recorded.
-    const std::vector<draw::Op>& draw_once(module::GaugeId g, int canvas_index,
-                                           GaugeCallback callback) {
+    const std::vector<draw::Op>& draw_once(module::GaugeId g, int canvas_index) {
         auto& canvas = *placement(g).canvases.at(canvas_index);
         canvas.clear_ops();
-        callback(&placement(g).header, PANEL_SERVICE_PRE_DRAW, 0);
+        GaugeHeader& h = placement(g).header;
+        h.callback(&h, PANEL_SERVICE_PRE_DRAW, 0);
         return canvas.ops();
     }
+};
+
+// For unit tests of the module's functions in the test program's own copy:
+// while it lives, that copy reaches the running stand-in through the same
+// services table as the loaded module.
+struct ModuleCode {
+    explicit ModuleCode(sim::Host& host) { ImportTable.entries[0].ptr = host.services_table(); }
+    ~ModuleCode() { ImportTable.entries[0].ptr = nullptr; }
+    ModuleCode(const ModuleCode&) = delete;
+    ModuleCode& operator=(const ModuleCode&) = delete;
 };
 
 // The text ops of a list, in order.
@@ -128,11 +152,10 @@ inline void set_all_read_by(sim::Host& host, const host::InputDecl& reader, doub
 // After a first frame, every numeric variable `reader` reads set to v; then
 // one draw of that display alone: what it recorded.
 inline const std::vector<draw::Op>& draw_with_all_read_by(Cockpit& cp, const host::InputDecl& reader, double v,
-                                                         module::GaugeId g, int canvas_index,
-                                                         GaugeCallback callback) {
+                                                         module::GaugeId g, int canvas_index) {
     cp.frames(1);
     set_all_read_by(cp.host, reader, v);
-    return cp.draw_once(g, canvas_index, callback);
+    return cp.draw_once(g, canvas_index);
 }
 
 // Values and recorded colours (0xRRGGBB) of the displays' shared palette

@@ -46,9 +46,10 @@ void HOST_CALL asked_bind(ModuleVar* r, const char* name) {
     g_real->initialize_var_by_name(r, name);
 }
 
-// What `fn` asks the host, through a copy of its services table.
+// What `fn` asks the host, through a copy of its services table given to
+// the loaded module.
 Asked record(const std::function<void()>& fn) {
-    ImportEntry& entry = ImportTable.entries[0];
+    ImportEntry& entry = sim::module_imports().entries[0];
     g_real = static_cast<const PanelServices*>(entry.ptr);
     PanelServices copy = *g_real;
     copy.lookup_var = asked_lookup;
@@ -131,13 +132,11 @@ std::vector<Case> cases() {
 struct Display {
     const host::InputDecl& decl;
     module::GaugeId gauge;
-    GaugeCallback callback;
 };
 
 std::vector<Display> displays() {
-    return {{pfd::input_decl(), module::G_PFD, pfd_callback},
-            {eicas::input_decl(), module::G_EIC, eic_callback},
-            {mfd::input_decl(), module::G_MFD, mfd_callback}};
+    return {{pfd::input_decl(), module::G_PFD}, {eicas::input_decl(), module::G_EIC},
+            {mfd::input_decl(), module::G_MFD}};
 }
 
 bool declared(const host::InputDecl& d, uint32_t id, std::initializer_list<host::Phase> phases,
@@ -170,9 +169,9 @@ TEST(DisplayInputs, FramesAskOnlyForWhatIsDeclaredAndEveryDeclaredInputIsAskedFo
             cp.frames(2);
             if (c.setup) c.setup(cp);
             GaugeHeader* h = &cp.placement(d.gauge).header;
-            const Asked init = record([&] { d.callback(h, PANEL_SERVICE_PRE_INITIALIZE, 0); });
-            const Asked update = record([&] { d.callback(h, PANEL_SERVICE_PRE_UPDATE, 0); });
-            const Asked draw = record([&] { d.callback(h, PANEL_SERVICE_PRE_DRAW, 0); });
+            const Asked init = record([&] { h->callback(h, PANEL_SERVICE_PRE_INITIALIZE, 0); });
+            const Asked update = record([&] { h->callback(h, PANEL_SERVICE_PRE_UPDATE, 0); });
+            const Asked draw = record([&] { h->callback(h, PANEL_SERVICE_PRE_DRAW, 0); });
             const std::string what = std::string(d.decl.display) + ", " + c.name;
             for (const std::string& name : init.bound) {
                 if (name == DRAW_RECORDER_NAME) continue;  // the host's, not an input

@@ -19,6 +19,11 @@
 
 namespace {
 
+// A key event as the module sends it, through the host's services table.
+void key(test::Cockpit& cp, uint32_t id, uint32_t value = 0) {
+    cp.host.services_table()->trigger_key_event(id, value);
+}
+
 double value_of(test::Cockpit& cp, uint32_t var) {
     const host::SimVarInfo* info = host::simvar_info(var);
     return info && info->form == host::Form::Integer ? cp.host.integer(var) : cp.host.real(var);
@@ -34,7 +39,7 @@ struct Effect {
 
 void check(const Effect& c) {
     test::Cockpit cp(std::string("{") + c.scenario + "}");
-    host::key_event(c.id, static_cast<uint32_t>(c.value));
+    key(cp, c.id, static_cast<uint32_t>(c.value));
     for (const auto& [var, v] : c.want) EXPECT_NEAR(value_of(cp, var), v, 1e-9) << c.what << ": var " << var;
 }
 
@@ -67,9 +72,9 @@ TEST(KeyModel, ButtonsToggleTheirFlags) {
     };
     test::Cockpit cp;
     for (const auto& [id, var] : toggles) {
-        host::key_event(id);
+        key(cp, id);
         EXPECT_EQ(cp.host.real(var), 1.0) << id;
-        host::key_event(id);
+        key(cp, id);
         EXPECT_EQ(cp.host.real(var), 0.0) << id;
     }
 }
@@ -80,7 +85,7 @@ TEST(KeyModel, TransfersSwapActiveAndStandby) {
     for (const auto& [id, vars] : swaps) {
         test::Cockpit cp(R"({"simvars": {")" + std::to_string(vars.first) + R"(": 6224, ")" +
                          std::to_string(vars.second) + R"(": 9296}})");
-        host::key_event(id);
+        key(cp, id);
         EXPECT_EQ(cp.host.integer(vars.first), 9296) << id;
         EXPECT_EQ(cp.host.integer(vars.second), 6224) << id;
     }
@@ -133,7 +138,7 @@ TEST(KeyModel, TuningStaysInTheBandsInDecimalDigits) {
     for (const auto& c : cases) {
         test::Cockpit cp;
         cp.host.set_int(c.var, c.from);
-        host::key_event(c.id);
+        key(cp, c.id);
         EXPECT_EQ(cp.host.integer(c.var), c.to) << c.what << std::hex << ": got 0x" << cp.host.integer(c.var);
     }
 }
@@ -149,11 +154,11 @@ TEST(KeyModel, AdfTransferSequenceWalksTheAdfToTheStandbyDigits) {
             test::Cockpit cp;
             cp.host.set_int(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, s.first);
             cp.host.set_int(host::ADF_ACTIVE_THOUSANDS_TENTHS, s.second);
-            for (uint32_t k : {65714u, 65714u, 66122u, 66123u}) host::key_event(k);
-            for (int i = 0; i < d.hundreds + 7; ++i) host::key_event(host::KEY_ADF_HUNDREDS_UP);
-            for (int i = 0; i < d.tens; ++i) host::key_event(host::KEY_ADF_TENS_UP);
-            for (int i = 0; i < d.units; ++i) host::key_event(host::KEY_ADF_UNITS_UP);
-            for (int i = 0; i < d.tenths; ++i) host::key_event(host::KEY_ADF_TENTHS_UP);
+            for (uint32_t k : {65714u, 65714u, 66122u, 66123u}) key(cp, k);
+            for (int i = 0; i < d.hundreds + 7; ++i) key(cp, host::KEY_ADF_HUNDREDS_UP);
+            for (int i = 0; i < d.tens; ++i) key(cp, host::KEY_ADF_TENS_UP);
+            for (int i = 0; i < d.units; ++i) key(cp, host::KEY_ADF_UNITS_UP);
+            for (int i = 0; i < d.tenths; ++i) key(cp, host::KEY_ADF_TENTHS_UP);
             EXPECT_EQ(cp.host.integer(16), (d.hundreds % 10) << 8 | d.tens << 4 | d.units) << d.hundreds;
             EXPECT_EQ(cp.host.integer(18), (d.hundreds / 10) << 8 | d.tenths) << d.hundreds;
         }
@@ -176,9 +181,9 @@ TEST(KeyModel, ComSelectionAndBaroAndPopup) {
     for (const auto& c : cases) check(c);
 
     test::Cockpit cp;
-    host::key_event(host::KEY_TOGGLE_POPUP, 320);
+    key(cp, host::KEY_TOGGLE_POPUP, 320);
     EXPECT_TRUE(cp.host.window(320));
-    host::key_event(host::KEY_TOGGLE_POPUP, 320);
+    key(cp, host::KEY_TOGGLE_POPUP, 320);
     EXPECT_FALSE(cp.host.window(320));
 }
 
@@ -187,7 +192,7 @@ TEST(KeyModel, UnknownIdsAreRecordedAndChangeNothing) {
     cp.frames(1);
     const std::string before = sim::state_json(cp.host).dump();
     EXPECT_EQ(sim::find_key(12345), nullptr);
-    host::key_event(12345, 7);
+    key(cp, 12345, 7);
     EXPECT_FALSE(sim::apply_key_event(cp.host, 65537, 1));
     EXPECT_EQ(sim::state_json(cp.host).dump(), before);
     ASSERT_FALSE(cp.host.events().empty());
@@ -195,10 +200,10 @@ TEST(KeyModel, UnknownIdsAreRecordedAndChangeNothing) {
     EXPECT_EQ(cp.host.events().back().value, 7u);
     // Extreme values change what they stand for without failing.
     cp.host.set_real(host::AP_VS_FPM, std::nan(""));
-    host::key_event(host::KEY_VS_UP);
+    key(cp, host::KEY_VS_UP);
     cp.host.set_real(host::NAV1_COURSE_DEG, INFINITY);
-    host::key_event(host::KEY_COURSE_INC);
-    host::key_event(host::KEY_ALT_SELECT, 0x80000000u);
+    key(cp, host::KEY_COURSE_INC);
+    key(cp, host::KEY_ALT_SELECT, 0x80000000u);
     EXPECT_EQ(cp.host.real(109), -2147483648.0);
 }
 
@@ -206,7 +211,7 @@ TEST(KeyModel, UnknownIdsAreRecordedAndChangeNothing) {
 void radio_select(test::Cockpit& cp, int side, int field) {
     cp.frames(1);
     const int placement = cp.host.first_placement(module::G_RADIO);
-    if (radio_side_lamp_icon(nullptr) != side + 1.0) cp.host.click(placement, 163, 263);
+    if (cp.icon_value(module::G_RADIO, 11) != side + 1.0) cp.host.click(placement, 163, 263);
     const int keys[5][2] = {{}, {15, 62}, {172, 62}, {15, 103}, {172, 103}};
     cp.host.click(placement, keys[field][0], keys[field][1]);
 }

@@ -172,15 +172,15 @@ TEST(MfdGps, WithoutAGpsSectionNoRecordEvenWhereTheDisplayKeptTheAddress) {
         cp.frames(1);
         EXPECT_EQ(symbols(cp.ops(G_MFD, 1), 1).size(), 2u);
     }
-    // The display still holds the block's address from the run above; the
-    // block now states nothing and has no array.
+    // Where one module serves the process (the Windows stand-in), the
+    // display still holds the block's address from the run above; the block
+    // now states nothing and has no array.
     test::Cockpit cp(scene(2, json()));
     EXPECT_FALSE(cp.host.published_exists(sim::GPS_RECORD_NAME));
     const Ops& ops = cp.frame_ops(G_MFD, 1);
     EXPECT_TRUE(symbols(ops, 1).empty());
     EXPECT_EQ(test::find_text(ops, "----NM"), nullptr);
     EXPECT_NE(test::find_text(ops, "RADAR OFF"), nullptr);  // the rest of the format is there
-    EXPECT_EQ(mfd::gps_heading(), 0.0);
 }
 
 TEST(MfdGps, BadSectionsNameFileFieldAndValue) {

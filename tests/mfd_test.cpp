@@ -31,7 +31,7 @@ std::string scene(const json& simvars, const json& published = json::object(), d
 
 // Draws the display once more without a frame, after the test changed a
 // value that a panel would otherwise recompute in its own update.
-const Ops& redraw(test::Cockpit& cp) { return cp.draw_once(G_MFD, 1, mfd_callback); }
+const Ops& redraw(test::Cockpit& cp) { return cp.draw_once(G_MFD, 1); }
 
 std::vector<const draw::Op*> pick(const Ops& ops, const std::function<bool(const draw::Op&)>& pred) {
     std::vector<const draw::Op*> out;

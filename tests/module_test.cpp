@@ -37,6 +37,54 @@ TEST(ModuleRecords, LinkageListsTheSevenGaugesInOrder) {
     EXPECT_EQ(ImportTable.entries[1].id, 0u);
 }
 
+// Before the host writes its table, or where it leaves a service null, every
+// gauge runs every service, click and icon without reading through a null
+// and without drawing (this is the test program's own copy of the module,
+// with no host at all).
+TEST(ModuleRecords, ServicesNotYetWrittenAreSkipped) {
+    static PanelServices empty{};
+    for (void* table : {static_cast<void*>(nullptr), static_cast<void*>(&empty)}) {
+        ImportTable.entries[0].ptr = table;
+        for (int g = 0; g < module::GAUGE_COUNT; ++g) {
+            GaugeHeader h = *Linkage.gauges[g];
+            h.parameters = nullptr;
+            h.query();
+            h.install(nullptr);
+            for (int32_t s : {2, 4, 14, 6, 10, 6, 10, 12, 15}) h.callback(&h, s, 0);
+            for (MouseRect* m = h.mouse_rect; m->kind != MOUSE_END; ++m) {
+                MouseEvent ev{};
+                if (m->callback) EXPECT_EQ(m->callback(&ev, m->mouse_flags), 0);
+            }
+            module::for_each_element(h.elements[0], [](Element* e, int) {
+                if (e->kind == ELEMENT_ICON) {
+                    auto* icon = reinterpret_cast<IconImage*>(e);
+                    if (icon->callback) icon->callback(e);
+                }
+                if (e->kind == ELEMENT_MOVING_IMAGE) reinterpret_cast<MovingImage*>(e)->y_callback(e);
+                EXPECT_FALSE(e->image_flags & IMAGE_ON_SCREEN);
+            });
+        }
+    }
+    ImportTable.entries[0].ptr = nullptr;
+}
+
+// Each cockpit gets a module just loaded: a radio left on side 2 and a page
+// chosen by one are not there for the next.
+TEST(ModuleRecords, EachCockpitLoadsTheModuleAfresh) {
+    {
+        test::Cockpit cp;
+        cp.frames(1);
+        EXPECT_NE(&sim::module_linkage(), &Linkage);  // not the test program's copy
+        EXPECT_EQ(cp.icon_value(G_RADIO, 11), 1.0);
+        cp.host.click(cp.host.first_placement(G_RADIO), 163, 263);
+        cp.frames(1);
+        EXPECT_EQ(cp.icon_value(G_RADIO, 11), 2.0);
+    }
+    test::Cockpit cp;
+    cp.frames(1);
+    EXPECT_EQ(cp.icon_value(G_RADIO, 11), 1.0);
+}
+
 TEST(ModuleRecords, ChainsHaveTheirLengthsAndCanvasFlags) {
     struct Case {
         module::GaugeId g;
@@ -103,7 +151,11 @@ TEST(Appearance, LitOnlyWhenNightLightsOnAndPowered) {
         EXPECT_EQ(cp.hidden(G_AP, 36), !c.lit);
         EXPECT_EQ(cp.hidden(G_RADIO, 5), c.lit);
         EXPECT_EQ(cp.hidden(G_RADIO, 6), !c.lit);
-        EXPECT_EQ(module::g_time_of_day, static_cast<int>(c.hora));
+        // The cache holds the value read: window connect writes it back.
+        cp.host.set_named("hora_del_dia", -1);
+        GaugeHeader& ap = cp.placement(G_AP).header;
+        ap.callback(&ap, PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
+        EXPECT_EQ(cp.host.named("hora_del_dia"), static_cast<int>(c.hora));
     }
 }
 
@@ -122,6 +174,7 @@ TEST(PressLights, OnUntilExactlyPressTimePlusAFifth) {
 
 TEST(ViewGating, PlacementStringsAgainstVisibleWindows) {
     test::Cockpit cp;
+    test::ModuleCode code(cp.host);
     GaugeHeader h = *module::header(G_PFD);
     struct Case {
         const char* param;
@@ -178,7 +231,7 @@ TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
     for (double scale : {1.0, 2.0}) {
         test::Cockpit cp("{}", scale);
         cp.frames(1);
-        Element* root = module::chain_root(G_PFD);
+        Element* root = cp.root(G_PFD);
         module::CanvasFrame up, low;
         ASSERT_TRUE(module::canvas_begin(root, 1, module::INV_274, module::INV_197, up));
         ASSERT_TRUE(module::canvas_begin(root, 2, module::INV_274, module::INV_127, low));
@@ -202,7 +255,7 @@ TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
 TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
     test::Cockpit cp;
     cp.frames(1);
-    Element* root = module::chain_root(G_EIC);
+    Element* root = cp.root(G_EIC);
     module::CanvasFrame f;
     EXPECT_FALSE(module::canvas_begin(root, 7, module::INV_318, module::INV_379, f));
     EXPECT_FALSE(module::canvas_begin(root, 2, module::INV_318, module::INV_379, f));  // an icon
@@ -224,7 +277,7 @@ TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
         canvas->pictures.source_picture = c.source_picture;
         EXPECT_FALSE(module::canvas_begin(root, 1, module::INV_318, module::INV_379, f)) << c.what;
         canvas->header.image_flags |= IMAGE_ON_SCREEN;
-        eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
+        cp.draw_once(G_EIC, 1);
         EXPECT_TRUE(canvas->header.image_flags & IMAGE_ON_SCREEN) << c.what << ": no new picture";
     }
     // The size may come from the source picture alone.
@@ -236,12 +289,13 @@ TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
     // The host attaches its device context again every frame, so drawing resumes.
     *canvas = attached;
     canvas->header.image_flags |= IMAGE_ON_SCREEN;
-    eic_callback(&cp.placement(G_EIC).header, PANEL_SERVICE_PRE_DRAW, 0);
+    cp.draw_once(G_EIC, 1);
     EXPECT_FALSE(canvas->header.image_flags & IMAGE_ON_SCREEN);
 }
 
 TEST(PublishedVariables, ReaderSeesTheOwnersLaterWrites) {
     test::Cockpit cp;
+    test::ModuleCode code(cp.host);
     static int32_t storage = 5;
     host::publish(&storage, "test_value");
     ModuleVar rec{};
@@ -263,6 +317,7 @@ TEST(PublishedVariables, ReaderSeesTheOwnersLaterWrites) {
 
 TEST(NamedVariables, RegisterCheckGetSet) {
     test::Cockpit cp(R"({"named": {"serv_dist_next": 12.5}})");
+    test::ModuleCode code(cp.host);
     EXPECT_EQ(host::named_get("serv_dist_next"), 12.5);
     EXPECT_EQ(host::named_check("no_such_name"), -1);
     EXPECT_EQ(host::named_get("no_such_name"), 0.0);
@@ -274,6 +329,7 @@ TEST(NamedVariables, RegisterCheckGetSet) {
 
 TEST(SimVariables, FormsAsTheHostDeliversThem) {
     test::Cockpit cp(R"({"simvars": {"23": 9029, "47": "ABC", "74": 1234.5}})");
+    test::ModuleCode code(cp.host);
     EXPECT_EQ(host::sv_geti(host::COM1_ACTIVE), 0x2345);
     EXPECT_STREQ(host::sv_text(host::NAV1_IDENT), "ABC");
     EXPECT_STREQ(host::sv_text(host::NAV2_IDENT), "");

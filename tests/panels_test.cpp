@@ -164,12 +164,11 @@ TEST(ApAreas, EachSendsItsKeysAfterItsSoundAndLightsItsButton) {
         EXPECT_EQ(click(cp, G_AP, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
         if (c.day < 0) continue;
         cp.frames(1, 0.15);
-        Element* root = module::chain_root(G_AP);
-        EXPECT_EQ(ap_light_icon(module::element_at(root, c.day)), 1.0) << "area " << i;
-        EXPECT_EQ(ap_light_icon(module::element_at(root, c.lit)), 1.0) << "area " << i;
+        EXPECT_EQ(cp.icon_value(G_AP, c.day), 1.0) << "area " << i;
+        EXPECT_EQ(cp.icon_value(G_AP, c.lit), 1.0) << "area " << i;
         cp.frames(1, 0.1);  // past 0.2 s after the click: off
-        EXPECT_EQ(ap_light_icon(module::element_at(root, c.day)), 0.0) << "area " << i;
-        EXPECT_EQ(ap_light_icon(module::element_at(root, c.lit)), 0.0) << "area " << i;
+        EXPECT_EQ(cp.icon_value(G_AP, c.day), 0.0) << "area " << i;
+        EXPECT_EQ(cp.icon_value(G_AP, c.lit), 0.0) << "area " << i;
     }
 }
 
@@ -236,7 +235,7 @@ TEST(ApWheel, StopsAtItsEndsAndTheStripFollowsWithin4000) {
     for (const auto& c : cases) {
         test::Cockpit cp(R"({"simvars": {"120": )" + std::to_string(c.vs) + "}}");
         cp.frames(1);
-        EXPECT_EQ(ap_wheel_moving(module::element_at(module::chain_root(G_AP), 37)), c.strip) << c.vs;
+        EXPECT_EQ(cp.icon_value(G_AP, 37), c.strip) << c.vs;
         EXPECT_EQ(click(cp, G_AP, 484, 30).size(), c.down_sends ? 1u : 0u) << c.vs;
         cp.set(host::AP_VS_FPM, c.vs);  // the stand-in moved it
         EXPECT_EQ(click(cp, G_AP, 484, 60).size(), c.up_sends ? 1u : 0u) << c.vs;
@@ -273,7 +272,7 @@ TEST(ApVnav, RequestHoldsOnlyWhileTheFlightManagementAnswers) {
         cp.frames(1);
         EXPECT_EQ(click(cp, G_AP, 392, 65), std::vector<std::string>{"firm"});  // no key event
         EXPECT_EQ(published(cp, "ap_activ_vnav"), 1.0);
-        EXPECT_EQ(ap_vnav_icon(nullptr), 1.0);
+        EXPECT_EQ(cp.icon_value(G_AP, 12), 1.0);
         // Three pre-updates: the request is written once; with no answer it
         // is withdrawn in the same update and 0.0 is written from then on.
         const double want[3] = {1.0, active, active};
@@ -281,7 +280,7 @@ TEST(ApVnav, RequestHoldsOnlyWhileTheFlightManagementAnswers) {
             cp.frames(1);
             EXPECT_EQ(cp.host.named("fmcVRX640_ap_vnav"), want[i]) << "update " << i;
             EXPECT_EQ(published(cp, "ap_activ_vnav"), active) << "update " << i;
-            EXPECT_EQ(ap_vnav_icon(nullptr), active) << "update " << i;
+            EXPECT_EQ(cp.icon_value(G_AP, 12), active) << "update " << i;
         }
         if (active != 0.0) {
             click(cp, G_AP, 392, 65);  // a second press withdraws a held request
@@ -382,11 +381,10 @@ TEST(McpAreas, EachSendsItsKeysAfterItsSound) {
         expect_area(cp, G_MCP, mcp_mouse, i, c.area);
         EXPECT_EQ(click(cp, G_MCP, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
         if (c.light < 0) continue;
-        Element* e = module::element_at(module::chain_root(G_MCP), c.light);
         cp.frames(1, 0.15);
-        EXPECT_EQ(mcp_light_icon(e), 1.0) << "area " << i;
+        EXPECT_EQ(cp.icon_value(G_MCP, c.light), 1.0) << "area " << i;
         cp.frames(1, 0.1);
-        EXPECT_EQ(mcp_light_icon(e), 0.0) << "area " << i;
+        EXPECT_EQ(cp.icon_value(G_MCP, c.light), 0.0) << "area " << i;
     }
 }
 
@@ -501,25 +499,25 @@ TEST(PanelLamps, PowerOffDarkensTheSideLampAndTurnsThePointerToItsFirstPicture) 
     for (int power_off : {0, 1, 2}) {
         test::Cockpit cp(R"({"simvars": {"848": 1, "279": )" + std::to_string(power_off) + "}}");
         cp.frames(1);
-        const double radio_side = radio_side_lamp_icon(nullptr);
+        const double radio_side = cp.icon_value(G_RADIO, 11);
         if (power_off == 1) {
             EXPECT_EQ(radio_side, 0.0);
-            EXPECT_EQ(mcp_nav_source_icon(nullptr), 0.0);
+            EXPECT_EQ(cp.icon_value(G_MCP, 2), 0.0);
             click(cp, G_RADIO, 163, 263);  // whatever the side
-            EXPECT_EQ(radio_side_lamp_icon(nullptr), 0.0);
+            EXPECT_EQ(cp.icon_value(G_RADIO, 11), 0.0);
         } else {
             EXPECT_TRUE(radio_side == 1.0 || radio_side == 2.0) << radio_side;
-            EXPECT_EQ(mcp_nav_source_icon(nullptr), 1.0);
+            EXPECT_EQ(cp.icon_value(G_MCP, 2), 1.0);
             click(cp, G_RADIO, 163, 263);
-            EXPECT_EQ(radio_side_lamp_icon(nullptr), 3.0 - radio_side);
+            EXPECT_EQ(cp.icon_value(G_RADIO, 11), 3.0 - radio_side);
         }
     }
     test::Cockpit cp(R"({"simvars": {"848": 0}})");
     cp.frames(1);
-    EXPECT_EQ(mcp_nav_source_icon(nullptr), 0.0);
+    EXPECT_EQ(cp.icon_value(G_MCP, 2), 0.0);
     click(cp, G_MCP, 159, 63);  // NAV SOURCE: the stand-in turns to GPS
     cp.frames(1);
-    EXPECT_EQ(mcp_nav_source_icon(nullptr), 1.0);
+    EXPECT_EQ(cp.icon_value(G_MCP, 2), 1.0);
 }
 
 // ============================================================ RADIO
@@ -540,6 +538,7 @@ TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.own << " = " << c.own_value << ", 876 = " << c.both_value);
         test::Cockpit cp;
+        test::ModuleCode code(cp.host);
         cp.frames(1);
         cp.host.set_real(c.own, c.own_value);
         cp.set(host::COM_BOTH_SELECTED, c.both_value);
@@ -552,9 +551,9 @@ TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
 // Brings the radio to a side (0, 1) and a selected field (1 to 4).
 void radio_select(test::Cockpit& cp, int side, int field) {
     cp.frames(1);
-    ASSERT_NE(radio_side_lamp_icon(nullptr), 0.0);
-    if (radio_side_lamp_icon(nullptr) != side + 1.0) click(cp, G_RADIO, 163, 263);
-    ASSERT_EQ(radio_side_lamp_icon(nullptr), side + 1.0);
+    ASSERT_NE(cp.icon_value(G_RADIO, 11), 0.0);
+    if (cp.icon_value(G_RADIO, 11) != side + 1.0) click(cp, G_RADIO, 163, 263);
+    ASSERT_EQ(cp.icon_value(G_RADIO, 11), side + 1.0);
     const int keys[5][2] = {{}, {15, 62}, {172, 62}, {15, 103}, {172, 103}};
     click(cp, G_RADIO, keys[field][0], keys[field][1]);
 }

@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "draw/canvas.h"
 #include "draw/draw.h"
+#include <cmath>
 #include "draw/raster.h"
 #include "sim/host.h"
 #include "sim/scenario.h"
@@ -180,6 +182,75 @@ TEST(Raster, EveryFrameIsTheSameWithTheSavingsOnAndOffAndTheCacheLaysShapesAsCai
     }
     EXPECT_GT(verified.hits, 10000u);
     EXPECT_LT(verified.refused * 10, verified.captures) << "most captures must be usable";
+}
+
+// Shapes the scenarios never draw: random kinds, pens, sub-pixel places
+// and colours, each drawn again at whole-pixel shifts over a changing
+// background, so keyed-relative shapes meet other places, colours and
+// pixels beneath. Every laid shape is checked against cairo's.
+TEST(Raster, RandomShapesLaidAtShiftsAreCairosPixels) {
+    const draw::RasterOptions was = draw::raster_options();
+    draw::reset_raster_cache();
+    draw::set_raster_options({true, true});
+    draw::init_fonts();
+    std::mt19937 rng(23);
+    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto colour = [&] { return 0xFF000000u | (rng() & 0xFFFFFF); };
+    draw::Canvas canvas(320, 240, false);
+    const wchar_t* words[] = {L"ALT", L"250", L"N1 98.4", L"FL350"};
+    for (int shape = 0; shape < 4000; ++shape) {
+        const int kind = pick(9);
+        const float x = static_cast<float>(uni(20, 200)), y = static_cast<float>(uni(20, 140));
+        const float w = static_cast<float>(uni(1, 80)), h = static_cast<float>(uni(1, 60));
+        const float pen = static_cast<float>(pick(3) == 0 ? uni(0.5, 4) : 1.0);
+        const float angle = static_cast<float>(uni(0, 360)), sweep = static_cast<float>(uni(-360, 360));
+        const std::vector<draw::PointF> pts = {{x, y}, {x + w, y + h * 0.3f}, {x + w * 0.4f, y + h}, {x - w * 0.2f, y + h * 0.6f}};
+        const bool aa = pick(5) != 0;
+        for (int again = 0; again < 3; ++again) {
+            const float dx = static_cast<float>(pick(40)), dy = static_cast<float>(pick(40));
+            draw::Graphics g(canvas.device());
+            g.SetSmoothingMode(aa ? draw::SmoothingModeAntiAlias : draw::SmoothingModeNone);
+            if (again == 0) {
+                // Something beneath: a box of another colour.
+                draw::SolidBrush under(colour());
+                g.FillRectangle(under, static_cast<float>(uni(0, 280)), static_cast<float>(uni(0, 200)), 60, 50);
+            }
+            g.TranslateTransform(dx, dy);
+            draw::Pen p(colour(), pen);
+            draw::SolidBrush b(colour());
+            draw::PointF moved[4];
+            for (int i = 0; i < 4; ++i) moved[i] = pts[i];
+            switch (kind) {
+                case 0: g.DrawLine(p, x, y, x + w, y + h); break;
+                case 1: g.DrawLines(p, moved, 2 + pick(3)); break;
+                case 2: g.DrawPolygon(p, moved, 4); break;
+                case 3: g.FillPolygon(b, moved, 3 + pick(2)); break;
+                case 4: g.DrawEllipse(p, x, y, w, h); break;
+                case 5: g.FillEllipse(b, x, y, w, h); break;
+                case 6: g.DrawArc(p, x, y, w, h, angle, sweep); break;
+                case 7: g.FillRectangle(b, x, y, w, h); break;
+                case 8: {
+                    draw::FontFamily family(L"Arial");
+                    draw::Font font(family, static_cast<float>(uni(8, 24)), pick(2));
+                    g.DrawString(words[pick(4)], -1, font, {static_cast<float>(std::floor(x)), y}, b);
+                    const draw::HFONT f = draw::CreateFontA(12 + pick(10), pick(2) ? 0 : 6 + pick(4), 0, 0,
+                                                            pick(2) ? 400 : 700, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+                    const draw::HFONT old = draw::SelectObject(canvas.device(), f);
+                    draw::SetTextColor(canvas.device(), colour() & 0xFFFFFF);
+                    draw::SetBkColor(canvas.device(), colour() & 0xFFFFFF);
+                    draw::TextOutA(canvas.device(), static_cast<int>(x + dx), static_cast<int>(y + dy), "123.45", 6);
+                    draw::SelectObject(canvas.device(), old);
+                    draw::DeleteObject(f);
+                    break;
+                }
+            }
+        }
+    }
+    const draw::RasterStats st = draw::raster_stats();
+    draw::set_raster_options(was);
+    EXPECT_GT(st.hits, 2000u);
+    EXPECT_EQ(0u, st.mismatches) << "of " << st.hits << " shapes laid";
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ private:
         coverage::Cache& cache = coverage::cache();
         auto draw = [&](cairo_t* cr) { draw_shape(cr, kind, op); };
         if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
-            cached(op.color, false, cache, draw))
+            cached(op.color, nullptr, cache, draw))
             return;
         draw(cr_);
     }
@@ -264,7 +264,7 @@ private:
     // Cairo draws on the canvas and, alone, on a coverage scratch of the
     // canvas's size, so both see the same geometry and clip.
     template <class Draw>
-    void capture(uint32_t rgb, bool glyphs, coverage::Cache& cache, const Draw& draw) {
+    void capture(uint32_t rgb, const TextRun* run, coverage::Cache& cache, const Draw& draw) {
         if (!scratch_) {
             scratch_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
             scratch_cr_ = cairo_create(scratch_);
@@ -283,13 +283,15 @@ private:
         uint8_t* alpha = cairo_image_surface_get_data(scratch_);
         const int stride = cairo_image_surface_get_stride(scratch_);
         coverage::Entry e =
-            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (rgb & 0xFFFFFF), glyphs);
+            coverage::capture(key_, before_, raster(), alpha, stride, 0xFF000000u | (rgb & 0xFFFFFF), run != nullptr);
         // The scratch is left clear for the next shape.
         const coverage::PixelBox& b = key_.box;
-        if (e.bias) {
-            for (int y = b.y0; y < b.y1; ++y)
-                std::memset(alpha + static_cast<ptrdiff_t>(y) * stride + b.x0, 0, static_cast<size_t>(b.x1 - b.x0));
-        } else {
+        for (int y = b.y0; y < b.y1 && e.bias; ++y)
+            std::memset(alpha + static_cast<ptrdiff_t>(y) * stride + b.x0, 0, static_cast<size_t>(b.x1 - b.x0));
+        // Glyphs that share a pixel go on one after the other, which one
+        // coverage does not give.
+        if (e.bias && run && run->count > 1 && glyphs_meet(rgb, *run, alpha, stride)) e.bias = 0;
+        if (!e.bias) {
             std::memset(alpha, 0, static_cast<size_t>(stride) * height_);
             ++cache.stats.refused;
         }
@@ -298,14 +300,42 @@ private:
         cache.add(key_, std::move(e));
     }
 
+    // Whether two of the run's glyphs cover one pixel: each is drawn alone
+    // on the (clear) scratch within the key's box, which is left clear.
+    bool glyphs_meet(uint32_t rgb, const TextRun& run, uint8_t* alpha, int stride) {
+        const coverage::PixelBox& b = key_.box;
+        const int w = b.x1 - b.x0;
+        meet_.assign(static_cast<size_t>(w) * (b.y1 - b.y0), 0);
+        bool meet = false;
+        TextRun one = run;
+        one.count = 1;
+        for (int i = 0; i < run.count && !meet; ++i) {
+            one.glyphs = run.glyphs + i;
+            show_glyphs(scratch_cr_, rgb, one);
+            cairo_surface_flush(scratch_);
+            for (int y = b.y0; y < b.y1; ++y) {
+                uint8_t* a = alpha + static_cast<ptrdiff_t>(y) * stride + b.x0;
+                uint8_t* m = &meet_[static_cast<size_t>(y - b.y0) * w];
+                for (int x = 0; x < w; ++x)
+                    if (a[x]) {
+                        meet = meet || m[x];
+                        m[x] = 1;
+                    }
+                std::memset(a, 0, static_cast<size_t>(w));
+            }
+            cairo_surface_mark_dirty(scratch_);
+        }
+        return meet;
+    }
+
     // Through the cache when it holds the key_ just made; false when cairo
     // must draw as usual.
     template <class Draw>
-    bool cached(uint32_t rgb, bool glyphs, coverage::Cache& cache, const Draw& draw) {
+    bool cached(uint32_t rgb, const TextRun* run, coverage::Cache& cache, const Draw& draw) {
         const coverage::Entry* e = nullptr;
         switch (cache.find(key_, e)) {
             case coverage::Cache::Found::Hit: lay(*e, rgb, cache, draw); return true;
-            case coverage::Cache::Found::Second: capture(rgb, glyphs, cache, draw); return true;
+            case coverage::Cache::Found::Second: capture(rgb, run, cache, draw); return true;
             case coverage::Cache::Found::Refused:
             case coverage::Cache::Found::First: return false;
         }
@@ -344,14 +374,14 @@ private:
             if (rotated_text::show(surface_, run, op.color)) return;
         }
         coverage::Cache& cache = coverage::cache();
-        auto draw = [&](cairo_t* c) { show_glyphs(c, op, run); };
+        auto draw = [&](cairo_t* c) { show_glyphs(c, op.color, run); };
         if (cache.options.savings && coverage::make_text_key(run, width_, height_, key_) &&
-            cached(op.color, true, cache, draw))
+            cached(op.color, &run, cache, draw))
             return;
         draw(cr);
     }
 
-    void show_glyphs(cairo_t* cr, const Op& op, const TextRun& run) {
+    void show_glyphs(cairo_t* cr, uint32_t rgb, const TextRun& run) {
         if (run.gdi) {
             cairo_identity_matrix(cr);
         } else {
@@ -364,7 +394,7 @@ private:
         cairo_matrix_init_scale(&fm, run.em_x, run.em_y);
         cairo_set_font_matrix(cr, &fm);
         cairo_set_font_options(cr, fonts::options());
-        set_rgb(cr, op.color);
+        set_rgb(cr, rgb);
 
         glyphs_.resize(static_cast<size_t>(run.count));
         for (int i = 0; i < run.count; ++i) {
@@ -386,6 +416,7 @@ private:
     uint32_t clear_color_ = 0;
     coverage::Key key_;
     std::vector<uint32_t> before_, laid_;
+    std::vector<uint8_t> meet_;
     cairo_surface_t* scratch_ = nullptr;  // A8, the canvas's size, clear between captures
     cairo_t* scratch_cr_ = nullptr;
 };
