@@ -359,12 +359,14 @@ void flood(int& passed, int& failed) {
         ++failed;
         return;
     }
-    // Where the link sends the panels' changes: a socket nobody reads.
-    const int back = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Where the link sends the panels' changes: a property server that
+    // takes the connection and never reads it.
+    const int back = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(back, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(back, 1);
     socklen_t len = sizeof a;
     getsockname(back, reinterpret_cast<sockaddr*>(&a), &len);
     int udp = 0;
