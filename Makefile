@@ -13,7 +13,7 @@ E2E_PACKAGES = chromium
 # The live FlightGear test: Debian's FlightGear, run headless under Xvfb.
 FLIGHTGEAR_PACKAGES = flightgear xvfb xauth python3
 
-.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test bench clean fuzz-deps fuzz soak stress
+.PHONY: all deps e2e-deps node-deps build run render test asan e2e flightgear-test bench bench-serve clean fuzz-deps fuzz soak stress
 
 all: build
 
@@ -74,6 +74,12 @@ bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target cockpit_bench
 	./$(BUILD)/cockpit_bench --readme=README.md
+
+# The live server with simulated pages on the approach; its CPU and each
+# page's bytes go into the README's performance section.
+bench-serve: build
+	cmake --build $(BUILD) -j $(JOBS) --target cockpit_serve_bench
+	./$(BUILD)/cockpit_serve_bench --readme=README.md
 
 # Stops itself within 10 minutes whatever happens (the install before it
 # is not timed: an interrupted dpkg would leave the machine broken).

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/readme_table.h"
 #include "draw/canvas.h"
 #include "module/common.h"
 #include "module/gauges.h"
@@ -136,17 +137,6 @@ public:
     }
 };
 
-std::string machine() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line, model = "unknown processor";
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) {
-            model = line.substr(line.find(':') + 2);
-            break;
-        }
-    return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " hardware threads";
-}
-
 std::string fmt(double ms) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", ms);
@@ -157,21 +147,9 @@ constexpr const char* kBegin = "<!-- bench table: written by make bench -->";
 constexpr const char* kEnd = "<!-- end of bench table -->";
 
 void write_readme(const std::string& path, const std::vector<Row>& table, const Collector& c, int reps) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    const size_t a = text.find(kBegin), b = text.find(kEnd);
-    if (a == std::string::npos || b == std::string::npos || b < a)
-        throw std::runtime_error(path + ": no bench table markers");
-
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
     std::ostringstream t;
-    t << kBegin << "\n\nMedian CPU time in milliseconds over " << reps << " runs, on " << machine() << " ("
-      << date << "):\n\n| What | 1x | 2x |\n|---|---:|---:|\n";
+    t << "\n\nMedian CPU time in milliseconds over " << reps << " runs, on " << bench::machine_and_date()
+      << ":\n\n| What | 1x | 2x |\n|---|---:|---:|\n";
     for (const Row& r : table) {
         auto at = [&](const char* scale) {
             auto it = c.median_ms.find(r.what + " " + scale);
@@ -180,10 +158,7 @@ void write_readme(const std::string& path, const std::vector<Row>& table, const 
         t << "| " << r.what << " | " << at("1x") << " | " << at("2x") << " |\n";
     }
     t << "\n";
-    text.replace(a, b - a, t.str());
-    const std::string tmp = path + ".tmp";
-    std::ofstream(tmp) << text;
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error(path + ": cannot write");
+    bench::replace_section(path, kBegin, kEnd, t.str());
 }
 
 }  // namespace

@@ -46,9 +46,8 @@ void system1_pumps(Frame& f) {
     pump(f, {94, 129}, "1B", {98, 134});
 }
 
-// Drawn last of the three; smoothing stays on for the texts that follow.
 void system2_pumps(Frame& f) {
-    smoothing(f, true);
+    const module::SmoothingOn round(f.g);
     text_colour(f, TEXT_WHITE);
     draw_engine(f, f.path[0], kEngine, kSystem2EngineOffset);
     put_text(f, "2A", f.x(287), Across::Centre, f.y(182));
@@ -175,8 +174,10 @@ void hydraulic_page(Frame& f) {
     put_text(f, "32\xBA" "C", cx, Across::Centre, f.y(20));
 
     add_engine_outline(f, f.path[0], kEngine);
-    smoothing(f, false);
-    for (const HydSystem& s : kSystems) hyd_system(f, s);
+    {
+        const module::SmoothingOff straight(f.g);
+        for (const HydSystem& s : kSystems) hyd_system(f, s);
+    }
 
     use_font(f, f.medium_font);
     brake_column(f, cx, "INBD", "2900");

@@ -24,10 +24,6 @@ PxBox to_px(const Frame& f, DesignBox b, Origin origin) {
     return {page_x(f, b.x, origin), f.y(b.y), f.x(b.w), f.y(b.h)};
 }
 
-void smoothing(Frame& f, bool on) {
-    f.g.SetSmoothingMode(on ? draw::SmoothingModeAntiAlias : draw::SmoothingModeNone);
-}
-
 // Whole-pixel points: the toolkit's line, which keeps them as they are.
 void line(Frame& f, const draw::Pen& pen, Px a, Px b) { module::line(f.g, pen, a.x, a.y, b.x, b.y); }
 

@@ -40,8 +40,6 @@ Px to_px(const Frame& f, DesignPt p, Origin origin = Origin::Left);
 // Widths scale by sx, heights by sy: circles follow the canvas's aspect.
 PxBox to_px(const Frame& f, DesignBox b, Origin origin = Origin::Left);
 
-void smoothing(Frame& f, bool on);
-
 // ---- lines --------------------------------------------------------------------
 
 void line(Frame& f, const draw::Pen& pen, Px a, Px b);

@@ -27,6 +27,7 @@ inline constexpr draw::ARGB CYAN = 0xFF00FFFF;
 inline constexpr draw::ARGB RED = 0xFFFF0000;
 inline constexpr draw::ARGB YELLOW = 0xFFFFFF00;
 inline constexpr draw::ARGB BLUE = 0xFF43A7C8;  // EIC synoptic outlines
+inline constexpr draw::ARGB BEARING2 = 0xFFFFFF40;  // the MFD's second (VOR 2) pointer, a paler yellow
 
 // GDI texts, drawn on opaque boxes of TEXT_BOX.
 inline constexpr draw::COLORREF TEXT_BOX = draw::RGB(2, 2, 2);
@@ -38,9 +39,7 @@ inline constexpr draw::COLORREF TEXT_MAGENTA = draw::RGB(255, 128, 255);
 inline constexpr draw::COLORREF TEXT_CYAN = draw::RGB(128, 255, 255);
 inline constexpr draw::COLORREF TEXT_YELLOW = draw::RGB(255, 255, 0);  // cautions, middle marker
 inline constexpr draw::COLORREF TEXT_BLUE = draw::RGB(67, 167, 200);  // EIC titles, RADIO standby
-// The MFD's second (VOR 2) pointer and its text block: a paler yellow.
-inline constexpr draw::ARGB BEARING2 = 0xFFFFFF40;
-inline constexpr draw::COLORREF TEXT_BEARING2 = draw::RGB(255, 255, 64);
+inline constexpr draw::COLORREF TEXT_BEARING2 = draw::RGB(255, 255, 64);  // its text block
 
 // ---- GDI fonts ------------------------------------------------------------------
 
@@ -144,7 +143,7 @@ struct ScopedState {
     ScopedState(const ScopedState&) = delete;
     ScopedState& operator=(const ScopedState&) = delete;
 
-protected:
+private:
     draw::Graphics& g_;
 };
 

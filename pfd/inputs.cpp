@@ -54,13 +54,9 @@ void read_tapes(Inputs& in) {
 
 void read_annunciations(Inputs& in, const host::PubInt& vnav) {
     in.ap_engaged = on(host::AP_ENGAGED);
-    in.vnav = false;
-    if (in.ap_engaged) {
-        in.gps_nav = on(host::GPS_DRIVES_NAV);
-        in.vnav = in.gps_nav && vnav.get() != 0;
-        if (in.vnav) in.vertical_speed_fps = sv_get(host::VERTICAL_SPEED_FPS);
-    }
-    if (!in.ap_engaged) in.gps_nav = on(host::GPS_DRIVES_NAV);
+    in.gps_nav = on(host::GPS_DRIVES_NAV);
+    in.vnav = in.ap_engaged && in.gps_nav && vnav.get() != 0;
+    if (in.vnav) in.vertical_speed_fps = sv_get(host::VERTICAL_SPEED_FPS);
     in.speed_hold = on(host::AP_SPEED_HOLD);
     in.mach_hold = on(host::AP_MACH_HOLD);
     in.heading_hold = on(host::AP_HDG_HOLD);

@@ -708,6 +708,10 @@ std::vector<uint32_t> absent_vars(const Reading& r) {
 }
 
 Value absent_value(uint32_t var, const Host& host) {
+    return absent_value(var, host.real(NAV1_COURSE_DEG), host.real(HEADING_DEG));
+}
+
+Value absent_value(uint32_t var, double nav1_course_deg, double heading_deg) {
     Value v;
     const host::SimVarInfo* info = host::simvar_info(var);
     if (info && info->form == host::Form::Text) {
@@ -716,7 +720,7 @@ Value absent_value(uint32_t var, const Host& host) {
     }
     // Course direct turns the course by this bearing less the course plus
     // the heading: with no station it turns it by nothing.
-    if (var == NAV1_BEARING_DEG) return v.number = host.real(NAV1_COURSE_DEG) - host.real(HEADING_DEG), v;
+    if (var == NAV1_BEARING_DEG) return v.number = nav1_course_deg - heading_deg, v;
     const VarClass* c = class_of(var);
     v.number = c ? c->absent : 0;
     return v;

@@ -114,6 +114,8 @@ const VarClass* class_of(uint32_t var);
 std::vector<uint32_t> absent_vars(const Reading& r);
 // A flight-state variable's absent form in `host` (text variables empty).
 Value absent_value(uint32_t var, const Host& host);
+// The same from the NAV 1 course and the heading it depends on.
+Value absent_value(uint32_t var, double nav1_course_deg, double heading_deg);
 
 // Writes the values into the host in their forms, except the variables in
 // `skip`.

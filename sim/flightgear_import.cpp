@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/ids.h"
 #include "host/simvars.h"
 #include "sim/limits.h"
 #include "sim/scenario.h"
@@ -104,12 +105,22 @@ Import::Import(std::string file, Warn warn) : file_(std::move(file)), warn_(std:
 }
 
 // The scenario up to its keys, once the first line is known: its values
-// over the built-in cruise's (engines the aircraft lacks, display power,
-// lights).
+// over the built-in cruise's aircraft constants and cockpit settings
+// (display power, lights); what the capture does not give of the flight is
+// absent, as on the live link, never the cruise's.
 void Import::start(const Reading& r) {
     const json base = json::parse(default_scenario_text());
     json simvars = base.value("simvars", json::object());
     for (const auto& [var, v] : r.values) simvars[std::to_string(var)] = v.is_text ? json(v.text) : json(v.number);
+    const auto real_of = [&](uint32_t var) {
+        const auto it = simvars.find(std::to_string(var));
+        return it != simvars.end() && it->is_number() ? it->get<double>() : 0.0;
+    };
+    const double course = real_of(host::NAV1_COURSE_DEG), heading = real_of(host::HEADING_DEG);
+    for (uint32_t var : absent_vars(r)) {
+        const Value v = absent_value(var, course, heading);
+        simvars[std::to_string(var)] = v.is_text ? json(v.text) : json(v.number);
+    }
     out_ = "{\"simvars\": " + simvars.dump();
     for (const char* section : {"named", "published", "gps"})
         if (base.contains(section)) out_ += std::string(",\n \"") + section + "\": " + base[section].dump();

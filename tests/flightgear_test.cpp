@@ -515,6 +515,16 @@ TEST_F(FlightgearLines, AParkedAircraftShowsItsOwnSpeedAndImports) {
                     fg::Import::resolution(61) + 1e-9);
     }
     ASSERT_GT(subnormal.size(), 20u) << "the capture has the stationary phase";
+    // What the capture does not give of the flight is absent, not the
+    // cruise's: the piston engine has no N1 or N2, and the aircraft's
+    // constants stay.
+    const sim::Scenario cruise_file = sim::default_scenario();
+    for (uint32_t var : {624u, 643u, 625u, 644u}) {
+        ASSERT_EQ(fg::class_of(var)->kind, fg::Kind::FlightState) << var;
+        EXPECT_EQ(s.simvars.at(var).number, fg::class_of(var)->absent) << var;
+        EXPECT_NE(s.simvars.at(var).number, cruise_file.simvars.at(var).number) << var;
+    }
+    EXPECT_EQ(s.simvars.at(63).number, cruise_file.simvars.at(63).number) << "a constant of the type";
 
     auto pfd = [&](const std::string& line) {
         test::Cockpit cp(still_cruise());

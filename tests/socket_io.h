@@ -1,6 +1,8 @@
 // Blocking socket helpers for the tests that talk to a running server.
 #pragma once
 
+#include <cstdint>
+
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -27,6 +29,27 @@ inline bool recv_some(int fd, std::string& buf, int ms) {
     const ssize_t n = recv(fd, tmp, sizeof tmp, 0);
     if (n <= 0) return false;
     buf.append(tmp, static_cast<size_t>(n));
+    return true;
+}
+
+// The first whole unmasked WebSocket frame at the front of `buf`: its
+// opcode, and where its payload lies. False while it has not all arrived.
+inline bool next_frame(const std::string& buf, int& opcode, size_t& pos, uint64_t& len) {
+    if (buf.size() < 2) return false;
+    len = static_cast<uint8_t>(buf[1]) & 0x7F;
+    pos = 2;
+    if (len == 126) {
+        if (buf.size() < 4) return false;
+        len = (uint64_t(uint8_t(buf[2])) << 8) | uint8_t(buf[3]);
+        pos = 4;
+    } else if (len == 127) {
+        if (buf.size() < 10) return false;
+        len = 0;
+        for (int i = 0; i < 8; ++i) len = (len << 8) | uint8_t(buf[2 + i]);
+        pos = 10;
+    }
+    if (buf.size() < pos + len) return false;
+    opcode = buf[0] & 0x0F;
     return true;
 }
 

@@ -399,6 +399,21 @@ test('the bar shows the FlightGear link: off, receiving, stale', async () => {
   assert.deepEqual(pageErrors, []);
 });
 
+test('?fullscreen goes full screen at the first press; ?kiosk hides the corner\'s controls', async () => {
+  const pg = await newPage('/d/PFD?fullscreen', { width: 1024, height: 768 });
+  await pg.locator('canvas.gauge').waitFor({ state: 'visible' });
+  assert.equal(await pg.evaluate(() => !!document.fullscreenElement), false);
+  await pg.mouse.click(500, 400);
+  await until('full screen', () => pg.evaluate(() => !!document.fullscreenElement));
+  await pg.goto(url.replace(/\/$/, '') + '/d/MFD?kiosk');
+  await pg.hover('#corner');
+  assert.equal(await pg.locator('#controls').isVisible(), false);
+  await pg.goto(url.replace(/\/$/, '') + '/d/MFD');
+  await pg.hover('#corner');
+  assert.equal(await pg.locator('#full').isVisible(), true);
+  await pg.context().close();
+});
+
 test('when the server stops, every display says NO DATA', async () => {
   const pg = await newPage('/d/PFD', { width: 1024, height: 768 });
   await pg.locator('canvas.gauge').waitFor({ state: 'visible' });

@@ -1,13 +1,14 @@
 // FlightGear's lines, as raw bytes or built field by field: each read, its
 // values checked against the forms the catalogue gives them, written into
-// a host, and the line back made from it with every sent property changed
-// and with none.
+// a host, and what the panels would send back from it: each key's property
+// settings and the autopilot's lock sets.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/simvars.h"
 #include "sim/flightgear.h"
@@ -58,15 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sim::start(h, sim::default_scenario(), 1.0);
         return h;
     }();
-    static const std::set<uint32_t> every_sent = [] {
-        std::set<uint32_t> vars;
-        size_t n = 0;
-        const fg::Row* rows = fg::table(&n);
-        for (size_t i = 0; i < n; ++i)
-            for (const auto& s : fg::sent_columns())
-                if (s == rows[i].node) vars.insert(rows[i].var);
-        return vars;
+    // The keys that set properties in FlightGear, found once.
+    static const std::vector<uint32_t> sending_keys = [] {
+        std::vector<uint32_t> keys;
+        for (uint32_t key = 0x10000; key < 0x10400; ++key)
+            if (!fg::sent_vars_of_key(key).empty()) keys.push_back(key);
+        return keys;
     }();
+    static const std::set<std::string> sent(fg::sent_properties().begin(), fg::sent_properties().end());
 
     FuzzedDataProvider in(data, size);
     std::string text;
@@ -83,16 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(r);
         if (r.parsed) {
             fg::apply(host, r.values);
-            for (const std::set<uint32_t>& changed : {every_sent, std::set<uint32_t>{}}) {
-                const std::string back = fg::send_line(host, changed, r.fields);
-                if (back.empty() || back.back() != '\n') fail("a line back without its end", 0);
-                size_t commas = 0;
-                for (char c : back.substr(0, back.size() - 1)) {
-                    if (c == '\n') fail("a line back of more than one line", 0);
-                    commas += c == ',';
+            for (uint32_t key : sending_keys)
+                for (const auto& [node, value] : fg::sets_for_key(host, key)) {
+                    if (!sent.count(node)) fail("a setting of a property the panels do not send", key);
+                    const std::string line = fg::set_command(node, value);
+                    if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0)
+                        fail("a setting without its line end", key);
+                    if (line.find_first_of("\r\n") != line.size() - 2) fail("a setting of more than one line", key);
                 }
-                if (commas + 1 != fg::sent_columns().size()) fail("a line back with the wrong field count", 0);
-            }
+            const fg::Locks locks = fg::locks_of(r, fg::Locks{});
+            for (uint32_t key = 0x10000; key < 0x10400; ++key)
+                if (fg::is_mode_key(key))
+                    for (const auto& [var, v] : fg::lock_values(fg::next_locks(key, locks)))
+                        if (!host::simvar_info(var) || v.is_text) fail("a lock lighting no catalogue flag", var);
         }
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);

@@ -194,21 +194,10 @@ void page(std::atomic<long>& pictures, std::atomic<bool>& ok) {
     int mcp = -1;
     auto last_press = Clock::now();
     while (!g_stop) {
-        while (buf.size() >= 2) {
-            uint64_t len = static_cast<uint8_t>(buf[1]) & 0x7F;
-            size_t pos = 2;
-            if (len == 126) {
-                if (buf.size() < 4) break;
-                len = (uint64_t(uint8_t(buf[2])) << 8) | uint8_t(buf[3]);
-                pos = 4;
-            } else if (len == 127) {
-                if (buf.size() < 10) break;
-                len = 0;
-                for (int i = 0; i < 8; ++i) len = (len << 8) | uint8_t(buf[2 + i]);
-                pos = 10;
-            }
-            if (buf.size() < pos + len) break;
-            const int opcode = buf[0] & 0x0F;
+        int opcode;
+        size_t pos;
+        uint64_t len;
+        while (test::next_frame(buf, opcode, pos, len)) {
             if (opcode == 2) ++pictures;
             if (opcode == 1 && mcp < 0) {
                 const auto j = nlohmann::json::parse(buf.substr(pos, len), nullptr, false);
@@ -370,12 +359,14 @@ void flood(int& passed, int& failed) {
         ++failed;
         return;
     }
-    // Where the link sends the panels' changes: a socket nobody reads.
-    const int back = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Where the link sends the panels' changes: a property server that
+    // takes the connection and never reads it.
+    const int back = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(back, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(back, 1);
     socklen_t len = sizeof a;
     getsockname(back, reinterpret_cast<sockaddr*>(&a), &len);
     int udp = 0;
