@@ -792,19 +792,23 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     const int greedy = open_page();
     ASSERT_TRUE(next_text(greedy, "hello"));
     for (const auto& p : ps) say(greedy, {{"type", "size"}, {"p", p["index"]}, {"w", 2048}, {"h", 2048}});
+    // The asks may reach the server over several loop turns: pictures sized
+    // for a part of them come first, so the newest picture of each counts.
     std::map<int, std::pair<int, int>> big;
+    auto served = [&] {
+        int64_t sum = 0;
+        for (const auto& [i, size] : big) sum += int64_t(size.first) * size.second;
+        return sum;
+    };
     deadline = Clock::now() + 5s;
-    while (big.size() < ps.size() && Clock::now() < deadline)
+    while ((big.size() < ps.size() || served() > web::kMaxServedPixels) && Clock::now() < deadline)
         if (auto m = next(greedy, 500); m && m->opcode == web::WS_BINARY) {
             const auto size = png_size(m->data);
             if (size.first > 1000) big[static_cast<uint8_t>(m->data[1])] = size;
         }
     ASSERT_EQ(big.size(), ps.size());
-    int64_t total = 0;
-    for (const auto& [i, size] : big) {
-        EXPECT_EQ(size.first, size.second) << i;
-        total += int64_t(size.first) * size.second;
-    }
+    for (const auto& [i, size] : big) EXPECT_EQ(size.first, size.second) << i;
+    const int64_t total = served();
     EXPECT_LE(total, web::kMaxServedPixels);
     EXPECT_GT(total, web::kMaxServedPixels * 99 / 100);
     close(greedy);
