@@ -1,6 +1,6 @@
 // Private to draw/: what the portable front asks of the platform backend.
 //
-// The front (Graphics, the recorder's Op, the text encodings) does all
+// The front (Graphics, the recorded Op of draw/op.h, the text encodings) does all
 // geometry: it applies the world transform, rejects non-finite or absurd
 // coordinates, culls what lies wholly off the device and builds the Op. A
 // backend measures text with the platform's own metrics and receives each
@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "draw/canvas.h"
 #include "draw/draw.h"
+#include "draw/op.h"
 
 namespace draw {
 
