@@ -155,11 +155,16 @@ FlightgearLink::FlightgearLink(sim::Host& host, const FlightgearOptions& options
         write(h, Clock::now());
         frame_lines_ = frame_bytes_ = 0;  // a new frame, a new budget
     });
-    host_.set_key_hook([this](sim::Host&, uint32_t id, uint32_t) { on_key(id); });
+    // Chained, as the frame hook is: whoever hooked the keys before still hears them.
+    keys_before_ = host_.key_hook();
+    host_.set_key_hook([this](sim::Host& h, uint32_t id, uint32_t value) {
+        if (keys_before_) keys_before_(h, id, value);
+        on_key(id);
+    });
 }
 
 FlightgearLink::~FlightgearLink() {
-    host_.set_key_hook(nullptr);
+    host_.set_key_hook(keys_before_);
     host_.set_frame_hook(timeline_);
     if (fd_ >= 0) close(fd_);
     if (props_fd_ >= 0) close(props_fd_);

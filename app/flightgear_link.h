@@ -98,6 +98,7 @@ private:
 
     sim::Host& host_;
     std::function<void(sim::Host&, double)> timeline_;  // the frame hook before ours, given back at the end
+    std::function<void(sim::Host&, uint32_t, uint32_t)> keys_before_;  // the key hook before ours, likewise
     FlightgearOptions options_;
     int fd_ = -1;
     int bound_port_ = 0;

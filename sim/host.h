@@ -113,6 +113,7 @@ public:
     const std::function<void(Host&, double dt)>& frame_hook() const { return frame_hook_; }
     // Runs after each key event has taken its effect on the simulation.
     void set_key_hook(std::function<void(Host&, uint32_t id, uint32_t value)> hook) { key_hook_ = std::move(hook); }
+    const std::function<void(Host&, uint32_t id, uint32_t value)>& key_hook() const { return key_hook_; }
     void unload();        // pre-kill and disconnect
     bool loaded() const { return loaded_; }
 

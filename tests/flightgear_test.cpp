@@ -861,6 +861,22 @@ TEST_F(Linked, MidFlightClicksSetOnlyWhatTheyStandFor) {
     for (uint32_t var : {103u, 105u, 106u, 108u, 112u}) EXPECT_EQ(cp_.host.real(var), 0) << var;
 }
 
+// The link chains the key hook it finds: that hook still hears every key
+// while the link runs, and has the keys to itself again once it is gone.
+TEST_F(Linked, AKeyHookSetBeforeTheLinkStillHearsTheKeysAndGetsThemBack) {
+    int heard = 0;
+    cp_.host.set_key_hook([&](sim::Host&, uint32_t, uint32_t) { ++heard; });
+    start();
+    line(lines_[lines_.size() / 2]);
+    click(module::G_AP, 350, 65);  // the heading knob
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(sets().size(), 1u) << "the link heard the key too";
+    const int before = heard;
+    link_.reset();
+    ASSERT_TRUE(cp_.host.click(cp_.host.first_placement(module::G_AP), 350, 65));
+    EXPECT_GT(heard, before);
+}
+
 // FlightGear restarted: the dead session's selections stay out of the new
 // one, and a selection the new one has not set is absent, not the old one.
 TEST_F(Linked, AfterARestartTheNewSessionsSelectionsStand) {
