@@ -417,7 +417,7 @@ json Server::state() const {
 // The FlightGear link's state for the page's hello, "off" without one.
 json Server::feed_state() const {
     for (const auto& f : feeds_)
-        if (std::string_view(f->key()) == "flightgear") return f->status()["state"];
+        if (dynamic_cast<const FlightgearLink*>(f.get())) return f->status()["state"];
     return "off";
 }
 
