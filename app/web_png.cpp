@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -74,6 +75,31 @@ std::string encode_png_rgb(const uint8_t* argb, int width, int height, int strid
     chunk(out, "IDAT", z.data(), zsize);
     chunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+bool changed_rect(const uint8_t* a, const uint8_t* b, int width, int height, Rect& out) {
+    if (width <= 0 || height <= 0) return false;
+    const size_t row = static_cast<size_t>(width) * 4;
+    auto same_row = [&](int y) { return std::memcmp(a + row * y, b + row * y, row) == 0; };
+    int top = 0;
+    while (top < height && same_row(top)) ++top;
+    if (top == height) return false;
+    int bottom = height - 1;
+    while (bottom > top && same_row(bottom)) --bottom;
+    // Columns: the outermost differing pixel of any row in between.
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const auto* pa = reinterpret_cast<const uint32_t*>(a + row * y);
+        const auto* pb = reinterpret_cast<const uint32_t*>(b + row * y);
+        int l = 0;
+        while (l < left && pa[l] == pb[l]) ++l;
+        left = std::min(left, l);
+        int r = width - 1;
+        while (r > right && pa[r] == pb[r]) --r;
+        right = std::max(right, r);
+    }
+    out = {left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
 }  // namespace web

@@ -13,4 +13,11 @@ namespace web {
 // black. Returns an empty string for a bad size.
 std::string encode_png_rgb(const uint8_t* argb, int width, int height, int stride);
 
+// The smallest rectangle holding every pixel in which two pictures of the
+// same size (ARGB32, stride width * 4) differ; false when none does.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool changed_rect(const uint8_t* a, const uint8_t* b, int width, int height, Rect& out);
+
 }  // namespace web
