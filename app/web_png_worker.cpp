@@ -108,8 +108,11 @@ void PngWorker::run() {
                     const size_t at = (static_cast<size_t>(r.y) * job.width + r.x) * 4;
                     d.x = r.x;
                     d.y = r.y;
-                    if (at < job.argb.size())
-                        d.png = encode_png_rgb(job.argb.data() + at, r.width, r.height, job.width * 4);
+                    if (full)
+                        d.png = encode_png_rgb(job.argb.data(), job.width, job.height, job.width * 4);
+                    else if (at < job.argb.size())
+                        d.png = encode_png_changes(job.argb.data() + at, last.argb.data() + at, r.width, r.height,
+                                                   job.width * 4);
                 } else {
                     tried = false;  // the same picture again
                 }

@@ -204,8 +204,8 @@ TEST(WebSocket, ClientFramesMustBeMaskedWholeAndSmall) {
 
 // --- pictures and sounds
 
-// Decodes one of our PNGs (8-bit RGB, one IDAT, Up filter) to 0xRRGGBB
-// per pixel; checks the chunks on the way. Empty on any fault.
+// Decodes one of our PNGs (8-bit RGB or RGBA, one IDAT, Up filter) to
+// 0xAARRGGBB per pixel; checks the chunks on the way. Empty on any fault.
 struct Decoded {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;
@@ -222,26 +222,29 @@ Decoded decode_png(const std::string& png) {
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     const int w = static_cast<int>(be32(16)), h = static_cast<int>(be32(20));
     EXPECT_EQ(png[24], 8);
-    EXPECT_EQ(png[25], 2);  // RGB
+    const int bpp = png[25] == 6 ? 4 : 3;
+    EXPECT_TRUE(png[25] == 2 || png[25] == 6);  // RGB or RGBA
     EXPECT_EQ(be32(29), uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
     const size_t idat = 33;
     EXPECT_EQ(png.substr(idat + 4, 4), "IDAT");
     EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
     const uint32_t zlen = be32(idat);
-    std::vector<uint8_t> raw(static_cast<size_t>(w * 3 + 1) * h);
+    std::vector<uint8_t> raw(static_cast<size_t>(w * bpp + 1) * h);
     uLongf rawlen = raw.size();
     if (uncompress(raw.data(), &rawlen, reinterpret_cast<const Bytef*>(png.data() + idat + 8), zlen) != Z_OK ||
         rawlen != raw.size())
         return d;
-    std::vector<uint8_t> prev(static_cast<size_t>(w) * 3, 0);
+    std::vector<uint8_t> prev(static_cast<size_t>(w) * bpp, 0);
     d.rgb.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = &raw[static_cast<size_t>(y) * (w * 3 + 1)];
+        const uint8_t* row = &raw[static_cast<size_t>(y) * (w * bpp + 1)];
         if (row[0] != 2) return {};
-        for (int x = 0; x < w * 3; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
-        for (int x = 0; x < w; ++x)
-            d.rgb[static_cast<size_t>(y) * w + x] = (uint32_t(prev[3 * x]) << 16) | (uint32_t(prev[3 * x + 1]) << 8) |
-                                                   prev[3 * x + 2];
+        for (int x = 0; x < w * bpp; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &prev[static_cast<size_t>(bpp) * x];
+            d.rgb[static_cast<size_t>(y) * w + x] = (uint32_t(bpp == 4 ? p[3] : 0xFF) << 24) | (uint32_t(p[0]) << 16) |
+                                                   (uint32_t(p[1]) << 8) | p[2];
+        }
     }
     d.width = w;
     d.height = h;
@@ -261,7 +264,7 @@ std::vector<uint8_t> test_picture(int w, int h, uint32_t seed = 0) {
 uint32_t pixel(const std::vector<uint8_t>& argb, int w, int x, int y) {
     uint32_t px;
     std::memcpy(&px, &argb[(static_cast<size_t>(y) * w + x) * 4], 4);
-    return px & 0xFFFFFF;
+    return px | 0xFF000000;  // the pictures are opaque
 }
 
 TEST(Encoders, PngHoldsThePicturesPixels) {
@@ -336,7 +339,11 @@ TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
         ASSERT_LE(d.x + part.width, page.width);
         ASSERT_LE(d.y + part.height, page.height);
         for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x) page.rgb[(d.y + y) * page.width + d.x + x] = part.rgb[y * part.width + x];
+            for (int x = 0; x < part.width; ++x) {
+                const uint32_t px = part.rgb[y * part.width + x];
+                if (px >> 24 == 0xFF) page.rgb[(d.y + y) * page.width + d.x + x] = px;
+                else ASSERT_EQ(px, 0u) << "a pixel neither kept nor replaced";
+            }
     };
     auto shows = [&](const std::vector<uint8_t>& argb, int w, int h) {
         ASSERT_EQ(std::tie(page.width, page.height), std::tie(w, h));
