@@ -66,7 +66,9 @@ std::string encode(const uint8_t* argb, const uint8_t* prev, int width, int heig
     uLongf zsize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> z(zsize);
     z_stream zs{};
-    if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    // Changes are mostly runs of transparent pixels, which run-length
+    // matching finds at a fraction of the cost.
+    if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, prev ? Z_RLE : Z_DEFAULT_STRATEGY) != Z_OK) return {};
     zs.next_in = raw.data();
     zs.avail_in = static_cast<uInt>(raw.size());
     zs.next_out = z.data();
