@@ -20,6 +20,12 @@ using Kind = OpKind;
 // True for the operations drawn with a pen (they carry width and dash).
 bool kind_strokes(Kind k);
 
+// A device-context text op: its box's top-left (x, y) and measured size,
+// its colours (0xRRGGBB) and the selected font's height, width and weight;
+// the text only when the op is kept.
+Op gdi_text_op(uint32_t color, uint32_t bg, double x, double y, double w, double h, int font_height,
+               int font_width, int font_weight, std::string text);
+
 // Vector text as drawn: its top-left at (x, y) in world coordinates, under
 // the world matrix m (m11, m12, m21, m22, dx, dy).
 struct VectorText {

@@ -67,6 +67,25 @@ inline double arc_param(double degrees, double rx, double ry) {
     return t + 2 * kPi * std::round((a - t) / (2 * kPi));
 }
 
+// The box of an ellipse or arc op (TL, TR, BR, BL) as the frame of a unit
+// circle: axes u and v, centre c, and the radii. False when the box has
+// collapsed, where the frame would not be invertible.
+struct UnitFrame {
+    double ux, uy, vx, vy, cx, cy, rx, ry;
+};
+inline bool unit_frame(const Op& op, UnitFrame& f) {
+    const PointF &tl = op.p[0], &tr = op.p[1], &br = op.p[2], &bl = op.p[3];
+    f.ux = (tr.X - tl.X) / 2.0;
+    f.uy = (tr.Y - tl.Y) / 2.0;
+    f.vx = (bl.X - tl.X) / 2.0;
+    f.vy = (bl.Y - tl.Y) / 2.0;
+    f.cx = (tl.X + br.X) / 2.0;
+    f.cy = (tl.Y + br.Y) / 2.0;
+    f.rx = std::hypot(f.ux, f.uy);
+    f.ry = std::hypot(f.vx, f.vy);
+    return f.rx > 1e-6 && f.ry > 1e-6 && std::fabs(f.ux * f.vy - f.uy * f.vx) > 1e-9;
+}
+
 inline uint32_t colorref_to_rgb(COLORREF c) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }

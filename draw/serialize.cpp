@@ -6,6 +6,7 @@
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/backend.h"
@@ -179,6 +180,25 @@ std::string ops_to_json(const std::vector<Op>& ops) {
     }
     out += ops.empty() ? "]\n" : "\n]\n";
     return out;
+}
+
+Op gdi_text_op(uint32_t color, uint32_t bg, double x, double y, double w, double h, int font_height,
+               int font_width, int font_weight, std::string text) {
+    Op op;
+    op.op = OpKind::Text;
+    op.kind = "gdi";
+    op.aa = true;  // device-context text is always anti-aliased
+    op.color = color;
+    op.bg = bg;
+    op.text = std::move(text);
+    op.x = static_cast<float>(x);
+    op.y = static_cast<float>(y);
+    op.w = static_cast<float>(w);
+    op.h = static_cast<float>(h);
+    op.font_height = font_height;
+    op.font_width = font_width;
+    op.font_weight = font_weight;
+    return op;
 }
 
 }  // namespace draw

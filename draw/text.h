@@ -1,4 +1,5 @@
-// Private to draw/: the text encodings met at the drawing boundary.
+// The text encodings met at the drawing boundary; draw/ and the stand-in
+// host's text conversions share them. Not for gauge code.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/gps_layout.h"
 #include "host/num.h"
 #include "host/services.h"
 #include "mfd/mfd.h"
@@ -17,25 +18,8 @@ namespace {
 // fields are copied out as they lie, so the build must be little-endian too.
 static_assert(std::endian::native == std::endian::little);
 
-// Block offsets.
-constexpr size_t kBlockSize = 0;
-constexpr size_t kLatitude = 8;
-constexpr size_t kLongitude = 16;
-constexpr size_t kHeading = 48;
-constexpr size_t kFlightPlan = 64;
-constexpr size_t kActive = 76;
-constexpr size_t kActiveDistance = 128;
-constexpr size_t kCount = 168;
-// The host's own build holds a 32-bit address here; ours holds a pointer of
-// this build's size, so the array is reachable only in blocks of at least
-// 172 + sizeof(void*) bytes.
-constexpr size_t kArray = 172;
+using namespace gps_layout;
 
-// Waypoint record offsets.
-constexpr size_t kWaypointSize = 0;
-constexpr size_t kWaypointLatitude = 8;
-constexpr size_t kWaypointLongitude = 16;
-constexpr size_t kIdent = 56;
 constexpr size_t kIdentBytes = WAYPOINT_BYTES - kIdent;
 
 // The display's own constants, as 64-bit reals; the arithmetic on them is

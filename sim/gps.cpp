@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/gps_layout.h"
 #include "host/panel.h"
 #include "host/units.h"
 #include "sim/host.h"
@@ -14,23 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-// Block offsets.
-constexpr size_t kSize = 0;
-constexpr size_t kLatitude = 8;
-constexpr size_t kLongitude = 16;
-constexpr size_t kHeading = 48;
-constexpr size_t kFlightPlan = 64;
-constexpr size_t kActive = 76;
-constexpr size_t kDistance = 128;
-constexpr size_t kCount = 168;
-constexpr size_t kArray = 172;  // a pointer of this build's size
+using namespace gps_layout;
 static_assert(kArray + sizeof(void*) <= GPS_BLOCK_BYTES);
-
-// Waypoint record offsets.
-constexpr size_t kWaypointSize = 0;
-constexpr size_t kWaypointLatitude = 8;
-constexpr size_t kWaypointLongitude = 16;
-constexpr size_t kIdent = 56;
 
 struct Store {
     alignas(8) unsigned char block[GPS_BLOCK_BYTES] = {};
@@ -93,13 +79,13 @@ void write_block(const Gps& g) {
     }
     unsigned char* b = s.block;
     std::memset(b, 0, GPS_BLOCK_BYTES);
-    put(b, kSize, static_cast<uint32_t>(GPS_BLOCK_BYTES));
+    put(b, kBlockSize, static_cast<uint32_t>(GPS_BLOCK_BYTES));
     put(b, kLatitude, gps_latitude(g.latitude));
     put(b, kLongitude, gps_longitude(g.longitude));
     put(b, kHeading, g.heading * host::RAD_PER_DEG_EXACT);  // radians
     put(b, kFlightPlan, static_cast<uint32_t>(g.flight_plan ? 1 : 0));
     put(b, kActive, g.active);
-    put(b, kDistance, g.distance);
+    put(b, kActiveDistance, g.distance);
     put(b, kCount, static_cast<uint32_t>(g.waypoints.size()));
     const unsigned char* array = s.waypoints.empty() ? nullptr : s.waypoints.data();
     put(b, kArray, array);

@@ -69,7 +69,6 @@ public:
     void set_recording(bool on);
     // Composition that does only what shows (on by default); off composes
     // every placement from scratch after every draw. Both give the same bytes.
-    void set_lean_composition(bool on) { lean_ = on; }
     bool lean_composition() const { return lean_; }
     // With lean composition, whether frame() leaves pictures until they are
     // asked for (picture(), compose_all()) rather than composing each

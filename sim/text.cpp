@@ -2,31 +2,10 @@
 
 #include <cstdint>
 
+#include "draw/text.h"
+
 namespace sim {
 namespace {
-
-// Windows-1252 bytes 0x80-0x9F; the five it leaves unassigned stand for the
-// C1 controls of the same value, as the platform's conversion has them.
-constexpr uint16_t k80[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-uint32_t code_point(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F ? k80[byte - 0x80] : byte; }
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {  // Windows-1252 holds nothing beyond the first plane
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The next code point of `s` from `i` (advanced past it); malformed or
 // overlong sequences give 0xFFFD and skip one byte.
@@ -68,7 +47,7 @@ std::string to_cp1252(std::string_view utf8) {
         }
         char byte = '?';
         for (unsigned b = 0x80; b <= 0x9F; ++b)
-            if (k80[b - 0x80] == cp) byte = static_cast<char>(b);
+            if (draw::enc::from_cp1252(static_cast<unsigned char>(b)) == cp) byte = static_cast<char>(b);
         out += byte;
     }
     return out;
@@ -77,7 +56,7 @@ std::string to_cp1252(std::string_view utf8) {
 std::string from_cp1252(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size());
-    for (char c : cp1252) append_utf8(out, code_point(static_cast<unsigned char>(c)));
+    for (char c : cp1252) draw::enc::append_utf8(out, draw::enc::from_cp1252(static_cast<unsigned char>(c)));
     return out;
 }
 

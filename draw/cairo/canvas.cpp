@@ -33,21 +33,12 @@ void shape_space(cairo_t* cr) {
     cairo_translate(cr, 0.5, 0.5);
 }
 
-// Sets the ellipse box of `op` (TL, TR, BR, BL corners) as a unit-circle frame.
-// False when the box has collapsed, where the matrix would not be invertible.
-bool unit_circle_frame(cairo_t* cr, const Op& op, double& rx, double& ry) {
-    const PointF& tl = op.p[0];
-    const PointF& tr = op.p[1];
-    const PointF& br = op.p[2];
-    const PointF& bl = op.p[3];
-    const double ux = (tr.X - tl.X) / 2.0, uy = (tr.Y - tl.Y) / 2.0;
-    const double vx = (bl.X - tl.X) / 2.0, vy = (bl.Y - tl.Y) / 2.0;
-    rx = std::hypot(ux, uy);
-    ry = std::hypot(vx, vy);
-    const double det = ux * vy - uy * vx;
-    if (!(rx > 1e-6 && ry > 1e-6 && std::fabs(det) > 1e-9)) return false;
+// Sets the ellipse box of `op` as a unit-circle frame. False when the box
+// has collapsed, where the matrix would not be invertible.
+bool unit_circle_frame(cairo_t* cr, const Op& op, geom::UnitFrame& f) {
+    if (!geom::unit_frame(op, f)) return false;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, ux, uy, vx, vy, (tl.X + br.X) / 2.0, (tl.Y + br.Y) / 2.0);
+    cairo_matrix_init(&m, f.ux, f.uy, f.vx, f.vy, f.cx, f.cy);
     cairo_transform(cr, &m);
     return true;
 }
@@ -88,12 +79,11 @@ void draw_shape(cairo_t* cr, Kind kind, const Op& op) {
         case Kind::Ellipse:
         case Kind::FillEllipse:
         case Kind::Arc: {
-            double rx, ry;
-            if (op.p.size() != 4 || !unit_circle_frame(cr, op, rx, ry)) return;
+            geom::UnitFrame f;
+            if (op.p.size() != 4 || !unit_circle_frame(cr, op, f)) return;
             if (kind == Kind::Arc) {
-                const double t0 = geom::arc_param(op.start, rx, ry);
-                const double t1 =
-                    geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
+                const double t0 = geom::arc_param(op.start, f.rx, f.ry);
+                const double t1 = geom::arc_param(static_cast<double>(op.start) + op.sweep, f.rx, f.ry);
                 if (op.sweep >= 0)
                     cairo_arc(cr, 0, 0, 1, t0, t1);
                 else

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/backend.h"
 #include "draw/cairo/device.h"
 #include "draw/draw.h"
 #include "draw/cairo/fonts.h"
@@ -170,20 +171,8 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     b.add(left + cx, top + cy);
     if (!geom::on_device(dc->width(), dc->height(), b, 1.0)) return true;  // wholly off the device
 
-    Op op;
-    op.op = OpKind::Text;
-    op.kind = "gdi";
-    op.aa = true;  // device-context text is always anti-aliased
-    op.color = geom::colorref_to_rgb(dc->gdi.text);
-    op.bg = geom::colorref_to_rgb(dc->gdi.bk);
-    if (keep) op.text = enc::to_utf8(cps);
-    op.x = static_cast<float>(left);
-    op.y = static_cast<float>(top);
-    op.w = static_cast<float>(cx);
-    op.h = static_cast<float>(cy);
-    op.font_height = f.height;
-    op.font_width = f.width;
-    op.font_weight = f.weight;
+    Op op = gdi_text_op(geom::colorref_to_rgb(dc->gdi.text), geom::colorref_to_rgb(dc->gdi.bk), left, top, cx, cy,
+                        f.height, f.width, f.weight, keep ? enc::to_utf8(cps) : std::string());
 
     TextRun run;
     run.gdi = true;

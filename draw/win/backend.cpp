@@ -83,18 +83,12 @@ struct Path {
     Path& operator=(const Path&) = delete;
 };
 
-// The box of an ellipse or arc (TL, TR, BR, BL) as the frame of a unit
-// circle. False when the box has collapsed.
-bool unit_frame(const Op& op, GpMatrix** m, double& rx, double& ry) {
-    const PointF &tl = op.p[0], &tr = op.p[1], &br = op.p[2], &bl = op.p[3];
-    const double ux = (tr.X - tl.X) / 2.0, uy = (tr.Y - tl.Y) / 2.0;
-    const double vx = (bl.X - tl.X) / 2.0, vy = (bl.Y - tl.Y) / 2.0;
-    rx = std::hypot(ux, uy);
-    ry = std::hypot(vx, vy);
-    if (!(rx > 1e-6 && ry > 1e-6 && std::fabs(ux * vy - uy * vx) > 1e-9)) return false;
-    return GdipCreateMatrix2(host::to_f32(ux), host::to_f32(uy), host::to_f32(vx),
-                             host::to_f32(vy), host::to_f32((tl.X + br.X) / 2.0), host::to_f32((tl.Y + br.Y) / 2.0),
-                             m) == 0;
+// The box of an ellipse or arc as the frame of a unit circle. False when
+// the box has collapsed.
+bool unit_frame(const Op& op, GpMatrix** m, geom::UnitFrame& f) {
+    if (!geom::unit_frame(op, f)) return false;
+    return GdipCreateMatrix2(host::to_f32(f.ux), host::to_f32(f.uy), host::to_f32(f.vx), host::to_f32(f.vy),
+                             host::to_f32(f.cx), host::to_f32(f.cy), m) == 0;
 }
 
 // Builds the op's outline in device pixels. False when there is none.
@@ -116,13 +110,13 @@ bool outline(Kind kind, const Op& op, GpPath* path) {
         case Kind::FillEllipse:
         case Kind::Arc: {
             GpMatrix* m = nullptr;
-            double rx, ry;
-            if (op.p.size() != 4 || !unit_frame(op, &m, rx, ry)) return false;
+            geom::UnitFrame f;
+            if (op.p.size() != 4 || !unit_frame(op, &m, f)) return false;
             if (kind == Kind::Arc) {
                 // The angles are directions on the ellipse; on the unit circle
                 // they become the parametric angles of the same points.
-                const double t0 = geom::arc_param(op.start, rx, ry);
-                const double t1 = geom::arc_param(static_cast<double>(op.start) + op.sweep, rx, ry);
+                const double t0 = geom::arc_param(op.start, f.rx, f.ry);
+                const double t1 = geom::arc_param(static_cast<double>(op.start) + op.sweep, f.rx, f.ry);
                 constexpr double kDeg = 180.0 / geom::kPi;
                 GdipAddPathArc(path, -1, -1, 2, 2, host::to_f32(t0 * kDeg),
                                host::to_f32((t1 - t0) * kDeg));

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "draw/backend.h"
 #include "draw/geometry.h"
 #include "draw/text.h"
 #include "draw/win/platform.h"
@@ -73,20 +74,8 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     std::u32string cps;
     for (int i = 0; i < length; ++i) cps += enc::from_cp1252(static_cast<unsigned char>(text[i]));
 
-    Op op;
-    op.op = OpKind::Text;
-    op.kind = "gdi";
-    op.aa = true;
-    op.color = rgb_of(GetTextColor(hdc));
-    op.bg = rgb_of(GetBkColor(hdc));
-    op.text = enc::to_utf8(cps);
-    op.x = static_cast<float>(x);
-    op.y = static_cast<float>(y);
-    op.w = static_cast<float>(extent.cx);
-    op.h = static_cast<float>(extent.cy);
-    op.font_height = lf.lfHeight;
-    op.font_width = lf.lfWidth;
-    op.font_weight = lf.lfWeight;
+    const Op op = gdi_text_op(rgb_of(GetTextColor(hdc)), rgb_of(GetBkColor(hdc)), x, y, extent.cx, extent.cy,
+                              lf.lfHeight, lf.lfWidth, lf.lfWeight, enc::to_utf8(cps));
     const bool ok = ::TextOutA(hdc, x, y, text, length) != 0;
     recorder->record(dc, op_to_json(op).c_str());
     return ok;
