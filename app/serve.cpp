@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ constexpr size_t kLowWater = 256 * 1024;     // a page gets new pictures only be
 constexpr int kPageSendBuffer = 256 * 1024;  // kernel send buffer of a page connection
 constexpr auto kHoldAlive = std::chrono::milliseconds(1000);
 constexpr double kRepeatSeconds = 0.1;  // a held area repeats at this interval, as in scripted holds
+constexpr size_t kKeptEncodings = 8;    // a page further behind than this gets a whole picture
 
 std::atomic<bool> g_stop{false};
 void on_signal(int) { g_stop = true; }
@@ -95,11 +97,18 @@ private:
     Clock::duration period_{};
     uint64_t frames_ = 0;
     uint64_t repeat_frames_ = 2;
-    // Per placement: the picture version handed to the encoder, and the
-    // version and message of the picture last encoded.
+    // Per placement: the picture version handed to the encoder, the number
+    // of its last encoding, the last few encodings (each a whole picture or
+    // laid over the one before), and whether a whole one was asked for.
+    struct Encoded {
+        uint64_t version = 0;
+        bool full = false;
+        std::string message;
+    };
     std::vector<uint64_t> submitted_;
     std::vector<uint64_t> version_;
-    std::vector<std::string> message_;
+    std::vector<std::deque<Encoded>> encoded_;
+    std::vector<bool> full_asked_;
     std::map<uint32_t, bool> windows_;
     std::string state_body_;  // /state of the current frame, made once however often it is asked
     std::vector<std::unique_ptr<Feed>> feeds_;
@@ -118,7 +127,8 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     host_.set_compose_on_demand(true);
     const size_t n = host_.placements().size();
     version_.assign(n, 0);
-    message_.resize(n);
+    encoded_.resize(n);
+    full_asked_.assign(n, false);
     windows_ = host_.windows();
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
     repeat_frames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(kRepeatSeconds * options.rate)));
@@ -304,7 +314,8 @@ void Server::publish_pictures() {
         if (!submitted_.empty()) {
             submitted_.clear();
             png_.forget();
-            for (auto& m : message_) m.clear();
+            for (auto& e : encoded_) e.clear();
+            full_asked_.assign(full_asked_.size(), false);
         }
         return;
     }
@@ -371,11 +382,18 @@ void Server::press(Conn* c, int placement, int x, int y) {
     apply_popups();
 }
 
-// Pictures the encoder finished become the placements' newest messages.
+// Pictures the encoder finished become the placements' newest messages;
+// a whole one makes those before it useless.
 void Server::collect_pictures() {
     for (PngWorker::Done& d : png_.take()) {
-        message_[d.slot] = picture_message(d.slot, d.frame, d.png);
-        ++version_[d.slot];
+        auto& kept = encoded_[d.slot];
+        if (d.full) {
+            kept.clear();
+            full_asked_[d.slot] = false;
+        }
+        kept.push_back({++version_[d.slot], d.full,
+                        picture_message(d.slot, d.frame, d.x, d.y, d.width, d.height, d.png)});
+        if (kept.size() > kKeptEncodings) kept.pop_front();
     }
 }
 
@@ -524,15 +542,31 @@ void Server::fill(Conn& c) {
         c.out += windows_message(host_);
         c.windows_due = false;
     }
-    // Only the newest picture of each placement goes out: a slow page skips
-    // frames instead of queueing them. The round starts where the last one
-    // stopped, so no placement starves.
-    const size_t n = message_.size();
+    // A page gets what brings its picture of each placement up to the
+    // newest: the changes since the one it has, or the last whole picture
+    // and the changes since. A page that skipped more than is kept waits
+    // for a whole picture, which every page then gets. The round starts
+    // where the last one stopped, so no placement starves.
+    const size_t n = encoded_.size();
     const size_t start = c.next_placement;
     for (size_t k = 0; k < n && c.pending() < kLowWater; ++k) {
         const size_t i = (start + k) % n;
-        if (c.sent[i] == version_[i] || message_[i].empty() || c.want[i].w == 0) continue;
-        c.out += message_[i];
+        const auto& kept = encoded_[i];
+        if (c.sent[i] == version_[i] || kept.empty() || c.want[i].w == 0) continue;
+        size_t from = kept.size();
+        if (c.sent[i] > 0 && kept.front().version <= c.sent[i] + 1 && c.sent[i] < kept.back().version)
+            from = static_cast<size_t>(c.sent[i] + 1 - kept.front().version);
+        for (size_t e = kept.size(); e-- > 0 && (e >= from || from == kept.size());)
+            if (kept[e].full && kept[e].version > c.sent[i]) {
+                from = e;
+                break;
+            }
+        if (from == kept.size()) {
+            if (!full_asked_[i]) png_.want_full(i);
+            full_asked_[i] = true;
+            continue;
+        }
+        for (size_t e = from; e < kept.size(); ++e) c.out += kept[e].message;
         c.sent[i] = version_[i];
         c.next_placement = i + 1;
     }

@@ -201,11 +201,17 @@ std::string popup_message(uint32_t window) { return text_frame({{"type", "popup"
 
 std::string tick_message(uint64_t frame) { return text_frame({{"type", "tick"}, {"frame", frame}}); }
 
-std::string picture_message(size_t placement, uint64_t frame, const std::string& png) {
-    std::string payload(6, '\0');
+std::string picture_message(size_t placement, uint64_t frame, int x, int y, int width, int height,
+                            const std::string& png) {
+    std::string payload(14, '\0');
     payload[0] = 1;
     payload[1] = static_cast<char>(placement);
     for (int b = 0; b < 4; ++b) payload[2 + b] = static_cast<char>((frame >> (8 * b)) & 0xFF);
+    const int fields[4] = {x, y, width, height};
+    for (int f = 0; f < 4; ++f) {
+        payload[6 + 2 * f] = static_cast<char>(fields[f] & 0xFF);
+        payload[7 + 2 * f] = static_cast<char>((fields[f] >> 8) & 0xFF);
+    }
     payload += png;
     return ws_frame(WS_BINARY, payload);
 }

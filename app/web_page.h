@@ -66,8 +66,12 @@ std::string windows_message(const sim::Host& host);
 std::string popup_message(uint32_t window);
 // Sent every second: the page knows the server and its frames are alive.
 std::string tick_message(uint64_t frame);
-// A picture: kind 1, placement, frame number (little-endian), PNG.
-std::string picture_message(size_t placement, uint64_t frame, const std::string& png);
+// A picture: kind 1, placement, frame number (32 bits), where the PNG goes
+// (x, y) in a picture of width x height (16 bits each), all little-endian,
+// then the PNG. A PNG of the whole size replaces the page's picture; a
+// smaller one is laid over it.
+std::string picture_message(size_t placement, uint64_t frame, int x, int y, int width, int height,
+                            const std::string& png);
 std::string sound_message(std::string_view url, const std::string& file);
 // The answer to a press: later frames' pictures show it.
 std::string ack_message(uint64_t frame);

@@ -13,4 +13,17 @@ namespace web {
 // black. Returns an empty string for a bad size.
 std::string encode_png_rgb(const uint8_t* argb, int width, int height, int stride);
 
+// The same part of a picture and of the one before it (same stride) as
+// RGBA: a pixel that did not change is fully transparent, so the PNG laid
+// over the old picture gives the new one and the unchanged runs cost
+// almost nothing to compress and send.
+std::string encode_png_changes(const uint8_t* argb, const uint8_t* prev, int width, int height, int stride);
+
+// The smallest rectangle holding every pixel in which two pictures of the
+// same size (ARGB32, stride width * 4) differ; false when none does.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool changed_rect(const uint8_t* a, const uint8_t* b, int width, int height, Rect& out);
+
 }  // namespace web

@@ -10,7 +10,7 @@
 
 namespace web {
 
-PngWorker::PngWorker(size_t slots) : jobs_(slots), last_(slots) {
+PngWorker::PngWorker(size_t slots) : jobs_(slots), last_(slots), full_(slots, false) {
     event_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { run(); });
 }
@@ -39,6 +39,15 @@ void PngWorker::submit(size_t slot, uint64_t frame, const std::vector<uint8_t>& 
     wake_.notify_one();
 }
 
+void PngWorker::want_full(size_t slot) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (slot >= full_.size()) return;
+        full_[slot] = true;
+    }
+    wake_.notify_one();
+}
+
 void PngWorker::forget() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Job& j : jobs_) j.pending = false;
@@ -58,31 +67,67 @@ std::vector<PngWorker::Done> PngWorker::take() {
 void PngWorker::run() {
     Job job;
     std::unique_lock<std::mutex> lock(mutex_);
+    auto due = [&](size_t slot) { return jobs_[slot].pending || (full_[slot] && !last_[slot].argb.empty()); };
     for (;;) {
         wake_.wait(lock, [&] {
-            return stop_ || forget_ || std::any_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.pending; });
+            if (stop_ || forget_) return true;
+            for (size_t slot = 0; slot < jobs_.size(); ++slot)
+                if (due(slot)) return true;
+            return false;
         });
         if (stop_) return;
         if (forget_) {
-            for (auto& l : last_) l.clear();
+            for (auto& l : last_) l = {};
             forget_ = false;
         }
         for (size_t slot = 0; slot < jobs_.size(); ++slot) {
-            if (!jobs_[slot].pending || stop_ || forget_) continue;
-            std::swap(job, jobs_[slot]);
-            jobs_[slot].pending = false;
+            if (!due(slot) || stop_ || forget_) continue;
+            Last& last = last_[slot];
+            const bool fresh = jobs_[slot].pending;
+            if (fresh) {
+                std::swap(job, jobs_[slot]);
+                jobs_[slot].pending = false;
+            }
+            // A new size or nothing before: only a whole picture will do.
+            const bool full = full_[slot] || !fresh || last.argb.empty() || job.width != last.width ||
+                              job.height != last.height;
+            full_[slot] = false;
             lock.unlock();
-            std::string png;
-            if (job.argb != last_[slot]) {
-                png = encode_png_rgb(job.argb.data(), job.width, job.height, job.width * 4);
-                std::swap(last_[slot], job.argb);
+            Done d{slot, fresh ? job.frame : last.frame, full, 0, 0, 0, 0, {}};
+            bool tried = true;
+            if (!fresh) {
+                d.width = last.width;
+                d.height = last.height;
+                d.png = encode_png_rgb(last.argb.data(), last.width, last.height, last.width * 4);
+            } else {
+                d.width = job.width;
+                d.height = job.height;
+                Rect r{0, 0, job.width, job.height};
+                if (full || (job.argb.size() == last.argb.size() &&
+                             changed_rect(job.argb.data(), last.argb.data(), job.width, job.height, r))) {
+                    const size_t at = (static_cast<size_t>(r.y) * job.width + r.x) * 4;
+                    d.x = r.x;
+                    d.y = r.y;
+                    if (full)
+                        d.png = encode_png_rgb(job.argb.data(), job.width, job.height, job.width * 4);
+                    else if (at < job.argb.size())
+                        d.png = encode_png_changes(job.argb.data() + at, last.argb.data() + at, r.width, r.height,
+                                                   job.width * 4);
+                } else {
+                    tried = false;  // the same picture again
+                }
+                std::swap(last.argb, job.argb);
+                last.width = job.width;
+                last.height = job.height;
+                last.frame = job.frame;
             }
             lock.lock();
-            if (png.empty() || forget_) continue;
-            auto it = std::find_if(done_.begin(), done_.end(), [&](const Done& d) { return d.slot == slot; });
-            if (it == done_.end()) it = done_.insert(done_.end(), Done{slot, 0, {}});
-            it->frame = job.frame;
-            it->png = std::move(png);
+            if (forget_) continue;
+            if (d.png.empty()) {
+                if (tried) full_[slot] = true;  // the pages' pictures no longer match `last`
+                continue;
+            }
+            done_.push_back(std::move(d));
             if (event_fd_ >= 0) {
                 const uint64_t one = 1;
                 [[maybe_unused]] const ssize_t r = write(event_fd_, &one, sizeof one);

@@ -1,6 +1,8 @@
 // PNG encoding for the live page, off the frame loop: one worker thread and
 // a queue of one picture per placement, where a newer picture replaces one
 // still waiting, so a slow encoder skips frames instead of falling behind.
+// Each picture is encoded as the rectangle that changed since the one
+// encoded before it, or whole when asked, at first and after a resize.
 #pragma once
 
 #include <condition_variable>
@@ -25,13 +27,20 @@ public:
     void submit(size_t slot, uint64_t frame, const std::vector<uint8_t>& argb, int width, int height);
     // Forgets the pictures last encoded, so the next ones are encoded even if equal.
     void forget();
+    // The slot's next encoding is whole: of its next picture, or of the
+    // last one if none comes.
+    void want_full(size_t slot);
 
     struct Done {
         size_t slot = 0;
         uint64_t frame = 0;
+        bool full = false;
+        int x = 0, y = 0;           // where the PNG goes in the picture
+        int width = 0, height = 0;  // the whole picture's size
         std::string png;
     };
-    // The encodings finished since the last call, the newest per slot.
+    // The encodings finished since the last call, in order: each one but
+    // a whole one is laid over the one before it of its slot.
     std::vector<Done> take();
     // Readable while results wait (for poll()); -1 when none could be made.
     int fd() const { return event_fd_; }
@@ -48,7 +57,13 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Job> jobs_;
-    std::vector<std::vector<uint8_t>> last_;  // the worker's own: last picture encoded per slot
+    struct Last {
+        int width = 0, height = 0;
+        uint64_t frame = 0;
+        std::vector<uint8_t> argb;
+    };
+    std::vector<Last> last_;  // the worker's own: last picture encoded per slot
+    std::vector<bool> full_;  // slots whose next encoding is whole
     std::vector<Done> done_;
     bool forget_ = false;
     bool stop_ = false;

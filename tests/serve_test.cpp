@@ -24,6 +24,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/serve.h"
@@ -32,6 +33,7 @@
 #include "app/web_http.h"
 #include "app/web_layout.h"
 #include "app/web_png.h"
+#include "app/web_png_worker.h"
 #include "draw/canvas.h"
 #include "module/gauges.h"
 #include "sim/host.h"
@@ -202,51 +204,174 @@ TEST(WebSocket, ClientFramesMustBeMaskedWholeAndSmall) {
 
 // --- pictures and sounds
 
-TEST(Encoders, PngHoldsThePicturesPixels) {
-    const int w = 37, h = 5;
-    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t px = 0xFF000000u | (uint32_t(x * 7) << 16) | (uint32_t(y * 50) << 8) | uint32_t(x ^ y);
-            std::memcpy(&argb[(static_cast<size_t>(y) * w + x) * 4], &px, 4);
-        }
-    const std::string png = web::encode_png_rgb(argb.data(), w, h, w * 4);
-    ASSERT_GT(png.size(), 8u + 25 + 12 + 12);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+// Decodes one of our PNGs (8-bit RGB or RGBA, one IDAT, Up filter) to
+// 0xAARRGGBB per pixel; checks the chunks on the way. Empty on any fault.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+};
+Decoded decode_png(const std::string& png) {
     auto be32 = [&](size_t at) {
         return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
                (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
     };
+    Decoded d;
+    EXPECT_GT(png.size(), 8u + 25 + 12 + 12);
+    if (png.size() <= 8u + 25 + 12 + 12) return d;
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
-    EXPECT_EQ(be32(16), uint32_t(w));
-    EXPECT_EQ(be32(20), uint32_t(h));
+    const int w = static_cast<int>(be32(16)), h = static_cast<int>(be32(20));
     EXPECT_EQ(png[24], 8);
-    EXPECT_EQ(png[25], 2);  // RGB
+    const int bpp = png[25] == 6 ? 4 : 3;
+    EXPECT_TRUE(png[25] == 2 || png[25] == 6);  // RGB or RGBA
     EXPECT_EQ(be32(29), uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
     const size_t idat = 33;
-    ASSERT_EQ(png.substr(idat + 4, 4), "IDAT");
+    EXPECT_EQ(png.substr(idat + 4, 4), "IDAT");
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
     const uint32_t zlen = be32(idat);
-    std::vector<uint8_t> raw(static_cast<size_t>(w * 3 + 1) * h);
+    std::vector<uint8_t> raw(static_cast<size_t>(w * bpp + 1) * h);
     uLongf rawlen = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &rawlen, reinterpret_cast<const Bytef*>(png.data() + idat + 8), zlen), Z_OK);
-    ASSERT_EQ(rawlen, raw.size());
-    // Undo the Up filter and compare with the source.
-    std::vector<uint8_t> prev(static_cast<size_t>(w) * 3, 0);
+    if (uncompress(raw.data(), &rawlen, reinterpret_cast<const Bytef*>(png.data() + idat + 8), zlen) != Z_OK ||
+        rawlen != raw.size())
+        return d;
+    std::vector<uint8_t> prev(static_cast<size_t>(w) * bpp, 0);
+    d.rgb.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = &raw[static_cast<size_t>(y) * (w * 3 + 1)];
-        ASSERT_EQ(row[0], 2);
-        for (int x = 0; x < w * 3; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
+        const uint8_t* row = &raw[static_cast<size_t>(y) * (w * bpp + 1)];
+        if (row[0] != 2) return {};
+        for (int x = 0; x < w * bpp; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
         for (int x = 0; x < w; ++x) {
-            uint32_t px;
-            std::memcpy(&px, &argb[(static_cast<size_t>(y) * w + x) * 4], 4);
-            ASSERT_EQ(prev[3 * x], uint8_t(px >> 16)) << x << "," << y;
-            ASSERT_EQ(prev[3 * x + 1], uint8_t(px >> 8)) << x << "," << y;
-            ASSERT_EQ(prev[3 * x + 2], uint8_t(px)) << x << "," << y;
+            const uint8_t* p = &prev[static_cast<size_t>(bpp) * x];
+            d.rgb[static_cast<size_t>(y) * w + x] = (uint32_t(bpp == 4 ? p[3] : 0xFF) << 24) | (uint32_t(p[0]) << 16) |
+                                                   (uint32_t(p[1]) << 8) | p[2];
         }
     }
-    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+    d.width = w;
+    d.height = h;
+    return d;
+}
+
+std::vector<uint8_t> test_picture(int w, int h, uint32_t seed = 0) {
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t px = 0xFF000000u | (uint32_t(x * 7) << 16) | (uint32_t(y * 50) << 8) | uint32_t(x ^ y ^ seed);
+            std::memcpy(&argb[(static_cast<size_t>(y) * w + x) * 4], &px, 4);
+        }
+    return argb;
+}
+
+uint32_t pixel(const std::vector<uint8_t>& argb, int w, int x, int y) {
+    uint32_t px;
+    std::memcpy(&px, &argb[(static_cast<size_t>(y) * w + x) * 4], 4);
+    return px | 0xFF000000;  // the pictures are opaque
+}
+
+TEST(Encoders, PngHoldsThePicturesPixels) {
+    const int w = 37, h = 5;
+    const std::vector<uint8_t> argb = test_picture(w, h);
+    const Decoded d = decode_png(web::encode_png_rgb(argb.data(), w, h, w * 4));
+    ASSERT_EQ(d.width, w);
+    ASSERT_EQ(d.height, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(d.rgb[y * w + x], pixel(argb, w, x, y)) << x << "," << y;
+    // A part of a larger picture: the stride steps over the rest of each row.
+    const Decoded part = decode_png(web::encode_png_rgb(argb.data() + (1 * w + 3) * 4, 5, 2, w * 4));
+    ASSERT_EQ(part.width, 5);
+    ASSERT_EQ(part.height, 2);
+    EXPECT_EQ(part.rgb[0], pixel(argb, w, 3, 1));
+    EXPECT_EQ(part.rgb[9], pixel(argb, w, 7, 2));
     EXPECT_TRUE(web::encode_png_rgb(argb.data(), w, h, w * 4 - 1).empty());
     EXPECT_TRUE(web::encode_png_rgb(argb.data(), 0, h, w * 4).empty());
+}
+
+TEST(Encoders, ChangedRectangleBoundsEveryDifferingPixel) {
+    const int w = 9, h = 7;
+    const std::vector<uint8_t> base = test_picture(w, h);
+    struct Case {
+        std::vector<std::pair<int, int>> changed;
+        web::Rect want;
+    } cases[] = {
+        {{{4, 3}}, {4, 3, 1, 1}},
+        {{{0, 0}}, {0, 0, 1, 1}},
+        {{{8, 6}}, {8, 6, 1, 1}},
+        {{{7, 1}, {2, 5}}, {2, 1, 6, 5}},        // the corners of the rectangle on different rows
+        {{{0, 3}, {8, 3}}, {0, 3, 9, 1}},        // one row, both edges
+        {{{5, 0}, {5, 6}, {1, 2}}, {1, 0, 5, 7}},  // rows between the first and last decide the left edge
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> next = base;
+        for (const auto& [x, y] : c.changed) next[(static_cast<size_t>(y) * w + x) * 4] ^= 1;
+        web::Rect r;
+        ASSERT_TRUE(web::changed_rect(base.data(), next.data(), w, h, r));
+        EXPECT_EQ(std::tie(r.x, r.y, r.width, r.height), std::tie(c.want.x, c.want.y, c.want.width, c.want.height))
+            << c.changed.size() << " changed, first at " << c.changed[0].first << "," << c.changed[0].second;
+    }
+    web::Rect r;
+    EXPECT_FALSE(web::changed_rect(base.data(), base.data(), w, h, r));
+}
+
+// The worker's encodings laid in order over a page's picture give every
+// picture submitted; a whole one comes first, after a resize and when asked.
+TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
+    web::PngWorker worker(2);
+    Decoded page;  // what a page shows of slot 1
+    auto next = [&](bool want_full) {
+        std::vector<web::PngWorker::Done> got;
+        for (int tries = 0; tries < 500 && got.empty(); ++tries) {
+            got = worker.take();
+            if (got.empty()) std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_EQ(got.size(), 1u);
+        if (got.empty()) return;
+        const web::PngWorker::Done& d = got.back();
+        EXPECT_EQ(d.slot, 1u);
+        EXPECT_EQ(d.full, want_full);
+        const Decoded part = decode_png(d.png);
+        if (d.full) {
+            EXPECT_EQ(d.x, 0);
+            EXPECT_EQ(d.y, 0);
+            EXPECT_EQ(std::tie(part.width, part.height), std::tie(d.width, d.height));
+            page = part;
+            return;
+        }
+        ASSERT_EQ(std::tie(page.width, page.height), std::tie(d.width, d.height));
+        ASSERT_LE(d.x + part.width, page.width);
+        ASSERT_LE(d.y + part.height, page.height);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x) {
+                const uint32_t px = part.rgb[y * part.width + x];
+                if (px >> 24 == 0xFF) page.rgb[(d.y + y) * page.width + d.x + x] = px;
+                else ASSERT_EQ(px, 0u) << "a pixel neither kept nor replaced";
+            }
+    };
+    auto shows = [&](const std::vector<uint8_t>& argb, int w, int h) {
+        ASSERT_EQ(std::tie(page.width, page.height), std::tie(w, h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(page.rgb[y * w + x], pixel(argb, w, x, y)) << x << "," << y;
+    };
+    int w = 40, h = 30;
+    std::vector<uint8_t> pic = test_picture(w, h);
+    worker.submit(1, 1, pic, w, h);
+    next(true);
+    shows(pic, w, h);
+    for (int frame = 2; frame < 6; ++frame) {
+        for (int k = 0; k < frame; ++k) pic[((static_cast<size_t>(3 * frame + k) * w) + 5 * k) * 4 + 1] += 40;
+        worker.submit(1, frame, pic, w, h);
+        next(false);
+        shows(pic, w, h);
+    }
+    worker.submit(1, 6, pic, w, h);  // the same picture: nothing to send
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(worker.take().empty());
+    worker.want_full(1);  // a page joined: the last picture, whole
+    next(true);
+    shows(pic, w, h);
+    w = 25;
+    pic = test_picture(w, h, 3);
+    worker.submit(1, 7, pic, w, h);
+    next(true);
+    shows(pic, w, h);
 }
 
 TEST(Encoders, ClickSoundsAreShortDistinctWavs) {
@@ -733,14 +858,17 @@ TEST_F(Served, AnswersOnlyItsOwnPathsAndBadRequestsChangeNothing) {
     EXPECT_GT(after["frame"].get<int>(), before["frame"].get<int>());  // the loop ran meanwhile
 }
 
-// The width and height a picture message's PNG states.
+// A picture message's fields: the PNG's place and the whole picture's size.
+struct PictureFields {
+    int x, y, width, height;
+};
+PictureFields picture_fields(const std::string& data) {
+    auto le16 = [&](size_t at) { return static_cast<uint8_t>(data[at]) | (static_cast<uint8_t>(data[at + 1]) << 8); };
+    return {le16(6), le16(8), le16(10), le16(12)};
+}
 std::pair<int, int> png_size(const std::string& data) {
-    auto be32 = [&](size_t at) {
-        int v = 0;
-        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(data[at + i]);
-        return v;
-    };
-    return {be32(6 + 16), be32(6 + 20)};
+    const PictureFields f = picture_fields(data);
+    return {f.width, f.height};
 }
 
 TEST_F(Served, PagesClickHoldAndOpenPopups) {
@@ -777,9 +905,9 @@ TEST_F(Served, PagesClickHoldAndOpenPopups) {
     auto deadline = Clock::now() + 5s;
     while (sizes.size() < ps.size() && Clock::now() < deadline)
         if (auto m = next(page, 500); m && m->opcode == web::WS_BINARY) {
-            ASSERT_GE(m->data.size(), 30u);
+            ASSERT_GE(m->data.size(), 38u);
             EXPECT_EQ(m->data[0], 1);
-            EXPECT_EQ(m->data.substr(6, 4), "\x89PNG");
+            EXPECT_EQ(m->data.substr(14, 4), "\x89PNG");
             const int i = static_cast<uint8_t>(m->data[1]);
             sizes[i] = png_size(m->data);
         }

@@ -83,7 +83,7 @@
 
   let ws = null;
   let hello = null;
-  let placements = [];  // by index: {info, views: [], bitmap, want: [w, h], sent: [w, h], seq, shown}
+  let placements = [];  // by index: {info, views: [], bitmap (the picture, a canvas), want: [w, h], sent: [w, h], chain}
   let scale = 1;        // CSS px per panel px (panel page) or per design px (one gauge)
   let held = null;      // {view, area, timer}
   let drag = null;      // {view, area, x, y, steps, dragging}
@@ -168,7 +168,7 @@
     document.title = `${named ? named[1] : only || 'Panel'} - Cockpit`;
     panel.textContent = '';
     for (const old of stage.querySelectorAll('.view.popup')) old.remove();
-    placements = h.placements.map((info) => ({info, views: [], bitmap: null, want: [0, 0], sent: [0, 0], seq: 0, shown: 0}));
+    placements = h.placements.map((info) => ({info, views: [], bitmap: null, want: [0, 0], sent: [0, 0], chain: Promise.resolve()}));
     for (const entry of placements) {
       const g = entry.info.gauge;
       if (only) {
@@ -663,24 +663,33 @@
     v.ctx.drawImage(bmp, 0, 0, v.canvas.width, v.canvas.height);
   }
 
+  // A picture message: where its PNG goes in a picture of the size given.
+  // A PNG of the whole size replaces the picture; a smaller one is laid over
+  // it, so they are laid in the order they came, whenever each decodes.
   function picture(buf) {
     const bytes = new Uint8Array(buf);
-    if (bytes.length < 6 || bytes[0] !== 1) return;
+    if (bytes.length < 14 || bytes[0] !== 1) return;
     const entry = placements[bytes[1]];
     if (!entry) return;
-    const frame = new DataView(buf).getUint32(2, true);
+    const dv = new DataView(buf);
+    const frame = dv.getUint32(2, true);
+    const x = dv.getUint16(6, true), y = dv.getUint16(8, true);
+    const w = dv.getUint16(10, true), h = dv.getUint16(12, true);
     stats.frame = Math.max(stats.frame, frame);
-    const seq = ++entry.seq;
-    createImageBitmap(new Blob([bytes.subarray(6)], {type: 'image/png'})).then((bmp) => {
-      // Decodes may finish out of order: never draw an older picture over a newer one.
-      if (seq <= entry.shown) { bmp.close(); return; }
-      entry.shown = seq;
-      if (entry.bitmap) entry.bitmap.close();
-      entry.bitmap = bmp;
+    const decoded = createImageBitmap(new Blob([bytes.subarray(14)], {type: 'image/png'}));
+    entry.chain = entry.chain.then(() => decoded).then((bmp) => {
+      const whole = x === 0 && y === 0 && bmp.width === w && bmp.height === h;
+      let pic = entry.bitmap;
+      // A part of a picture the page does not have: the server sends the whole first.
+      if (!whole && (!pic || pic.width !== w || pic.height !== h)) { bmp.close(); return; }
+      if (!pic) pic = entry.bitmap = document.createElement('canvas');
+      if (pic.width !== w || pic.height !== h) { pic.width = w; pic.height = h; }
+      pic.getContext('2d').drawImage(bmp, x, y);
+      bmp.close();
       for (const v of entry.views) if (v.visible) paint(v);
       const i = entry.info.index;
       stats.pictures[i] = (stats.pictures[i] || 0) + 1;
-      stats.lastPicture[i] = {t: performance.now(), frame, width: bmp.width, height: bmp.height};
+      stats.lastPicture[i] = {t: performance.now(), frame, width: w, height: h};
       const recent = stats.recent[i] || (stats.recent[i] = []);
       recent.push(stats.lastPicture[i]);
       if (recent.length > 16) recent.shift();
