@@ -64,7 +64,7 @@ void heading_step(int delta) {
 void speed_step_by(int delta) {
     if (host::sv_get(host::AP_MACH_HOLD) != 0.0) {
         // Mach hold: the knob steps the Mach target and leaves the speed alone.
-        host::key_event(delta < 0 ? 65917 : 65916);
+        host::key_event(delta < 0 ? host::KEY_MACH_DEC : host::KEY_MACH_INC);
         return;
     }
     int64_t v = static_cast<int64_t>(speed_step) + delta;
