@@ -30,6 +30,7 @@
 #include "sim/scenario.h"
 #include "sim/timeline.h"
 #include "sim/limits.h"
+#include "tests/socket_io.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class LinkLimits : public testing::Test {
 protected:
     void SetUp() override {
         back_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a = loopback(0);
+        sockaddr_in a = test::loopback(0);
         ASSERT_EQ(bind(back_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         socklen_t len = sizeof a;
         getsockname(back_, reinterpret_cast<sockaddr*>(&a), &len);
@@ -67,14 +68,6 @@ protected:
         close(back_);
     }
 
-    static sockaddr_in loopback(int port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-
     void start() {
         link_ = std::make_unique<web::FlightgearLink>(cockpit_.host, options_);
         const std::string listen = link_->status()["listen"];
@@ -83,7 +76,7 @@ protected:
 
     void send_all(const std::vector<std::string>& datagrams) const {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        const sockaddr_in a = loopback(port_);
+        const sockaddr_in a = test::loopback(port_);
         for (const auto& d : datagrams)
             ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a),
                       static_cast<ssize_t>(d.size()));

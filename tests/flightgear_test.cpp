@@ -31,6 +31,7 @@
 #include "sim/flightgear_import.h"
 #include "sim/timeline.h"
 #include "tests/serve_process.h"
+#include "tests/socket_io.h"
 
 namespace {
 
@@ -564,19 +565,11 @@ TEST(FlightgearFlags, AddressAndPortOrPortAlone) {
 
 class Replayed : public FlightgearLines {
 protected:
-    static sockaddr_in loopback(int port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-
     void SetUp() override {
         FlightgearLines::SetUp();
         // FlightGear's property server, as the cockpit sees it.
         back_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = loopback(0);
+        sockaddr_in a = test::loopback(0);
         ASSERT_EQ(bind(back_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         ASSERT_EQ(listen(back_, 4), 0);
         socklen_t len = sizeof a;
@@ -604,14 +597,14 @@ protected:
 
     void datagram(const std::string& bytes) const {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        const sockaddr_in a = loopback(udp_);
+        const sockaddr_in a = test::loopback(udp_);
         sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
         close(fd);
     }
 
     int connect_http() const {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in a = loopback(http_);
+        const sockaddr_in a = test::loopback(http_);
         EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
         return fd;
     }

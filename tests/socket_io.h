@@ -3,12 +3,23 @@
 
 #include <cstdint>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <string>
 
 namespace test {
+
+// A loopback IPv4 address at `port` (0: any free port, for bind).
+inline sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
 
 // Sends all of `s`; false when the connection fails first.
 inline bool send_all(int fd, const std::string& s) {
