@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include "sim/flightgear.h"
 #include "sim/flightgear_import.h"
 #include "sim/timeline.h"
+#include "tests/capture.h"
 #include "tests/serve_process.h"
 #include "tests/socket_io.h"
 
@@ -44,19 +44,7 @@ const std::string kCapture = std::string(COCKPIT_SOURCE_DIR) + "/tests/flightgea
 // The c172p cold on the runway, then started: its airspeed is subnormal.
 const std::string kParked = std::string(COCKPIT_SOURCE_DIR) + "/tests/flightgear/phnl-08l-parked.csv.gz";
 
-std::vector<std::string> capture_lines(const std::string& file = kCapture) {
-    std::vector<std::string> lines;
-    gzFile f = gzopen(file.c_str(), "rb");
-    if (!f) return lines;
-    std::string text;
-    char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    gzclose(f);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> capture_lines(const std::string& file = kCapture) { return test::capture_lines(file); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path);

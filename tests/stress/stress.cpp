@@ -27,8 +27,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
+#include "tests/capture.h"
 #include "tests/socket_io.h"
 
 namespace {
@@ -332,18 +332,7 @@ double frame_rate(const std::vector<Probe>& probes, double* max_latency, int* fa
 
 // The recorded approach's lines, to pack into datagrams.
 std::vector<std::string> capture_lines() {
-    std::vector<std::string> lines;
-    gzFile f = gzopen(COCKPIT_SOURCE_DIR "/tests/flightgear/phnl-08l-approach.csv.gz", "rb");
-    if (!f) return lines;
-    std::string text;
-    char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    gzclose(f);
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
+    return test::capture_lines(COCKPIT_SOURCE_DIR "/tests/flightgear/phnl-08l-approach.csv.gz");
 }
 
 // `serve --flightgear` with 1000 datagrams a second for kFloodSeconds:
