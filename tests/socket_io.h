@@ -32,16 +32,22 @@ inline bool send_all(int fd, const std::string& s) {
     return true;
 }
 
-// Appends what arrives within `ms` to `buf`; false on close, error or timeout.
-inline bool recv_some(int fd, std::string& buf, int ms) {
+enum class Got { data, nothing, closed };
+
+// Appends what arrives within `ms` to `buf`, telling a quiet connection
+// from a closed one.
+inline Got recv_for(int fd, std::string& buf, int ms) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return false;
+    if (poll(&p, 1, ms) <= 0) return Got::nothing;
     char tmp[65536];
     const ssize_t n = recv(fd, tmp, sizeof tmp, 0);
-    if (n <= 0) return false;
+    if (n <= 0) return Got::closed;
     buf.append(tmp, static_cast<size_t>(n));
-    return true;
+    return Got::data;
 }
+
+// Appends what arrives within `ms` to `buf`; false on close, error or timeout.
+inline bool recv_some(int fd, std::string& buf, int ms) { return recv_for(fd, buf, ms) == Got::data; }
 
 // The first whole unmasked WebSocket frame at the front of `buf`: its
 // opcode, and where its payload lies. False while it has not all arrived.

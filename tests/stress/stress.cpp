@@ -219,9 +219,10 @@ void page(std::atomic<long>& pictures, std::atomic<bool>& ok) {
             send_all(fd, masked_text(R"({"type":"down","p":)" + std::to_string(mcp) + R"(,"x":40,"y":180})"));
             send_all(fd, masked_text(R"({"type":"up"})"));
         }
-        if (!recv_some(fd, buf, 50)) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 0) > 0) break;  // readable but nothing: closed
+        // A quiet 50 ms is no close: under load the next picture can come just after.
+        if (test::recv_for(fd, buf, 50) == test::Got::closed) {
+            std::printf("stress: the server closed the page's connection early\n");
+            break;
         }
     }
     close(fd);
