@@ -32,23 +32,34 @@ uint64_t mix(uint64_t h, const uint8_t* data, size_t bytes) {
     return h;
 }
 
-// Each frame's canvases and composed pictures, as one hash per frame.
-uint64_t frame_hash(sim::Host& host) {
+// Each frame's canvases and composed pictures, as one hash per frame. A
+// canvas drawn into its picture lends its pixels under the layers above it
+// while the picture is composed: on alternate frames the canvases are read
+// before the pictures, so that one read in between, and one drawn on again
+// without being read, are both covered. `placed` counts canvases drawing in
+// their pictures.
+uint64_t frame_hash(sim::Host& host, bool canvases_first, uint64_t& placed) {
     uint64_t h = 0xCBF29CE484222325ull;
-    for (size_t i = 0; i < host.placements().size(); ++i) {
-        const sim::Placement& p = host.placements()[i];
-        for (const auto& c : p.canvases)
-            if (c && c->data())
+    auto canvases = [&] {
+        for (const sim::Placement& p : host.placements())
+            for (const auto& c : p.canvases) {
+                if (!c || !c->data()) continue;
                 for (int y = 0; y < c->height(); ++y)
                     h = mix(h, c->data() + static_cast<size_t>(y) * c->stride(), static_cast<size_t>(c->width()) * 4);
+                placed += draw::canvas_in_place(*c) ? 1 : 0;
+            }
+    };
+    if (canvases_first) canvases();
+    for (size_t i = 0; i < host.placements().size(); ++i) {
         const std::vector<uint8_t>& pic = host.picture(static_cast<int>(i));
         h = mix(h, pic.data(), pic.size());
     }
+    if (!canvases_first) canvases();
     return h;
 }
 
 // The scenario's steps, every frame on its own so that each is hashed.
-std::vector<uint64_t> run_hashed(const sim::Scenario& scenario, double scale) {
+std::vector<uint64_t> run_hashed(const sim::Scenario& scenario, double scale, uint64_t& placed) {
     sim::Scenario s = scenario;
     if (s.placements.empty()) s.placements = scenarios::panel_and_popups();
     sim::Host host;
@@ -60,19 +71,20 @@ std::vector<uint64_t> run_hashed(const sim::Scenario& scenario, double scale) {
             one.frames = 1;
             for (int i = 0; i < step.frames; ++i) {
                 sim::run_step(host, one, 1.0 / 18);
-                out.push_back(frame_hash(host));
+                out.push_back(frame_hash(host, out.size() % 2, placed));
             }
         } else {
             sim::run_step(host, step, 1.0 / 18);
-            out.push_back(frame_hash(host));
+            out.push_back(frame_hash(host, out.size() % 2, placed));
         }
     }
     return out;
 }
 
 struct Counters {
-    uint64_t hits = 0, captures = 0, refused = 0, mismatches = 0;
+    uint64_t hits = 0, captures = 0, refused = 0, mismatches = 0, limited_clears = 0, placed = 0;
 };
+constexpr size_t kCounters = 6;
 
 struct Job {
     const sim::Scenario* scenario;
@@ -119,9 +131,9 @@ void run_in_children(std::vector<Job>& runs) {
             std::vector<uint64_t> out = read_all(live[i].second);
             close(live[i].second);
             Job& r = runs[which[i]];
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.size() >= 4) {
-                const size_t n = out.size() - 4;
-                r.counters = {out[n], out[n + 1], out[n + 2], out[n + 3]};
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.size() >= kCounters) {
+                const size_t n = out.size() - kCounters;
+                r.counters = {out[n], out[n + 1], out[n + 2], out[n + 3], out[n + 4], out[n + 5]};
                 out.resize(n);
                 r.hashes = std::move(out);
             }
@@ -140,9 +152,10 @@ void run_in_children(std::vector<Job>& runs) {
             close(fd[0]);
             draw::reset_raster_cache();
             draw::set_raster_options(runs[k].options);
-            std::vector<uint64_t> out = run_hashed(*runs[k].scenario, runs[k].scale);
+            uint64_t placed = 0;
+            std::vector<uint64_t> out = run_hashed(*runs[k].scenario, runs[k].scale, placed);
             const draw::RasterStats st = draw::raster_stats();
-            out.insert(out.end(), {st.hits, st.captures, st.refused, st.mismatches});
+            out.insert(out.end(), {st.hits, st.captures, st.refused, st.mismatches, st.limited_clears, placed});
             write_all(fd[1], out);
             _exit(0);
         }
@@ -155,7 +168,7 @@ void run_in_children(std::vector<Job>& runs) {
 
 // Every scenario at 1, 1.6 and 2 times design size (the served placements,
 // pop-ups included), each frame hashed: with the savings off, on, and on
-// with verification.
+// with verification (of laid shapes and of limited clears).
 TEST(Raster, EveryFrameIsTheSameWithTheSavingsOnAndOffAndTheCacheLaysShapesAsCairoDraws) {
     const auto all = scenarios::all_scenarios();
     std::vector<Job> runs;
@@ -171,11 +184,16 @@ TEST(Raster, EveryFrameIsTheSameWithTheSavingsOnAndOffAndTheCacheLaysShapesAsCai
         const std::string what = off.name + " at " + std::to_string(off.scale) + "x";
         ASSERT_FALSE(off.hashes.empty()) << what;
         ASSERT_EQ(off.hashes.size(), on.hashes.size()) << what;
-        EXPECT_EQ(0u, off.counters.hits + off.counters.captures) << what;
+        EXPECT_EQ(0u, off.counters.hits + off.counters.captures + off.counters.limited_clears + off.counters.placed)
+            << what;
         EXPECT_GT(on.counters.hits, 0u) << what;
+        EXPECT_GT(on.counters.limited_clears, 0u) << what;
+        EXPECT_GT(on.counters.placed, 0u) << what;
         for (size_t f = 0; f < off.hashes.size(); ++f) EXPECT_EQ(off.hashes[f], on.hashes[f]) << what << ", frame " << f;
         EXPECT_EQ(off.hashes, check.hashes) << what;
-        EXPECT_EQ(0u, check.counters.mismatches) << what << ": of " << check.counters.hits << " shapes laid";
+        EXPECT_EQ(0u, check.counters.mismatches)
+            << what << ": of " << check.counters.hits << " shapes laid and " << check.counters.limited_clears
+            << " limited clears";
         verified.hits += check.counters.hits;
         verified.captures += check.counters.captures;
         verified.refused += check.counters.refused;
