@@ -48,9 +48,11 @@ bool draw_canvas_in(Canvas& canvas, uint8_t* data, int stride);
 bool canvas_in_place(Canvas& canvas);
 // The host is about to paint over the canvas's pixels within the box
 // (canvas pixels, half-open) where it draws in place: they are kept aside
-// and put back before the canvas is next drawn on or read. Each call first
-// puts back what was lent before; an empty box lends nothing.
+// and put back before the canvas is next drawn on or read, or when the
+// host reclaims them. Boxes add up until then; each keeps what the canvas
+// holds when it is lent.
 void lend_canvas_pixels(Canvas& canvas, int x0, int y0, int x1, int y1);
+void reclaim_canvas_pixels(Canvas& canvas);
 // Whether the pixels lent are still out, the host's picture holding what it
 // painted over them.
 bool canvas_pixels_lent(Canvas& canvas);

@@ -107,35 +107,32 @@ PixelRect reach(const Picture& out, const LayerInput& l, const draw::Canvas* can
 
 bool intersects(const PixelRect& a, const PixelRect& b) { return !intersect(a, b).empty(); }
 
-PixelRect hull(const PixelRect& a, const PixelRect& b) {
-    if (a.empty()) return b;
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 int64_t area(const PixelRect& r) { return r.empty() ? 0 : int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
 
 // Whether the opaque canvas at `i` may draw straight into the picture: all
-// of it inside, no other canvas over or under it, and nothing beneath it
-// painted into its box after the static base. `lend` is the part of its box
-// that layers above it paint over; when that is most of it, copying the
-// canvas costs less than lending and taking back.
+// of it inside, and nothing beneath it painted into its box after the
+// static base but an opaque canvas copied (which leaves it out). Canvases
+// are taken in order: one over a canvas drawing in the picture is copied.
+// `lend` gets the parts of its box that layers above it paint over; when
+// those are most of it, copying the canvas costs less than lending.
 bool placeable(const Picture& out, const std::vector<LayerInput>& layers, const CanvasList& canvases,
-               const std::vector<PixelRect>& box, const std::vector<bool>& painted, size_t k, size_t i,
-               PixelRect& lend) {
+               const std::vector<PixelRect>& box, const std::vector<bool>& painted, const std::vector<bool>& opaque,
+               const std::vector<bool>& in_place, size_t k, size_t i, std::vector<PixelRect>& lend) {
     const draw::Canvas* c = canvas_at(canvases, i);
     const int x = static_cast<int>(std::floor(layers[i].x)), y = static_cast<int>(std::floor(layers[i].y));
     if (!c || x < 0 || y < 0 || x + c->width() > out.width || y + c->height() > out.height) return false;
-    lend = {};
-    for (size_t j = 0; j < layers.size(); ++j) {
+    lend.clear();
+    int64_t lent = 0;
+    for (size_t j = k; j < layers.size(); ++j) {
         if (j == i || !painted[j] || !intersects(box[j], box[i])) continue;
-        if (canvas_at(canvases, j)) return false;
         if (j < i) {
-            if (j >= k) return false;
-            continue;  // in the base, which is never copied over an opaque canvas
+            if (!canvas_at(canvases, j) || !opaque[j] || in_place[j]) return false;
+            continue;
         }
-        lend = hull(lend, intersect(box[j], box[i]));
+        lend.push_back(intersect(box[j], box[i]));
+        lent += area(lend.back());
     }
-    return area(lend) * 2 <= area(box[i]);
+    return lent * 2 <= area(box[i]);
 }
 
 }  // namespace
@@ -205,14 +202,15 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
         state.base_key = std::move(key);
     }
 
-    // Canvases drawing into the picture that may not stay there go back to
-    // their own rasters before anything is painted over them.
+    // Which canvases draw in the picture; those drawing there that may not
+    // stay go back to their own rasters before anything is painted over them.
     std::vector<bool> in_place(n, false);
-    std::vector<PixelRect> lend(n);
+    std::vector<std::vector<PixelRect>> lend(n);
     for (size_t i = 0; i < n; ++i) {
         draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
         if (!c) continue;
-        in_place[i] = i >= k && painted[i] && opaque[i] && placeable(out, layers, canvases, box, painted, k, i, lend[i]);
+        in_place[i] = i >= k && painted[i] && opaque[i] &&
+                      placeable(out, layers, canvases, box, painted, opaque, in_place, k, i, lend[i]);
         if (!in_place[i] && canvas_placed(*c)) place_canvas(*c, nullptr, 0);
     }
 
@@ -235,17 +233,23 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
             // A canvas drawing in the picture is there already; one that may
             // moves in, its pixels with it; the others are copied.
             if (in_place[i] && place_canvas(*c, out.data + static_cast<size_t>(y) * row_bytes + x * 4, row_bytes)) {
-                const PixelRect& l = lend[i];
-                lend_canvas(*c, l.x0 - x, l.y0 - y, l.x1 - x, l.y1 - y);
-                state.lent[i] = !l.empty();
+                reclaim_canvas(*c);
+                for (const PixelRect& l : lend[i]) lend_canvas(*c, l.x0 - x, l.y0 - y, l.x1 - x, l.y1 - y);
+                state.lent[i] = !lend[i].empty();
                 continue;
             }
-            // Opaque over anything is the canvas itself.
-            const PixelRect& r = box[i];
-            const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
-            for (int row = r.y0; row < r.y1; ++row)
-                std::memcpy(out.data + (static_cast<size_t>(row) * out.width + r.x0) * 4,
-                            c->data() + static_cast<size_t>(row - y) * c->stride() + (r.x0 - x) * 4, bytes);
+            // Opaque over anything is the canvas itself, but where opaque
+            // canvases above it land.
+            std::vector<PixelRect> later, shows;
+            for (size_t j = i + 1; j < n; ++j)
+                if (painted[j] && opaque[j]) later.push_back(box[j]);
+            subtract(box[i], later, 0, shows);
+            for (const PixelRect& r : shows) {
+                const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
+                for (int row = r.y0; row < r.y1; ++row)
+                    std::memcpy(out.data + (static_cast<size_t>(row) * out.width + r.x0) * 4,
+                                c->data() + static_cast<size_t>(row - y) * c->stride() + (r.x0 - x) * 4, bytes);
+            }
             continue;
         }
         if (!s) s = std::make_unique<Composer>(out.data, out.width, out.height);

@@ -46,9 +46,10 @@ private:
 bool place_canvas(draw::Canvas& canvas, uint8_t* data, int stride);
 bool canvas_placed(draw::Canvas& canvas);
 // Before painting over a placed canvas's box (canvas pixels, half-open):
-// the canvas keeps those pixels aside until it is next drawn on or read,
-// when they go back. Each call first takes back what was lent before.
+// the canvas keeps those pixels aside until it is next drawn on or read, or
+// reclaims them, when they go back. Boxes add up until then.
 void lend_canvas(draw::Canvas& canvas, int x0, int y0, int x1, int y1);
+void reclaim_canvas(draw::Canvas& canvas);
 // Whether the picture still holds what was painted over the lent pixels.
 bool canvas_lent(draw::Canvas& canvas);
 

@@ -116,6 +116,7 @@ bool canvas_placed(draw::Canvas& canvas) { return draw::canvas_in_place(canvas);
 void lend_canvas(draw::Canvas& canvas, int x0, int y0, int x1, int y1) {
     draw::lend_canvas_pixels(canvas, x0, y0, x1, y1);
 }
+void reclaim_canvas(draw::Canvas& canvas) { draw::reclaim_canvas_pixels(canvas); }
 bool canvas_lent(draw::Canvas& canvas) { return draw::canvas_pixels_lent(canvas); }
 
 }  // namespace sim

@@ -272,3 +272,81 @@ TEST(Raster, RandomShapesLaidAtShiftsAreCairosPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clear in the colour of the last one paints only the tiles the drawing
+// since may have touched. Random drawing of every kind between such clears
+// (turned and scaled, thick and dashed pens with sharp corners, arcs of any
+// sweep, turned and device-context text, shapes over the canvas edge), with
+// verification: after each limited clear the whole canvas must be its
+// colour, as cairo's full clear leaves it.
+TEST(Raster, RandomDrawingIsAllRepaintedByTheNextClear) {
+    const draw::RasterOptions was = draw::raster_options();
+    draw::reset_raster_cache();
+    draw::set_raster_options({true, true});
+    draw::init_fonts();
+    std::mt19937 rng(5);
+    auto uni = [&](double a, double b) { return static_cast<float>(std::uniform_real_distribution<double>(a, b)(rng)); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto colour = [&] { return 0xFF000000u | (rng() & 0xFFFFFF); };
+    draw::Canvas canvas(200, 150, false);
+    const draw::ARGB background = 0xFF030303;
+    const draw::FontFamily family(L"Arial");
+    for (int round = 0; round < 600; ++round) {
+        draw::Graphics g(canvas.device());
+        g.Clear(background);
+        for (int shape = 0; shape < 1 + pick(4); ++shape) {
+            g.ResetTransform();
+            g.SetSmoothingMode(pick(4) ? draw::SmoothingModeAntiAlias : draw::SmoothingModeNone);
+            g.TranslateTransform(uni(-20, 220), uni(-20, 170));
+            if (pick(2)) g.RotateTransform(uni(0, 360));
+            const float x = uni(-40, 40), y = uni(-40, 40), w = uni(0.5, 90), h = uni(0.5, 70);
+            draw::Pen p(colour(), pick(3) ? 1.0f : uni(0.3, 9));
+            if (pick(4) == 0) p.SetDashStyle(draw::DashStyleDash);
+            draw::SolidBrush b(colour());
+            // Corners as sharp as a mitre reaches.
+            const draw::PointF sharp[4] = {{x, y}, {x + w, y + uni(-1, 1)}, {x, y + uni(0.2, 3)}, {x + w * 0.5f, y + h}};
+            switch (pick(10)) {
+                case 0: g.DrawLine(p, x, y, x + w, y + h); break;
+                case 1: g.DrawLines(p, sharp, 2 + pick(3)); break;
+                case 2: g.DrawPolygon(p, sharp, 3 + pick(2)); break;
+                case 3: g.DrawRectangle(p, x, y, w, h); break;
+                case 4: g.DrawEllipse(p, x, y, w, h); break;
+                case 5: g.DrawArc(p, x, y, w, h, uni(-720, 720), uni(-800, 800)); break;
+                case 6: g.FillEllipse(b, x, y, w, h); break;
+                case 7: {
+                    draw::GraphicsPath path;
+                    path.AddLine(x, y, x + w, y);
+                    path.AddArc(x, y, w, h, uni(0, 360), uni(-360, 360));
+                    if (pick(2)) path.CloseFigure();
+                    pick(2) ? g.DrawPath(p, path) : g.FillPath(b, path);
+                    break;
+                }
+                case 8: {
+                    const draw::Font font(family, uni(6, 40), pick(2));
+                    g.DrawString(pick(2) ? L"W@\u00c5g|" : L"250", -1, font, {x, y}, b);
+                    break;
+                }
+                case 9: {
+                    const draw::HFONT f = draw::CreateFontA(6 + pick(40), pick(2) ? 0 : 4 + pick(12), 0, 0,
+                                                            pick(2) ? 400 : 700, 0, 0, 0, 0, 0, 0, 0, 16, "Arial");
+                    const draw::HFONT old = draw::SelectObject(canvas.device(), f);
+                    draw::SetTextColor(canvas.device(), colour() & 0xFFFFFF);
+                    draw::SetBkColor(canvas.device(), colour() & 0xFFFFFF);
+                    draw::TextOutA(canvas.device(), pick(220) - 20, pick(170) - 20, "\xc5Wjg@", 5);
+                    draw::SelectObject(canvas.device(), old);
+                    draw::DeleteObject(f);
+                    break;
+                }
+            }
+        }
+    }
+    canvas.data();  // the last drawing settled
+    const draw::RasterStats st = draw::raster_stats();
+    draw::set_raster_options(was);
+    EXPECT_GT(st.limited_clears, 500u);
+    EXPECT_EQ(0u, st.mismatches) << "of " << st.limited_clears << " limited clears";
+}
+
+}  // namespace

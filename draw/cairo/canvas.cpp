@@ -16,6 +16,7 @@
 #include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
 #include "draw/cairo/rotated_text.h"
+#include "draw/cairo/tiles.h"
 
 namespace draw {
 namespace {
@@ -119,45 +120,6 @@ void draw_shape(cairo_t* cr, Kind kind, const Op& op) {
     }
 }
 
-bool finite_pixels(double v) { return std::fabs(v) < 1e7; }
-
-coverage::PixelBox whole_box(double x0, double y0, double x1, double y1) {
-    return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1)),
-            static_cast<int>(std::ceil(y1))};
-}
-
-// The pixels a device-context text box may fill; false when it is too far
-// out to say.
-bool text_box_reach(const TextRun& run, coverage::PixelBox& b) {
-    const double x0 = std::min(run.bx, run.bx + run.bw), x1 = std::max(run.bx, run.bx + run.bw);
-    const double y0 = std::min(run.by, run.by + run.bh), y1 = std::max(run.by, run.by + run.bh);
-    if (!(finite_pixels(x0) && finite_pixels(x1) && finite_pixels(y0) && finite_pixels(y1))) return false;
-    b = whole_box(x0, y0, x1, y1);
-    return true;
-}
-
-// Where a run's glyphs may land: each within two ems of its origin (the
-// faces' glyphs reach little more than one), plus anti-aliasing.
-bool glyphs_reach(const TextRun& run, coverage::PixelBox& b) {
-    if (!run.glyphs) return false;
-    static constexpr double kIdentity[6] = {1, 0, 0, 1, 0, 0};
-    const double* m = run.gdi ? kIdentity : run.m;
-    const double ex = std::fabs(run.em_x), ey = std::fabs(run.em_y);
-    const double rx = 2 * (std::fabs(m[0]) * ex + std::fabs(m[2]) * ey) + 2;
-    const double ry = 2 * (std::fabs(m[1]) * ex + std::fabs(m[3]) * ey) + 2;
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (int i = 0; i < run.count; ++i) {
-        const double gx = run.glyphs[i].x, gy = run.glyphs[i].y;
-        const double x = m[0] * gx + m[2] * gy + m[4], y = m[1] * gx + m[3] * gy + m[5];
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-    x0 -= rx, x1 += rx, y0 -= ry, y1 += ry;
-    if (!(finite_pixels(x0) && finite_pixels(x1) && finite_pixels(y0) && finite_pixels(y1))) return false;
-    b = whole_box(x0, y0, x1, y1);
-    return true;
-}
-
 }  // namespace
 
 class CanvasDevice final : public Device {
@@ -169,8 +131,7 @@ public:
         cr_ = cairo_create(surface_);
         raster_ = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
         pen_defaults(cr_);
-        tiles_x_ = (width_ + kTile - 1) / kTile;
-        drawn_.assign(static_cast<size_t>(tiles_x_) * ((height_ + kTile - 1) / kTile), 0);
+        drawn_.reset(width_, height_);
     }
     ~CanvasDevice() override {
         if (scratch_) {
@@ -248,18 +209,18 @@ public:
     bool in_place() const { return surface_ != own_; }
 
     // The host paints over the box in place: the canvas's pixels there are
-    // kept aside until it is next drawn on or read. An empty box only takes
-    // back what was lent before.
+    // kept aside until it is next drawn on or read.
     void lend(coverage::PixelBox b) {
-        give_back();
         b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, width_), std::min(b.y1, height_)};
-        if (b.empty() || !raster_) return;
+        if (b.empty() || !raster_ || !in_place()) return;
         cairo_surface_flush(surface_);
-        save(b, lent_);
-        lent_box_ = b;
-        lent_out_ = true;
+        if (lent_count_ == lent_.size()) lent_.emplace_back();
+        Lent& l = lent_[lent_count_++];
+        l.box = b;
+        save(b, l.pixels);
     }
-    bool lent() const { return lent_out_; }
+    bool lent() const { return lent_count_ > 0; }
+    void reclaim() { give_back(); }
 
     bool recording() const override { return record_; }
     void set_recording(bool on) { record_ = on; }
@@ -269,11 +230,6 @@ public:
     void add_op(Op&& op) { ops_.push_back(std::move(op)); }
 
 private:
-    // Whether the canvas is known to be one colour but where it was drawn on
-    // since its last clear, kept by tiles of kTile x kTile pixels: a clear in
-    // that colour has only those tiles to paint.
-    static constexpr int kTile = 16;
-
     void clear(uint32_t rgb) const {
         const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
         coverage::Cache& cache = coverage::cache();
@@ -286,7 +242,7 @@ private:
         }
         plain_ = cache.options.savings;
         plain_pixel_ = pixel;
-        std::fill(drawn_.begin(), drawn_.end(), uint8_t{0});
+        drawn_.clear();
     }
 
     // Paints the tiles drawn on since the last clear; in verify mode checks
@@ -294,20 +250,9 @@ private:
     bool clear_drawn(uint32_t pixel, coverage::Cache& cache) const {
         cairo_surface_flush(surface_);
         const coverage::Raster r = raster();
-        for (int ty = 0; ty * kTile < height_; ++ty) {
-            const uint8_t* row = &drawn_[static_cast<size_t>(ty) * tiles_x_];
-            for (int tx = 0; tx < tiles_x_;) {
-                if (!row[tx]) {
-                    ++tx;
-                    continue;
-                }
-                const int from = tx;
-                while (tx < tiles_x_ && row[tx]) ++tx;
-                const int x0 = from * kTile, x1 = std::min(tx * kTile, width_);
-                for (int y = ty * kTile; y < std::min((ty + 1) * kTile, height_); ++y)
-                    coverage::fill(r.row(y) + x0, x1 - x0, pixel);
-            }
-        }
+        drawn_.stretches([&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y < y1; ++y) coverage::fill(r.row(y) + x0, x1 - x0, pixel);
+        });
         cairo_surface_mark_dirty(surface_);
         ++cache.stats.limited_clears;
         if (!cache.options.verify) return true;
@@ -320,18 +265,11 @@ private:
         return true;
     }
 
-    // The pixels within the box may now differ from the clear colour.
-    void drawn_on(const coverage::PixelBox& b) {
-        if (!plain_) return;
-        const int x0 = std::max(b.x0, 0), y0 = std::max(b.y0, 0);
-        const int x1 = std::min(b.x1, width_), y1 = std::min(b.y1, height_);
-        if (x0 >= x1 || y0 >= y1) return;
-        for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty)
-            std::memset(&drawn_[static_cast<size_t>(ty) * tiles_x_ + x0 / kTile], 1,
-                        static_cast<size_t>((x1 - 1) / kTile - x0 / kTile + 1));
+    // What an op drew on, for the next clear: `marked` is false when that
+    // could not be told, and the next clear paints everything.
+    void drawn_on(bool marked) {
+        if (!marked) plain_ = false;
     }
-    // Drawn where it is not worked out: the next clear paints everything.
-    void drawn_anywhere() { plain_ = false; }
 
     // Before anything is drawn or read: lent pixels back, a pending clear painted.
     void settle() const {
@@ -341,9 +279,9 @@ private:
         clear(clear_color_);
     }
     void give_back() const {
-        if (!lent_out_) return;
-        lent_out_ = false;
-        restore(lent_box_, lent_);
+        if (lent_count_ == 0) return;
+        for (size_t i = 0; i < lent_count_; ++i) restore(lent_[i].box, lent_[i].pixels);
+        lent_count_ = 0;
         cairo_surface_mark_dirty(surface_);
     }
 
@@ -354,13 +292,10 @@ private:
         }
         coverage::Cache& cache = coverage::cache();
         auto draw = [&](cairo_t* cr) { draw_shape(cr, kind, op); };
-        if (!cache.options.savings || !coverage::make_key(kind, op, width_, height_, key_)) {
-            drawn_anywhere();
+        if (plain_) drawn_on(drawn_.shape(kind, op));
+        if (!(cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
+              cached(op.color, nullptr, cache, draw)))
             draw(cr_);
-            return;
-        }
-        drawn_on(key_.box);
-        if (!cached(op.color, nullptr, cache, draw)) draw(cr_);
     }
 
     coverage::Raster raster() const { return raster_of(surface_); }
@@ -505,13 +440,7 @@ private:
 
     void paint_text(const Op& op, const TextRun& run) {
         cairo_t* cr = cr_;
-        if (run.box) {
-            coverage::PixelBox b;
-            if (text_box_reach(run, b))
-                drawn_on(b);
-            else
-                drawn_anywhere();
-        }
+        if (run.box && plain_) drawn_on(drawn_.text_box(run));
         if (run.box && !(coverage::cache().options.savings && fill_box(run))) {
             cairo_identity_matrix(cr);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -524,11 +453,7 @@ private:
         if (!run.gdi) {
             if (!valid_matrix(run.m)) return;
         }
-        coverage::PixelBox reach;
-        if (glyphs_reach(run, reach))
-            drawn_on(reach);
-        else
-            drawn_anywhere();
+        if (plain_) drawn_on(drawn_.glyphs(run));
         if (!run.gdi) {
             if (rotated_text::show(surface_, run, op.color)) return;
         }
@@ -573,14 +498,18 @@ private:
     std::vector<cairo_glyph_t> glyphs_;
     mutable bool pending_clear_ = false;
     uint32_t clear_color_ = 0;
-    mutable bool plain_ = false;       // the canvas is plain_pixel_ outside the tiles drawn_
+    // Whether the canvas is one colour but where it was drawn on since its
+    // last clear: a clear in that colour paints only there.
+    mutable bool plain_ = false;
     mutable uint32_t plain_pixel_ = 0;
-    mutable std::vector<uint8_t> drawn_;  // by tile, row after row: drawn on since the last clear
-    int tiles_x_ = 0;
+    mutable tiles::Drawn drawn_;
     cairo_surface_t* own_ = nullptr;   // the canvas's own raster; surface_ is where it draws
-    mutable bool lent_out_ = false;    // lent_ holds the canvas's pixels of lent_box_
-    coverage::PixelBox lent_box_;
-    std::vector<uint32_t> lent_;
+    struct Lent {
+        coverage::PixelBox box;
+        std::vector<uint32_t> pixels;  // the canvas's, under what the host painted
+    };
+    std::vector<Lent> lent_;  // the first lent_count_ are out
+    mutable size_t lent_count_ = 0;
     coverage::Key key_;
     std::vector<uint32_t> before_, laid_;
     std::vector<uint8_t> meet_;
@@ -638,6 +567,7 @@ bool canvas_in_place(Canvas& canvas) { return static_cast<CanvasDevice*>(canvas.
 void lend_canvas_pixels(Canvas& canvas, int x0, int y0, int x1, int y1) {
     static_cast<CanvasDevice*>(canvas.device())->lend({x0, y0, x1, y1});
 }
+void reclaim_canvas_pixels(Canvas& canvas) { static_cast<CanvasDevice*>(canvas.device())->reclaim(); }
 bool canvas_pixels_lent(Canvas& canvas) { return static_cast<CanvasDevice*>(canvas.device())->lent(); }
 
 // The recorder is a recording canvas that skips rasterising; layout and
