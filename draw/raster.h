@@ -42,8 +42,10 @@ class Canvas;
 
 // For the host's composition: a canvas can draw straight into the host's
 // picture. It then draws into `data`, its size of pixels at `stride` bytes a
-// row, its pixels moved there; null moves it back to its own raster. False,
-// nothing changed, when the savings are off or the raster cannot be made.
+// row, its pixels moved there; null moves it back to its own raster. Asked
+// again for where it already draws, it only settles what it drew (a clear
+// left pending), as reading it would. False, nothing changed, when the
+// savings are off or the raster cannot be made.
 bool draw_canvas_in(Canvas& canvas, uint8_t* data, int stride);
 bool canvas_in_place(Canvas& canvas);
 // The host is about to paint over the canvas's pixels within the box

@@ -42,7 +42,8 @@ private:
 // A canvas drawn straight into the composed picture, where the platform's
 // canvases can (Cairo). `place_canvas` has it draw at `data` (rows of
 // `stride` bytes), its pixels moved there, or back in its own raster when
-// null; false where it cannot, and the host copies it as before.
+// null; asked again where it draws, it settles what it drew there. False
+// where it cannot, and the host copies it as before.
 bool place_canvas(draw::Canvas& canvas, uint8_t* data, int stride);
 bool canvas_placed(draw::Canvas& canvas);
 // Before painting over a placed canvas's box (canvas pixels, half-open):

@@ -350,3 +350,73 @@ TEST(Raster, RandomDrawingIsAllRepaintedByTheNextClear) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t pixel_at(const uint8_t* data, int stride, int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, data + static_cast<size_t>(y) * stride + x * 4, 4);
+    return v;
+}
+
+// A canvas drawing into memory of the host's: it takes its pixels in and
+// out, settles a clear left pending when the host takes it up, and puts
+// back what it lent the host before it is drawn on or read.
+TEST(Raster, ACanvasDrawnInPlaceKeepsItsPixelsWhereverItDraws) {
+    const draw::RasterOptions was = draw::raster_options();
+    draw::set_raster_options({true, false});
+    constexpr int W = 40, H = 30, kStride = 64 * 4;  // a wider picture's rows
+    std::vector<uint8_t> picture(static_cast<size_t>(kStride) * 50, 0);
+    uint8_t* at = picture.data() + 10 * kStride + 12 * 4;
+    draw::Canvas canvas(W, H, false);
+    {
+        draw::Graphics g(canvas.device());
+        g.Clear(0xFF112233);
+        draw::SolidBrush b(0xFF445566);
+        g.FillRectangle(b, 5, 5, 10, 10);
+    }
+    ASSERT_TRUE(draw::draw_canvas_in(canvas, at, kStride));
+    EXPECT_TRUE(draw::canvas_in_place(canvas));
+    EXPECT_EQ(canvas.data(), at);
+    EXPECT_EQ(0xFF445566u, pixel_at(at, kStride, 6, 6));
+    EXPECT_EQ(0xFF112233u, pixel_at(at, kStride, 20, 20));
+    EXPECT_EQ(0u, pixel_at(picture.data(), kStride, 11, 10));  // nothing outside its box
+
+    // A clear left pending is painted when the host takes the canvas up.
+    draw::Graphics(canvas.device()).Clear(0xFF778899);
+    ASSERT_TRUE(draw::draw_canvas_in(canvas, at, kStride));
+    EXPECT_EQ(0xFF778899u, pixel_at(at, kStride, 6, 6));
+
+    // The host paints over two lent boxes; a read puts the canvas's pixels back.
+    draw::lend_canvas_pixels(canvas, 0, 0, 4, 4);
+    draw::lend_canvas_pixels(canvas, 2, 2, 8, 6);
+    EXPECT_TRUE(draw::canvas_pixels_lent(canvas));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) std::memset(at + static_cast<size_t>(y) * kStride + x * 4, 0xEE, 4);
+    const uint8_t* read = canvas.data();
+    EXPECT_FALSE(draw::canvas_pixels_lent(canvas));
+    for (auto [x, y] : {std::pair{0, 0}, {3, 3}, {7, 5}}) EXPECT_EQ(0xFF778899u, pixel_at(read, kStride, x, y));
+
+    // Lent again and painted over, then drawn on: the drawing meets its own pixels.
+    draw::lend_canvas_pixels(canvas, 0, 0, W, 2);
+    std::memset(at, 0xEE, 4);
+    {
+        draw::Graphics g(canvas.device());
+        draw::SolidBrush b(0xFF010203);
+        g.FillRectangle(b, 30, 20, 4, 4);
+    }
+    EXPECT_EQ(0xFF778899u, pixel_at(at, kStride, 0, 0));
+
+    // Back in its own raster, the same pixels.
+    ASSERT_TRUE(draw::draw_canvas_in(canvas, nullptr, 0));
+    EXPECT_FALSE(draw::canvas_in_place(canvas));
+    EXPECT_EQ(0xFF010203u, pixel_at(canvas.data(), canvas.stride(), 31, 21));
+    EXPECT_EQ(0xFF778899u, pixel_at(canvas.data(), canvas.stride(), 0, 0));
+
+    // With the savings off a canvas keeps to its own raster.
+    draw::set_raster_options({false, false});
+    EXPECT_FALSE(draw::draw_canvas_in(canvas, at, kStride));
+    draw::set_raster_options(was);
+}
+
+}  // namespace

@@ -151,7 +151,6 @@ public:
     void shape(Kind kind, Op&& op) override {
         if (raster_) {
             if (kind == Kind::Clear && coverage::cache().options.savings) {
-                give_back();
                 // Painted once something else is drawn or the canvas is read,
                 // so a clear that the next clear covers is never painted.
                 pending_clear_ = true;
@@ -181,10 +180,11 @@ public:
     int stride() const { return cairo_image_surface_get_stride(surface_); }
 
     // Draws from now on into `data` (the canvas's size, `stride` bytes a
-    // row), or into its own raster when null; its pixels go with it.
+    // row), or into its own raster when null; its pixels go with it. Called
+    // again where it is, it settles what it drew for the host to take up.
     bool move_to(uint8_t* data, int stride) {
         if (!raster_ || (data && (stride < width_ * 4 || !coverage::cache().options.savings))) return false;
-        give_back();
+        settle();
         if (data == (surface_ == own_ ? nullptr : cairo_image_surface_get_data(surface_))) return true;
         cairo_surface_t* to = data ? cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width_, height_, stride)
                                    : own_;
@@ -450,13 +450,9 @@ private:
             cairo_fill(cr);
         }
         if (run.count <= 0) return;
-        if (!run.gdi) {
-            if (!valid_matrix(run.m)) return;
-        }
+        if (!run.gdi && !valid_matrix(run.m)) return;
         if (plain_) drawn_on(drawn_.glyphs(run));
-        if (!run.gdi) {
-            if (rotated_text::show(surface_, run, op.color)) return;
-        }
+        if (!run.gdi && rotated_text::show(surface_, run, op.color)) return;
         coverage::Cache& cache = coverage::cache();
         auto draw = [&](cairo_t* c) { show_glyphs(c, op.color, run); };
         if (cache.options.savings && coverage::make_text_key(run, width_, height_, key_) &&
