@@ -391,8 +391,10 @@ void Server::collect_pictures() {
             kept.clear();
             full_asked_[d.slot] = false;
         }
-        kept.push_back({++version_[d.slot], d.full,
-                        picture_message(d.slot, d.frame, d.x, d.y, d.width, d.height, d.png)});
+        std::string message;
+        for (const PngWorker::Part& part : d.parts)
+            message += picture_message(d.slot, d.frame, part.x, part.y, d.width, d.height, part.png);
+        kept.push_back({++version_[d.slot], d.full, std::move(message)});
         if (kept.size() > kKeptEncodings) kept.pop_front();
     }
 }

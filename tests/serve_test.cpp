@@ -285,30 +285,47 @@ TEST(Encoders, PngHoldsThePicturesPixels) {
     EXPECT_TRUE(web::encode_png_rgb(argb.data(), 0, h, w * 4).empty());
 }
 
-TEST(Encoders, ChangedRectangleBoundsEveryDifferingPixel) {
-    const int w = 9, h = 7;
+// Every differing pixel lies in one of the rectangles, each as tight as
+// it can be; far-apart changes are sent apart, near ones together.
+TEST(Encoders, ChangedRectanglesHoldEveryDifferingPixel) {
+    const int w = 100, h = 60;
     const std::vector<uint8_t> base = test_picture(w, h);
+    using Points = std::vector<std::pair<int, int>>;
+    Points diagonal;
+    for (int i = 0; i <= 40; ++i) diagonal.push_back({i, i});
     struct Case {
-        std::vector<std::pair<int, int>> changed;
-        web::Rect want;
+        const char* what;
+        Points changed;
+        size_t max;
+        std::vector<web::Rect> want;  // empty: at most `max`, holding every change
     } cases[] = {
-        {{{4, 3}}, {4, 3, 1, 1}},
-        {{{0, 0}}, {0, 0, 1, 1}},
-        {{{8, 6}}, {8, 6, 1, 1}},
-        {{{7, 1}, {2, 5}}, {2, 1, 6, 5}},        // the corners of the rectangle on different rows
-        {{{0, 3}, {8, 3}}, {0, 3, 9, 1}},        // one row, both edges
-        {{{5, 0}, {5, 6}, {1, 2}}, {1, 0, 5, 7}},  // rows between the first and last decide the left edge
+        {"one pixel", {{4, 3}}, 6, {{4, 3, 1, 1}}},
+        {"the picture's far corner", {{99, 59}}, 6, {{99, 59, 1, 1}}},
+        {"corners on different rows", {{7, 1}, {2, 5}}, 6, {{2, 1, 6, 5}}},
+        {"rows between decide the left edge", {{5, 0}, {5, 6}, {1, 2}}, 6, {{1, 0, 5, 7}}},
+        {"far apart", {{2, 2}, {90, 50}}, 6, {{2, 2, 1, 1}, {90, 50, 1, 1}}},
+        {"near enough on one row to share a part", {{3, 30}, {96, 30}}, 6, {{3, 30, 94, 1}}},
+        {"a line across many tiles", diagonal, 6, {{0, 0, 41, 41}}},
+        {"more parts than allowed", {{2, 2}, {90, 2}, {2, 50}, {90, 50}}, 2, {}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> next = base;
         for (const auto& [x, y] : c.changed) next[(static_cast<size_t>(y) * w + x) * 4] ^= 1;
-        web::Rect r;
-        ASSERT_TRUE(web::changed_rect(base.data(), next.data(), w, h, r));
-        EXPECT_EQ(std::tie(r.x, r.y, r.width, r.height), std::tie(c.want.x, c.want.y, c.want.width, c.want.height))
-            << c.changed.size() << " changed, first at " << c.changed[0].first << "," << c.changed[0].second;
+        const std::vector<web::Rect> got = web::changed_rects(next.data(), base.data(), w, h, c.max);
+        if (!c.want.empty()) {
+            ASSERT_EQ(got.size(), c.want.size()) << c.what;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
+                          std::tie(c.want[i].x, c.want[i].y, c.want[i].width, c.want[i].height))
+                    << c.what << ", rectangle " << i;
+        }
+        EXPECT_LE(got.size(), c.max) << c.what;
+        for (const auto& [x, y] : c.changed)
+            EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const web::Rect& r) {
+                return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+            })) << c.what << ": " << x << "," << y << " in no rectangle";
     }
-    web::Rect r;
-    EXPECT_FALSE(web::changed_rect(base.data(), base.data(), w, h, r));
+    EXPECT_TRUE(web::changed_rects(base.data(), base.data(), w, h, 6).empty());
 }
 
 // The worker's encodings laid in order over a page's picture give every
@@ -316,6 +333,7 @@ TEST(Encoders, ChangedRectangleBoundsEveryDifferingPixel) {
 TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
     web::PngWorker worker(2);
     Decoded page;  // what a page shows of slot 1
+    size_t most_parts = 0;
     auto next = [&](bool want_full) {
         std::vector<web::PngWorker::Done> got;
         for (int tries = 0; tries < 500 && got.empty(); ++tries) {
@@ -327,40 +345,49 @@ TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
         const web::PngWorker::Done& d = got.back();
         EXPECT_EQ(d.slot, 1u);
         EXPECT_EQ(d.full, want_full);
-        const Decoded part = decode_png(d.png);
         if (d.full) {
-            EXPECT_EQ(d.x, 0);
-            EXPECT_EQ(d.y, 0);
-            EXPECT_EQ(std::tie(part.width, part.height), std::tie(d.width, d.height));
-            page = part;
+            ASSERT_EQ(d.parts.size(), 1u);
+            const Decoded whole = decode_png(d.parts[0].png);
+            EXPECT_EQ(d.parts[0].x, 0);
+            EXPECT_EQ(d.parts[0].y, 0);
+            EXPECT_EQ(std::tie(whole.width, whole.height), std::tie(d.width, d.height));
+            page = whole;
             return;
         }
         ASSERT_EQ(std::tie(page.width, page.height), std::tie(d.width, d.height));
-        ASSERT_LE(d.x + part.width, page.width);
-        ASSERT_LE(d.y + part.height, page.height);
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x) {
-                const uint32_t px = part.rgb[y * part.width + x];
-                if (px >> 24 == 0xFF) page.rgb[(d.y + y) * page.width + d.x + x] = px;
-                else ASSERT_EQ(px, 0u) << "a pixel neither kept nor replaced";
-            }
+        EXPECT_FALSE(d.parts.empty());
+        most_parts = std::max(most_parts, d.parts.size());
+        for (const web::PngWorker::Part& p : d.parts) {
+            const Decoded part = decode_png(p.png);
+            ASSERT_LE(p.x + part.width, page.width);
+            ASSERT_LE(p.y + part.height, page.height);
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x) {
+                    const uint32_t px = part.rgb[y * part.width + x];
+                    if (px >> 24 == 0xFF) page.rgb[(p.y + y) * page.width + p.x + x] = px;
+                    else ASSERT_EQ(px, 0u) << "a pixel neither kept nor replaced";
+                }
+        }
     };
     auto shows = [&](const std::vector<uint8_t>& argb, int w, int h) {
         ASSERT_EQ(std::tie(page.width, page.height), std::tie(w, h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(page.rgb[y * w + x], pixel(argb, w, x, y)) << x << "," << y;
     };
-    int w = 40, h = 30;
+    int w = 70, h = 40;
     std::vector<uint8_t> pic = test_picture(w, h);
     worker.submit(1, 1, pic, w, h);
     next(true);
     shows(pic, w, h);
     for (int frame = 2; frame < 6; ++frame) {
+        // Near and far-apart changes: one part or several.
         for (int k = 0; k < frame; ++k) pic[((static_cast<size_t>(3 * frame + k) * w) + 5 * k) * 4 + 1] += 40;
+        pic[((static_cast<size_t>(h - 1) * w) + w - frame) * 4] += 9;
         worker.submit(1, frame, pic, w, h);
         next(false);
         shows(pic, w, h);
     }
+    EXPECT_GT(most_parts, 1u) << "far-apart changes sent apart";
     worker.submit(1, 6, pic, w, h);  // the same picture: nothing to send
     std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(worker.take().empty());
