@@ -224,7 +224,8 @@ std::vector<Rect> changed_rects(const uint8_t* a, const uint8_t* b, int width, i
             const Box run{r0, ty, tx - 1, ty};
             size_t into = boxes.size();
             for (size_t k : open) {
-                if (dead[k] || run.x0 > boxes[k].x1 + 1 || run.x1 + 1 < boxes[k].x0) continue;
+                // A box two runs of the last row extended is listed twice.
+                if (dead[k] || k == into || run.x0 > boxes[k].x1 + 1 || run.x1 + 1 < boxes[k].x0) continue;
                 if (into == boxes.size()) {
                     into = k;
                 } else {

@@ -306,6 +306,8 @@ TEST(Encoders, ChangedRectanglesHoldEveryDifferingPixel) {
         {"far apart", {{2, 2}, {90, 50}}, 6, {{2, 2, 1, 1}, {90, 50, 1, 1}}},
         {"near enough on one row to share a part", {{3, 30}, {96, 30}}, 6, {{3, 30, 94, 1}}},
         {"a line across many tiles", diagonal, 6, {{0, 0, 41, 41}}},
+        {"a ring: one group reached twice from the row above", {{0, 0}, {20, 0}, {47, 0}, {0, 20}, {40, 20}, {20, 40}},
+         6, {{0, 0, 48, 41}}},
         {"more parts than allowed", {{2, 2}, {90, 2}, {2, 50}, {90, 50}}, 2, {}},
     };
     for (const Case& c : cases) {
@@ -1165,6 +1167,68 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     }
     close(stuck);
     close(live);
+    fs::remove(file);
+}
+
+// What a page composes of the pictures it receives, laid in order, is the
+// server's own picture once the displays stop moving.
+TEST_F(Served, APagesComposedPicturesAreTheServersOwn) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("cockpit_compose_" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << R"({"simvars": {"773": 1},
+        "timeline": {"keys": [
+        {"t": 0, "simvars": {"74": 1000, "81": 0, "80": 0, "61": 180, "624": 20, "78": -5}},
+        {"t": 2, "simvars": {"74": 3000, "81": 70, "80": 20, "61": 230, "624": 99, "78": 5}}]}})";
+    setenv("COCKPIT_TEST_PICTURES", "1", 1);
+    start({file.string(), "--rate", "30"});
+    unsetenv("COCKPIT_TEST_PICTURES");
+    const int page = open_page();
+    const auto hello = next_text(page, "hello");
+    ASSERT_TRUE(hello);
+    std::vector<int> shown;
+    for (const auto& p : (*hello)["placements"])
+        if (p["gauge"] == "PFD" || p["gauge"] == "MFD" || p["gauge"] == "EIC") {
+            shown.push_back(p["index"].get<int>());
+            say(page, {{"type", "size"}, {"p", p["index"]}, {"w", p["design"][0]}, {"h", p["design"][1]}});
+        }
+    std::map<int, Decoded> composed;
+    std::map<int, int> laid;
+    const auto t0 = Clock::now();
+    while (Clock::now() - t0 < 4s)
+        if (auto m = next(page, 100); m && m->opcode == web::WS_BINARY) {
+            ASSERT_GE(m->data.size(), 14u);
+            auto u16 = [&](size_t at) { return uint8_t(m->data[at]) | (uint8_t(m->data[at + 1]) << 8); };
+            const int i = uint8_t(m->data[1]), x = u16(6), y = u16(8), w = u16(10), h = u16(12);
+            const Decoded part = decode_png(m->data.substr(14));
+            ASSERT_GT(part.width, 0);
+            Decoded& pic = composed[i];
+            if (x == 0 && y == 0 && part.width == w && part.height == h && part.rgb[0] >> 24 == 0xFF &&
+                (pic.width != w || pic.height != h))
+                pic = part;
+            ASSERT_EQ(std::tie(pic.width, pic.height), std::tie(w, h)) << "a change to a picture the page has not";
+            ++laid[i];
+            for (int py = 0; py < part.height; ++py)
+                for (int px = 0; px < part.width; ++px)
+                    if (const uint32_t v = part.rgb[py * part.width + px]; v >> 24 == 0xFF)
+                        pic.rgb[(y + py) * w + x + px] = v;
+        }
+    for (int i : shown) {
+        const Reply r = get("/test/picture/" + std::to_string(i));
+        ASSERT_EQ(r.status, 200);
+        const Decoded& pic = composed[i];
+        ASSERT_EQ(r.body.size(), pic.rgb.size() * 4) << "placement " << i;
+        int differ = 0;
+        for (size_t k = 0; k < pic.rgb.size(); ++k) {
+            const uint32_t v = pic.rgb[k];
+            const uint8_t* want = reinterpret_cast<const uint8_t*>(r.body.data()) + 4 * k;
+            const bool d = uint8_t(v >> 16) != want[0] || uint8_t(v >> 8) != want[1] || uint8_t(v) != want[2];
+            differ += d;
+        }
+        EXPECT_EQ(differ, 0) << "placement " << i << " after " << laid[i] << " pictures";
+        EXPECT_GT(laid[i], 10) << "placement " << i << " moved";
+    }
+    EXPECT_EQ(get("/test/picture/99").status, 404);
+    close(page);
     fs::remove(file);
 }
 
