@@ -29,8 +29,8 @@ void chunk(std::string& out, const char type[4], const uint8_t* data, size_t siz
 
 namespace {
 
-// One deflate stream per strategy and thread, reset for each picture: a
-// fresh one costs a quarter megabyte of allocation every time.
+// One deflate stream per thread, reset for each picture: a fresh one
+// costs a quarter megabyte of allocation every time.
 struct Deflater {
     z_stream zs{};
     bool ok = false;
@@ -42,11 +42,8 @@ struct Deflater {
     Deflater& operator=(const Deflater&) = delete;
 };
 
-bool compress_into(bool rle, const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-    // Changes are mostly runs of transparent pixels, which run-length
-    // matching finds at a fraction of the cost.
-    thread_local Deflater runs(Z_RLE), plain(Z_DEFAULT_STRATEGY);
-    Deflater& d = rle ? runs : plain;
+bool compress_into(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    thread_local Deflater d(Z_DEFAULT_STRATEGY);
     if (!d.ok || deflateReset(&d.zs) != Z_OK) return false;
     out.resize(deflateBound(&d.zs, static_cast<uLong>(in.size())));
     d.zs.next_in = const_cast<Bytef*>(in.data());
@@ -76,36 +73,42 @@ std::string encode(const uint8_t* argb, const uint8_t* prev, int width, int heig
     const size_t row = line + 1;
     thread_local std::vector<uint8_t> raw, z, above, cur;
     raw.resize(row * height);
-    above.assign(line, 0);
-    cur.resize(line);
+    if (!prev) {
+        above.assign(line, 0);
+        cur.resize(line);
+    }
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = argb + static_cast<size_t>(y) * stride;
+        uint8_t* dst = raw.data() + row * y;
         if (prev) {
+            // No filter: the changes are scattered shapes among transparent
+            // runs, which a difference with the row above or the pixel to
+            // the left only spreads; deflate finds the repeats as they are.
             const uint8_t* old = prev + static_cast<size_t>(y) * stride;
+            dst[0] = 0;
             for (int x = 0; x < width; ++x) {
                 uint32_t px, was;
                 std::memcpy(&px, src + 4 * x, sizeof px);
                 std::memcpy(&was, old + 4 * x, sizeof was);
                 const uint32_t out = px == was ? 0u : rgba_bytes(px);
-                std::memcpy(&cur[4 * static_cast<size_t>(x)], &out, sizeof out);
+                std::memcpy(dst + 1 + 4 * static_cast<size_t>(x), &out, sizeof out);
             }
-        } else {
-            for (int x = 0; x < width; ++x) {
-                uint32_t px;
-                std::memcpy(&px, src + 4 * x, sizeof px);
-                uint8_t* c = &cur[3 * static_cast<size_t>(x)];
-                c[0] = static_cast<uint8_t>(px >> 16);
-                c[1] = static_cast<uint8_t>(px >> 8);
-                c[2] = static_cast<uint8_t>(px);
-            }
+            continue;
         }
-        // Up filter: the gauges are mostly flat areas and vertical edges.
-        uint8_t* dst = raw.data() + row * y;
+        for (int x = 0; x < width; ++x) {
+            uint32_t px;
+            std::memcpy(&px, src + 4 * x, sizeof px);
+            uint8_t* c = &cur[3 * static_cast<size_t>(x)];
+            c[0] = static_cast<uint8_t>(px >> 16);
+            c[1] = static_cast<uint8_t>(px >> 8);
+            c[2] = static_cast<uint8_t>(px);
+        }
+        // Up filter: a whole gauge is mostly flat areas and vertical edges.
         dst[0] = 2;
         for (size_t i = 0; i < line; ++i) dst[1 + i] = static_cast<uint8_t>(cur[i] - above[i]);
         above.swap(cur);
     }
-    if (!compress_into(prev != nullptr, raw, z)) return {};
+    if (!compress_into(raw, z)) return {};
 
     std::string out;
     out.reserve(z.size() + 64);

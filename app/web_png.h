@@ -1,6 +1,7 @@
 // Fast PNG encoding of composed gauge pictures for the live page: the
-// pictures are opaque, so they go out as 8-bit RGB with the Up filter and
-// light deflate, which costs a fraction of a general-purpose encoder.
+// pictures are opaque, so they go out as 8-bit RGB with the Up filter (the
+// changes as RGBA, unfiltered) and light deflate, which costs a fraction
+// of a general-purpose encoder.
 #pragma once
 
 #include <cstddef>

@@ -204,7 +204,7 @@ TEST(WebSocket, ClientFramesMustBeMaskedWholeAndSmall) {
 
 // --- pictures and sounds
 
-// Decodes one of our PNGs (8-bit RGB or RGBA, one IDAT, Up filter) to
+// Decodes one of our PNGs (8-bit RGB or RGBA, one IDAT, no or Up filter) to
 // 0xAARRGGBB per pixel; checks the chunks on the way. Empty on any fault.
 struct Decoded {
     int width = 0, height = 0;
@@ -238,8 +238,8 @@ Decoded decode_png(const std::string& png) {
     d.rgb.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = &raw[static_cast<size_t>(y) * (w * bpp + 1)];
-        if (row[0] != 2) return {};
-        for (int x = 0; x < w * bpp; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
+        if (row[0] != 0 && row[0] != 2) return {};
+        for (int x = 0; x < w * bpp; ++x) prev[x] = static_cast<uint8_t>((row[0] == 2 ? prev[x] : 0) + row[1 + x]);
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &prev[static_cast<size_t>(bpp) * x];
             d.rgb[static_cast<size_t>(y) * w + x] = (uint32_t(bpp == 4 ? p[3] : 0xFF) << 24) | (uint32_t(p[0]) << 16) |
