@@ -26,6 +26,13 @@ bool kind_strokes(Kind k);
 Op gdi_text_op(uint32_t color, uint32_t bg, double x, double y, double w, double h, int font_height,
                int font_width, int font_weight, std::string text);
 
+// A glyph of a laid-out run: its index in the face and its pen position on
+// the baseline, in the run's space.
+struct Glyph {
+    uint32_t index = 0;
+    double x = 0, y = 0;
+};
+
 // Vector text as drawn: its top-left at (x, y) in world coordinates, under
 // the world matrix m (m11, m12, m21, m22, dx, dy).
 struct VectorText {
