@@ -14,7 +14,7 @@
 
 namespace draw {
 
-// The drawn operations (text goes its own way, through the text services).
+// The drawn operations (device-context text goes through draw/gdi.h).
 using Kind = OpKind;
 
 // True for the operations drawn with a pen (they carry width and dash).

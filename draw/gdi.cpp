@@ -5,6 +5,7 @@
 #include "draw/gdi.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,20 +18,20 @@ namespace {
 
 bool bad_text(const char* text, int length) { return length < 0 || (!text && length > 0); }
 
-// The string's code points, one per byte, in a buffer reused from call to
-// call: it is only read while the call lasts.
-const char32_t* decode(const char* text, int length) {
-    thread_local std::u32string cps;
-    cps.clear();
-    for (int i = 0; i < length; ++i) cps += static_cast<char32_t>(enc::from_cp1252(static_cast<unsigned char>(text[i])));
-    return cps.data();
+// Buffers reused from call to call, grown to the longest string seen: they
+// are only read while the call lasts.
+template <class T>
+T* scratch(std::vector<T>& v, int length) {
+    if (v.size() < static_cast<size_t>(length)) v.resize(static_cast<size_t>(length));
+    return v.data();
 }
 
-std::string utf8(const char32_t* cps, int length) {
-    std::string out;
-    out.reserve(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) enc::append_utf8(out, static_cast<uint32_t>(cps[i]));
-    return out;
+// The string's code points, one per byte.
+const char32_t* decode(const char* text, int length) {
+    thread_local std::vector<char32_t> buffer;
+    char32_t* cps = scratch(buffer, length);
+    for (int i = 0; i < length; ++i) cps[i] = enc::from_cp1252(static_cast<unsigned char>(text[i]));
+    return cps;
 }
 
 }  // namespace
@@ -52,10 +53,10 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     if (!st.drawable) return false;
 
     const char32_t* cps = decode(text, length);
-    thread_local std::vector<Glyph> glyphs;  // reused: only read while the run is drawn
-    glyphs.clear();
+    thread_local std::vector<Glyph> buffer;
+    Glyph* glyphs = st.glyphs ? scratch(buffer, length) : nullptr;
     SIZE extent;
-    if (!gdi::measure(dc, text, cps, length, extent, &glyphs)) return false;
+    if (!gdi::measure(dc, text, cps, length, extent, glyphs)) return false;
 
     int width = 0, height = 0;
     if (!gdi::size(dc, width, height)) return false;
@@ -67,9 +68,10 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     // Glyphs sit on the baseline, the ascent below the top; each advance is
     // already whole pixels, so the sums stay exact.
     const double baseline = static_cast<double>(y) + st.ascent;
-    for (Glyph& g : glyphs) {
-        g.x += x;
-        g.y = baseline;
+    const int count = glyphs ? length : 0;
+    for (int i = 0; i < count; ++i) {
+        glyphs[i].x += x;
+        glyphs[i].y = baseline;
     }
     gdi::Run run;
     run.x = x;
@@ -78,10 +80,10 @@ bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
     run.cy = extent.cy;
     run.bytes = text;
     run.length = length;
-    run.glyphs = glyphs.data();
-    run.count = static_cast<int>(glyphs.size());
+    run.glyphs = glyphs;
+    run.count = count;
     Op op = gdi_text_op(st.color, st.bg, x, y, extent.cx, extent.cy, st.font_height, st.font_width,
-                        st.font_weight, keep ? utf8(cps, length) : std::string());
+                        st.font_weight, keep ? enc::to_utf8({cps, static_cast<size_t>(length)}) : std::string());
     return gdi::draw(dc, run, std::move(op));
 }
 

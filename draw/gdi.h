@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "draw/backend.h"
 #include "draw/draw.h"
@@ -20,7 +19,10 @@ namespace draw::gdi {
 // The device context's text state as one string is drawn with it.
 struct State {
     bool drawable = true;  // false when the selected font cannot be drawn
-    int ascent = 0;        // baseline below the cell top, pixels (glyph-placing backends)
+    // A backend that places the glyphs itself, and their baseline below the
+    // cell top in pixels; one that draws the string whole sets neither.
+    bool glyphs = false;
+    int ascent = 0;
     // Read only when the op is kept:
     uint32_t color = 0, bg = 0;  // 0xRRGGBB
     int font_height = 0, font_width = 0, font_weight = 0;  // the selected font as created
@@ -43,10 +45,10 @@ struct Run {
 // The state `dc` draws text with; colours and font only when `keep`.
 void state(Device* dc, bool keep, State& s);
 // The extent of the string in the selected font. The code points are the
-// bytes decoded, one each. A backend that places glyphs itself appends each
-// glyph with its pen position along the baseline from the left edge (y 0).
-bool measure(Device* dc, const char* bytes, const char32_t* cps, int length, SIZE& extent,
-             std::vector<Glyph>* glyphs);
+// bytes decoded, one each. `glyphs`, given to a backend that places them,
+// has room for one per byte: each gets its index and its pen position along
+// the baseline from the left edge.
+bool measure(Device* dc, const char* bytes, const char32_t* cps, int length, SIZE& extent, Glyph* glyphs);
 // Pixel size of the device, for culling; false when it has no surface.
 bool size(Device* dc, int& width, int& height);
 // Whether ops drawn on `dc` are kept: only then is the text state read and

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "draw/backend.h"
 #include "draw/cairo/device.h"
@@ -133,6 +132,7 @@ namespace gdi {
 void state(Device* dc, bool, State& s) {
     const GdiFont& f = dc->gdi.font;
     s.drawable = usable(f);
+    s.glyphs = true;
     s.ascent = f.ascent;
     // The raster needs the colours whether or not the op is kept.
     s.color = geom::colorref_to_rgb(dc->gdi.text);
@@ -144,14 +144,13 @@ void state(Device* dc, bool, State& s) {
 
 // Each advance rounded to whole pixels, the way the device context places
 // glyphs.
-bool measure(Device* dc, const char*, const char32_t* cps, int length, SIZE& extent,
-             std::vector<Glyph>* glyphs) {
+bool measure(Device* dc, const char*, const char32_t* cps, int length, SIZE& extent, Glyph* glyphs) {
     const GdiFont& f = dc->gdi.font;
     const fonts::Face& face = fonts::face(f.bold);
     double pen = 0;
     for (int i = 0; i < length; ++i) {
         const uint32_t g = face.glyph(static_cast<uint32_t>(cps[i]));
-        if (glyphs) glyphs->push_back({g, pen, 0});
+        if (glyphs) glyphs[i] = {g, pen, 0};
         pen += advance_px(f, face.advance_of(g));
     }
     extent.cx = host::trunc_i32(pen);

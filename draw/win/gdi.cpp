@@ -3,8 +3,6 @@
 // and on a host that records, each string drawn is recorded with the extent
 // GDI measured.
 
-#include <vector>
-
 #include "draw/backend.h"
 #include "draw/geometry.h"
 #include "draw/gdi.h"
@@ -60,8 +58,7 @@ void state(Device* dc, bool keep, State& s) {
     s.font_weight = lf.lfWeight;
 }
 
-bool measure(Device* dc, const char* bytes, const char32_t*, int length, SIZE& extent,
-             std::vector<Glyph>*) {
+bool measure(Device* dc, const char* bytes, const char32_t*, int length, SIZE& extent, Glyph*) {
     ::SIZE s{};
     if (!::GetTextExtentPoint32A(win::hdc_of(dc), bytes, length, &s)) return false;
     extent.cx = s.cx;
