@@ -173,6 +173,12 @@ void panel_base(cairo_t* cr, int width, int height, const Palette& p) {
     screw(cr, width - 6, height - 6, p);
 }
 
+const Palette& face_base(cairo_t* cr, int width, int height, bool lit) {
+    const Palette& p = palette(lit ? Look::Lit : Look::Day);
+    panel_base(cr, width, height, p);
+    return p;
+}
+
 void push_button(cairo_t* cr, Box b, const Palette& p, bool pressed, bool lit) {
     // Dark well the cap sits in.
     fill_rect(cr, b.x, b.y, b.w, b.h, 0x141516);
