@@ -233,14 +233,22 @@ private:
     void clear(uint32_t rgb) const {
         const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
         coverage::Cache& cache = coverage::cache();
-        if (!(cache.options.savings && plain_ && pixel == plain_pixel_ && clear_drawn(pixel, cache))) {
+        bool limited = cache.options.savings && plain_ && pixel == plain_pixel_;
+        if (limited && !drawn_.sparse()) {
+            // Most of it drawn on: one fill of it all is cheaper, and for a
+            // while the drawing is not followed.
+            limited = false;
+            unfollowed_ = kUnfollowed;
+        }
+        if (!(limited && clear_drawn(pixel, cache))) {
             cairo_identity_matrix(cr_);
             cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
             set_rgb(cr_, rgb);
             cairo_paint(cr_);
             cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
         }
-        plain_ = cache.options.savings;
+        plain_ = cache.options.savings && unfollowed_ == 0;
+        if (unfollowed_ > 0) --unfollowed_;
         plain_pixel_ = pixel;
         drawn_.clear();
     }
@@ -292,10 +300,12 @@ private:
         }
         coverage::Cache& cache = coverage::cache();
         auto draw = [&](cairo_t* cr) { draw_shape(cr, kind, op); };
-        if (plain_) drawn_on(drawn_.shape(kind, op));
-        if (!(cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
-              cached(op.color, nullptr, cache, draw)))
-            draw(cr_);
+        const bool keyed = cache.options.savings && coverage::make_key(kind, op, width_, height_, key_);
+        if (plain_) {
+            const coverage::PixelBox& b = key_.box;
+            drawn_on(keyed ? drawn_.pixels(b.x0, b.y0, b.x1, b.y1) : drawn_.shape(kind, op));
+        }
+        if (!(keyed && cached(op.color, nullptr, cache, draw))) draw(cr_);
     }
 
     coverage::Raster raster() const { return raster_of(surface_); }
@@ -499,6 +509,10 @@ private:
     mutable bool plain_ = false;
     mutable uint32_t plain_pixel_ = 0;
     mutable tiles::Drawn drawn_;
+    // Clears to go before the drawing is followed again, once it covered
+    // most of the canvas.
+    static constexpr int kUnfollowed = 63;
+    mutable int unfollowed_ = 0;
     cairo_surface_t* own_ = nullptr;   // the canvas's own raster; surface_ is where it draws
     struct Lent {
         coverage::PixelBox box;

@@ -9,7 +9,6 @@
 
 #include "draw/backend.h"
 #include "draw/cairo/device.h"
-#include "draw/geometry.h"
 
 namespace draw::tiles {
 
@@ -23,10 +22,16 @@ public:
 
     // Each marks what the op may touch, false (marking nothing) when its
     // reach cannot be told, where the whole canvas must be taken as drawn.
-    // Shapes in device pixels, as the backend gets them.
+    // A box of pixels (half-open); shapes in device pixels, as the backend
+    // gets them.
+    bool pixels(int x0, int y0, int x1, int y1);
     bool shape(Kind kind, const Op& op);
     bool glyphs(const TextRun& run);
     bool text_box(const TextRun& run);
+
+    // Whether at most a third of the tiles were drawn on: painting only
+    // those beats one fill of the whole canvas.
+    bool sparse() const;
 
     // Each stretch of drawn tiles along a row of tiles, as a pixel box
     // within the canvas: f(x0, y0, x1, y1), half-open.
@@ -48,14 +53,9 @@ public:
     }
 
 private:
-    // Pixels whose squares come within r of the box or segment, in cairo's
-    // space (pixel i spans i to i + 1).
+    // Pixels whose squares come within r of the box, in cairo's space
+    // (pixel i spans i to i + 1).
     bool box(double x0, double y0, double x1, double y1, double r);
-    bool segment(double ax, double ay, double bx, double by, double r);
-    bool polyline(const std::vector<PointF>& p, bool closed, double r, double join);
-    // An ellipse's curve (its unit frame) from parameter a to b.
-    bool ring(const geom::UnitFrame& f, double a, double b, double r);
-    void mark(int ty, double x0, double x1);
 
     int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
     std::vector<uint8_t> t_;  // by tile, row after row: 1 when drawn on
