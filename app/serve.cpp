@@ -308,13 +308,18 @@ void Server::tick() {
         if (const std::string n = f->note_due(); !n.empty()) note_all(ws_frame(WS_TEXT, n));
 }
 
-// Only placements some page shows are composed.
+// Only placements some page shows are composed, and encoded only while
+// one of those pages can take more: a page still sending older output
+// gets the newest picture once it drains, not every one in between.
 void Server::publish_pictures() {
     auto& ps = host_.placements();
-    std::vector<bool> shown(ps.size(), false);
+    std::vector<bool> shown(ps.size(), false), taken(ps.size(), false);
     for (const auto& c : conns_)
         if (c->page)
-            for (size_t i = 0; i < c->want.size(); ++i) shown[i] = shown[i] || c->want[i].w > 0;
+            for (size_t i = 0; i < c->want.size(); ++i) {
+                shown[i] = shown[i] || c->want[i].w > 0;
+                taken[i] = taken[i] || (c->want[i].w > 0 && !c->closing && c->pending() < kLowWater);
+            }
     if (std::none_of(shown.begin(), shown.end(), [](bool b) { return b; })) {
         // Nobody to send to: the next page gets every picture afresh.
         if (!submitted_.empty()) {
@@ -327,7 +332,7 @@ void Server::publish_pictures() {
     }
     submitted_.resize(ps.size(), 0);
     for (size_t i = 0; i < ps.size(); ++i) {
-        if (!shown[i]) continue;
+        if (!taken[i]) continue;
         const std::vector<uint8_t>& picture = host_.picture(static_cast<int>(i));
         const uint64_t v = host_.picture_version(static_cast<int>(i)) + 1;  // 0: nothing sent yet
         if (submitted_[i] == v) continue;
