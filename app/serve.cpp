@@ -110,6 +110,10 @@ private:
     std::vector<uint64_t> submitted_;
     std::vector<uint64_t> version_;
     std::vector<std::deque<Encoded>> encoded_;
+    // Per placement: the picture of version `version` whole, made for a
+    // page that joined or fell behind; the changes kept after it bring it
+    // up to date, so the pages already up to date get nothing again.
+    std::vector<Encoded> snapshot_;
     std::vector<bool> full_asked_;
     std::map<uint32_t, bool> windows_;
     std::string state_body_;  // /state of the current frame, made once however often it is asked
@@ -132,6 +136,7 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     const size_t n = host_.placements().size();
     version_.assign(n, 0);
     encoded_.resize(n);
+    snapshot_.resize(n);
     full_asked_.assign(n, false);
     windows_ = host_.windows();
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
@@ -326,6 +331,7 @@ void Server::publish_pictures() {
             submitted_.clear();
             png_.forget();
             for (auto& e : encoded_) e.clear();
+            snapshot_.assign(snapshot_.size(), {});
             full_asked_.assign(full_asked_.size(), false);
         }
         return;
@@ -398,6 +404,12 @@ void Server::press(Conn* c, int placement, int x, int y) {
 void Server::collect_pictures() {
     for (PngWorker::Done& d : png_.take()) {
         auto& kept = encoded_[d.slot];
+        if (d.again) {
+            snapshot_[d.slot] = {version_[d.slot], true, picture_message(d.slot, d.frame, 0, 0, d.width, d.height,
+                                                                         d.parts.empty() ? "" : d.parts[0].png)};
+            full_asked_[d.slot] = false;
+            continue;
+        }
         if (d.full) {
             kept.clear();
             full_asked_[d.slot] = false;
@@ -590,7 +602,7 @@ void Server::fill(Conn& c) {
     // A page gets what brings its picture of each placement up to the
     // newest: the changes since the one it has, or the last whole picture
     // and the changes since. A page that skipped more than is kept waits
-    // for a whole picture, which every page then gets. The round starts
+    // for a whole picture of its own (the snapshot) and the changes since. The round starts
     // where the last one stopped, so no placement starves.
     const size_t n = encoded_.size();
     const size_t start = c.next_placement;
@@ -606,7 +618,11 @@ void Server::fill(Conn& c) {
                 from = e;
                 break;
             }
-        if (from == kept.size()) {
+        const Encoded& snap = snapshot_[i];
+        if (from == kept.size() && snap.version > c.sent[i] && snap.version + 1 >= kept.front().version) {
+            c.out += snap.message;
+            from = static_cast<size_t>(snap.version + 1 - kept.front().version);
+        } else if (from == kept.size()) {
             if (!full_asked_[i]) png_.want_full(i);
             full_asked_[i] = true;
             continue;
