@@ -41,45 +41,25 @@ double number(const json& v, const std::string& file, const std::string& field) 
     return v.get<double>();
 }
 
-// Edit distance between two names, letters compared without case.
-size_t name_distance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
-                              std::toupper(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-bool contains_name(std::string_view name, std::string_view key) {
-    return std::search(name.begin(), name.end(), key.begin(), key.end(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-           }) != name.end();
-}
-
 // The catalogue name a mistyped key most likely meant, or null when none is
 // close: the nearest name that holds the key ("HEADING"), else one a few
 // letters off.
 const char* nearest_name(const std::string& key) {
     if (key.empty() || key.size() > 64) return nullptr;
+    // Names are capitals: a key is compared in capitals too.
+    std::string upper = key;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const char *holding = nullptr, *nearest = nullptr;
     size_t holding_distance = 0, nearest_distance = 0;
     for (const host::NamedId& n : host::SIM_VARIABLE_NAMES) {
-        const size_t d = name_distance(key, n.name);
-        if (key.size() >= 3 && contains_name(n.name, key) && (!holding || d < holding_distance))
+        const size_t d = edit_distance(upper, n.name);
+        if (upper.size() >= 3 && std::string_view(n.name).find(upper) != std::string_view::npos &&
+            (!holding || d < holding_distance))
             holding = n.name, holding_distance = d;
         if (!nearest || d < nearest_distance) nearest = n.name, nearest_distance = d;
     }
     if (holding) return holding;
-    return nearest_distance <= std::max<size_t>(2, key.size() / 3) ? nearest : nullptr;
+    return nearest_distance <= std::max<size_t>(2, upper.size() / 3) ? nearest : nullptr;
 }
 
 // A variable may be set once in one object, whether by name or by id.
