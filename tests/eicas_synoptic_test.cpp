@@ -465,7 +465,7 @@ TEST(EicSynopticFuel, TankQuantitiesAndTheirUnits) {
                                {"FUEL_CENTRE_GAL", 300},
                                {"FUEL_RIGHT_GAL", c.right_gallons},
                                {"FUEL_TOTAL_LB", 12345}},
-                              c.scale);
+            c.scale);
         const double s = c.scale;
         const double W = 318 * s, xm = 159 * s;
         // The value texts in drawing order: total, centre, left, right.

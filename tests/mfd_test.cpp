@@ -340,7 +340,7 @@ TEST(MfdPointers, CrossTrackErrorLimitedToFiveNauticalMiles) {
                    {"GPS_DESIRED_TRACK_RAD", 0},
                    {"GPS_WP_DISTANCE_M", 18520},
                    {"GPS_WP_IDENT", "ROSGO"}},
-                  {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 2}, {"mcp_show_vor2_needle", 2}}));
+                               {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 2}, {"mcp_show_vor2_needle", 2}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const float cy = c.mode == 0 ? 190 : 280, half = c.mode == 0 ? 23 : 38;
         EXPECT_NE(find_line(ops, kMagenta, 137 + c.course_bar, cy - half, 137 + c.course_bar, cy + half), nullptr);
@@ -394,7 +394,7 @@ TEST(MfdPointers, SecondPointerBearingReducedOnceAbove360) {
         SCOPED_TRACE(c.shown);
         test::Cockpit cp(scene(
             {{"HEADING_DEG", c.heading}, {"NAV2_BEARING_DEG", c.relative}, {"NAV2_SIGNAL", 1}, {"NAV2_IDENT", "OKR"}},
-            {{"mcp_show_vor2_needle", 0}}));
+                               {{"mcp_show_vor2_needle", 0}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const draw::Op* brg = test::find_text(ops, c.shown);
         ASSERT_NE(brg, nullptr);
@@ -440,7 +440,7 @@ TEST(MfdPointers, NoPointersInMapAndPlanOrWithSelectionThree) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " source " << source);
             test::Cockpit cp(
                 scene({{"NAV1_SIGNAL", 1}, {"NAV2_SIGNAL", 1}},
-                      {{"mcp_screen_mode", mode}, {"mcp_show_vor1_needle", source}, {"mcp_show_vor2_needle", source}}));
+                                   {{"mcp_screen_mode", mode}, {"mcp_show_vor1_needle", source}, {"mcp_show_vor2_needle", source}}));
             const Ops& ops = cp.frame_ops(G_MFD, 1);
             const bool drawn = mode == 0 && source == 0;
             EXPECT_EQ(test::find_text(ops, "VOR 1") != nullptr, drawn);

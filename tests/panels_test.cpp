@@ -566,20 +566,20 @@ TEST(RadioAreas, EachSendsItsKeysAfterItsSound) {
         const char* simvars;
         std::vector<std::string> events;
     } cases[] = {
-        {{155, 255, 16, 16, HAND, false}, 0, 1, "", {"muffled"}},                               // side key
-        {{5, 57, 20, 11, HAND, false}, 0, 3, "", {"muffled"}},                                  // field 1
-        {{162, 57, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},                                // field 2
-        {{5, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},                                  // field 3
-        {{162, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},                                // field 4
-        {{5, 41, 20, 11, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_COM1_TRANSFER)}},    // COM transfer
+        {{155, 255, 16, 16, HAND, false}, 0, 1, "", {"muffled"}},  // side key
+        {{5, 57, 20, 11, HAND, false}, 0, 3, "", {"muffled"}},     // field 1
+        {{162, 57, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},   // field 2
+        {{5, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},     // field 3
+        {{162, 98, 20, 11, HAND, false}, 0, 1, "", {"muffled"}},   // field 4
+        {{5, 41, 20, 11, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_COM1_TRANSFER)}},  // COM transfer
         {{162, 41, 20, 11, HAND, false}, 1, 1, "", {"muffled", key(host::KEY_NAV2_TRANSFER)}},  // NAV transfer
-        {{162, 84, 20, 11, HAND, false}, 0, 1, "", {}},                                      // ADF transfer (own test)
+        {{162, 84, 20, 11, HAND, false}, 0, 1, "", {}},  // ADF transfer (own test)
         {{164, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_WHOLE_UP)}},  // outer up
         {{143, 169, 7, 15, DOWN, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_WHOLE_DOWN)}},  // outer down
-        {{157, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_FRACT_UP)}},      // inner up
+        {{157, 169, 7, 15, UP, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_FRACT_UP)}},  // inner up
         {{150, 169, 7, 15, DOWN, true}, 0, 1, "", {"muffled", key(host::KEY_COM1_FRACT_DOWN)}},  // inner down
-        {{151, 162, 14, 7, UP, true}, 0, 1, "", {"muffled"}},                                    // tenths up
-        {{151, 184, 14, 7, DOWN, true}, 0, 2, "", {"muffled"}},                                  // tenths down
+        {{151, 162, 14, 7, UP, true}, 0, 1, "", {"muffled"}},    // tenths up
+        {{151, 184, 14, 7, DOWN, true}, 0, 2, "", {"muffled"}},  // tenths down
         {{72, 211, 18, 18, HAND, false},
          0,
          1,
@@ -594,13 +594,13 @@ TEST(RadioAreas, EachSendsItsKeysAfterItsSound) {
          0,
          1,
          R"("COM1_SELECTED": 1)",
-         {"muffled", key(host::KEY_COM2_SELECT)}},                                              // COM selector
-        {{20, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV1_AUDIO)}},     // NAV 1
-        {{46, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV2_AUDIO)}},     // NAV 2
-        {{126, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_ADF_AUDIO)}},     // ADF 1
+         {"muffled", key(host::KEY_COM2_SELECT)}},  // COM selector
+        {{20, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV1_AUDIO)}},  // NAV 1
+        {{46, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV2_AUDIO)}},  // NAV 2
+        {{126, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_ADF_AUDIO)}},  // ADF 1
         {{125, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_MARKER_AUDIO)}},  // MKR
-        {{21, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_DME_AUDIO)}},      // DME 1
-        {{34, 19, 119, 146, HAND, false}, 0, 1, "", {key(host::KEY_TOGGLE_POPUP, 50)}},         // display
+        {{21, 221, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_DME_AUDIO)}},  // DME 1
+        {{34, 19, 119, 146, HAND, false}, 0, 1, "", {key(host::KEY_TOGGLE_POPUP, 50)}},  // display
     };
     const int n = static_cast<int>(std::size(cases));
     expect_table_ends(radio_mouse, n);

@@ -380,43 +380,23 @@ TEST(PfdLowerBlocks, SourceAndSecondReceiverBlocks) {
     } cases[] = {
         {R"("GPS_DRIVES_NAV": 0, "NAV1_SIGNAL": 1, "NAV1_COURSE_DEG": 85, "NAV1_DME_NM": 12.3, "NAV1_IDENT": "SNV",)"
          R"( "NAV2_SIGNAL": 1, "NAV2_DME_NM": 118.3, "NAV2_IDENT": "OKR")",
-         {{9, "VOR 1", G},
-          {22, "CRS 085", G},
-          {35, "12.3  NM", G},
-          {48, "SNV", G},
-          {87, "VOR 2", C},
-          {100, "118.3 NM", C},
-          {113, "OKR", C}}},
+         {{9, "VOR 1", G}, {22, "CRS 085", G}, {35, "12.3  NM", G}, {48, "SNV", G},
+          {87, "VOR 2", C}, {100, "118.3 NM", C}, {113, "OKR", C}}},
         // Out of range distances; empty identifiers print nothing.
         {R"("GPS_DRIVES_NAV": 0, "NAV1_SIGNAL": 1, "NAV1_COURSE_DEG": 5, "NAV1_DME_NM": 1200, "NAV1_IDENT": "",)"
          R"( "NAV2_SIGNAL": 1, "NAV2_DME_NM": -1)",
          {{9, "VOR 1", G}, {22, "CRS 005", G}, {35, "- - -", G}, {87, "VOR 2", C}, {100, "- - -", C}}},
         {R"("GPS_DRIVES_NAV": 0, "NAV1_SIGNAL": 0, "NAV1_COURSE_DEG": 270, "NAV1_DME_NM": 12.3, "NAV1_IDENT": "SNV",)"
          R"( "NAV2_SIGNAL": 0, "NAV2_DME_NM": 5, "NAV2_IDENT": "OKR")",
-         {{9, "VOR 1", G},
-          {22, "CRS 270", G},
-          {35, "- - - NM", G},
-          {48, "- - -", G},
-          {87, "VOR 2", C},
-          {100, "- - - NM", C},
-          {113, "- - -", C}}},
+         {{9, "VOR 1", G}, {22, "CRS 270", G}, {35, "- - - NM", G}, {48, "- - -", G},
+          {87, "VOR 2", C}, {100, "- - - NM", C}, {113, "- - -", C}}},
         {R"("GPS_DRIVES_NAV": 1, "GPS_WP_DISTANCE_M": 74000, "GPS_DESIRED_TRACK_RAD": 1.5708, "GPS_WP_IDENT": "ROSGO",)"
          R"( "NAV1_SIGNAL": 1, "NAV1_IDENT": "SNV")",
-         {{9, "FMS1", W},
-          {22, "090 DTK", W},
-          {35, "40.0 NM", W},
-          {48, "ROSGO", W},
-          {87, "VOR 2", C},
-          {100, "- - - NM", C},
-          {113, "- - -", C}}},
+         {{9, "FMS1", W}, {22, "090 DTK", W}, {35, "40.0 NM", W}, {48, "ROSGO", W},
+          {87, "VOR 2", C}, {100, "- - - NM", C}, {113, "- - -", C}}},
         {R"("GPS_DRIVES_NAV": 1, "GPS_WP_DISTANCE_M": 0, "GPS_DESIRED_TRACK_RAD": 1.5708, "GPS_WP_IDENT": "ROSGO")",
-         {{9, "FMS1", W},
-          {22, "DTK - - -", W},
-          {35, "- - - NM", W},
-          {48, "- - -", W},
-          {87, "VOR 2", C},
-          {100, "- - - NM", C},
-          {113, "- - -", C}}},
+         {{9, "FMS1", W}, {22, "DTK - - -", W}, {35, "- - - NM", W}, {48, "- - -", W},
+          {87, "VOR 2", C}, {100, "- - - NM", C}, {113, "- - -", C}}},
     };
     for (const auto& c : cases) {
         Lower l(c.simvars);

@@ -634,7 +634,7 @@ TEST(PfdReadouts, BarometricSettingInItsUnitsCutAtEightCharacters) {
     for (const auto& c : cases) {
         test::Cockpit cp(
             scenario(R"("BARO_HPA": )" + std::to_string(c.hpa) + R"(, "BARO_INHG": )" + std::to_string(c.inches),
-                     R"("pfd_baro_press": )" + std::to_string(c.units)));
+                                  R"("pfd_baro_press": )" + std::to_string(c.units)));
         cp.frames(1);
         const draw::Op* t = gdi_text(cp.ops(G_PFD, 1), c.text);
         ASSERT_NE(t, nullptr) << c.text;
@@ -698,7 +698,7 @@ TEST(PfdAnnunciations, ModeRowColumnsAreFixedAtEachScale) {
             scenario(
                 R"("AP_MACH_HOLD": 1, "AP_SPEED_HOLD": 1, "AP_HDG_HOLD": 1, "AP_NAV_HOLD": 1, "GPS_DRIVES_NAV": 1,)"
                 R"( "YAW_DAMPER": 1, "AP_ALT_HOLD": 1, "AP_APPR_HOLD": 1)"),
-            scale);
+                         scale);
         const auto& ops = cp.frame_ops(G_PFD, 1);
         const draw::Op* spd = gdi_text(ops, "SPD");
         const draw::Op* mach = gdi_text(ops, "MACH");
