@@ -67,6 +67,7 @@ void page(int port, std::string gauge, std::atomic<uint64_t>& bytes, std::atomic
     }
     buf.erase(0, buf.find("\r\n\r\n") + 4);
     bool sized = false;
+    std::vector<int64_t> last_frame(256, -1);
     while (!g_stop) {
         int opcode;
         size_t pos;
@@ -74,7 +75,14 @@ void page(int port, std::string gauge, std::atomic<uint64_t>& bytes, std::atomic
         while (test::next_frame(buf, opcode, pos, len)) {
             if (opcode == 2) {
                 bytes += len;
-                ++pictures;
+                // A picture may come in several parts, one message each:
+                // counted once per placement and frame.
+                if (len >= 6) {
+                    const auto* m = reinterpret_cast<const uint8_t*>(buf.data() + pos);
+                    const uint32_t frame = m[2] | (m[3] << 8) | (m[4] << 16) | (uint32_t(m[5]) << 24);
+                    if (last_frame[m[1]] != frame) ++pictures;
+                    last_frame[m[1]] = frame;
+                }
             }
             if (opcode == 1 && !sized) {
                 const auto j = nlohmann::json::parse(buf.substr(pos, len), nullptr, false);
