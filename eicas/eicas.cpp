@@ -10,6 +10,7 @@
 #include "host/services.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace eicas {
@@ -38,8 +39,6 @@ Frame::Frame(const module::DesignFrame& canvas, const Inputs& inputs)
 }  // namespace eicas
 
 namespace {
-
-using module::G_EIC;
 
 module::GraphicsLib lib;
 host::PubUInt eic_modo{"eic_modo"};
@@ -72,12 +71,21 @@ const Page* page(int32_t mode) {
     return mode < 0 || mode >= static_cast<int32_t>(std::size(kPages)) ? nullptr : &kPages[mode];
 }
 
-Element* root() { return module::chain_root(G_EIC); }
+struct Chain {
+    StaticImage background, canvas;
+    IconImage cover;
+} chain = {
+    module::stat(eicas::BACKGROUND_PICTURE, 0, 0),
+    module::canvas_image(eicas::kCanvas),
+    module::icon_var(5397, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
+};
+
+Element* root() { return &chain.background.header; }
 
 void pre_draw(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_EIC)) return;
     module::CanvasFrame c;
-    if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
+    if (!module::canvas_begin(root(), eicas::kCanvas, c)) return;
     // Read as the signed value of its bits: the table refuses what lies outside.
     const Page* p = page(static_cast<int32_t>(eic_modo.get()));
     if (p) p->read(inputs);
@@ -105,7 +113,7 @@ const host::InputDecl& eicas::input_decl() {
     return decl;
 }
 
-extern "C" {
+namespace {
 
 void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
@@ -125,11 +133,23 @@ void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-MouseRect eic_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
-    module::mouse_area(0, 0, 318, 379, CURSOR_HAND, eic_click),
+    module::mouse_area(0, 0, eicas::kCanvas.width, eicas::kCanvas.height, CURSOR_HAND, eic_click),
     module::mouse_parent_end(),
     module::mouse_end(),
 };
 
-}  // extern "C"
+Element* elements[] = {&chain.background.header, nullptr};
+module::Links<eicas::CHAIN_LENGTH> links;
+
+}  // namespace
+
+GaugeHeader eic_header = module::gauge_header(module::G_EIC, elements, mouse, eic_callback);
+
+namespace {
+const bool linked = links.add(eicas::BACKGROUND_IMAGE, chain.background)
+                        .add(eicas::CANVAS, chain.canvas)
+                        .add(eicas::COVER, chain.cover)
+                        .link(&eic_header);
+}  // namespace

@@ -10,9 +10,19 @@
 #include "draw/draw.h"
 #include "host/inputs.h"
 #include "host/num.h"
+#include "module/elements.h"
 #include "module/frame.h"
 
 namespace eicas {
+
+// ---- the gauge's elements --------------------------------------------------------
+
+// The element chain, by index.
+enum ChainIndex { BACKGROUND_IMAGE, CANVAS, COVER, CHAIN_LENGTH };
+
+// The near-black background is also the canvas's picture.
+inline constexpr uint32_t BACKGROUND_PICTURE = 5392;
+inline constexpr module::CanvasRow kCanvas = module::canvas_row(CANVAS, 0, 0, 318, 379, BACKGROUND_PICTURE);
 
 // ---- inputs ----------------------------------------------------------------------
 

@@ -15,11 +15,11 @@
 #include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace {
 
-using module::G_MFD;
 using module::px;
 
 module::GraphicsLib lib;
@@ -46,7 +46,16 @@ constexpr Geometry kGeometry[] = {
     {105, 137, 180},  // plan
 };
 
-Element* root() { return module::chain_root(G_MFD); }
+struct Chain {
+    StaticImage background, canvas;
+    IconImage cover;
+} chain = {
+    module::stat(mfd::BACKGROUND_PICTURE, 0, 0),
+    module::canvas_image(mfd::kCanvas),
+    module::icon_var(mfd::BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
+};
+
+Element* root() { return &chain.background.header; }
 
 // The common rule: "vc" draws with neither window up, "dp" with the main
 // panel and no pop-up, "mfd" with the pop-up, anything else always. (The
@@ -95,7 +104,7 @@ void read_inputs(mfd::Inputs& in) {
 void pre_draw(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     module::CanvasFrame c;
-    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, c)) return;
+    if (!module::canvas_begin(root(), mfd::kCanvas, c)) return;
     read_inputs(inputs);
     mfd::Frame f(c, inputs);
     f.g.Clear(module::TEXT_BOX_CLEAR);
@@ -163,7 +172,7 @@ void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts,
 
 }  // namespace mfd
 
-extern "C" {
+namespace {
 
 void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
@@ -184,11 +193,23 @@ void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-MouseRect mfd_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
-    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, mfd_click),
+    module::mouse_area(0, 0, mfd::kCanvas.width, mfd::kCanvas.height, CURSOR_HAND, mfd_click),
     module::mouse_parent_end(),
     module::mouse_end(),
 };
 
-}  // extern "C"
+Element* elements[] = {&chain.background.header, nullptr};
+module::Links<mfd::CHAIN_LENGTH> links;
+
+}  // namespace
+
+GaugeHeader mfd_header = module::gauge_header(module::G_MFD, elements, mouse, mfd_callback);
+
+namespace {
+const bool linked = links.add(mfd::BACKGROUND_IMAGE, chain.background)
+                        .add(mfd::CANVAS, chain.canvas)
+                        .add(mfd::COVER, chain.cover)
+                        .link(&mfd_header);
+}  // namespace

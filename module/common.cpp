@@ -67,11 +67,11 @@ bool appearance_lit() {
 bool switch_appearance(Element* root) {
     const bool lit = appearance_lit();
     if (lit) {
-        element_hide(root, 0);
-        element_show(root, 1);
+        element_hide(root, DAY_PANEL);
+        element_show(root, LIT_PANEL);
     } else {
-        element_show(root, 0);
-        element_hide(root, 1);
+        element_show(root, DAY_PANEL);
+        element_hide(root, LIT_PANEL);
     }
     return lit;
 }

@@ -35,10 +35,14 @@ void write_back_time_of_day();  // on window connect
 // window connect writes the time-of-day cache back.
 void panel_service(int32_t service);
 
+// Every panel's chain starts with its day picture, then its lit picture.
+inline constexpr int DAY_PANEL = 0;
+inline constexpr int LIT_PANEL = 1;
+
 // Lit pictures only when it is not daytime, the panel lights are on and the
 // panels are powered (sim variables 10 and 279 as last refreshed).
 bool appearance_lit();
-// Shows the root or chain index 1 by the appearance; returns true when lit.
+// Shows the day or the lit picture by the appearance; returns true when lit.
 bool switch_appearance(Element* root);
 
 // A child of a mouse-area table in the host's format: help id 0, event id 0,

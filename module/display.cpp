@@ -57,8 +57,8 @@ bool canvas_size(const StaticImage& canvas, int& width, int& height) {
     return false;
 }
 
-bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out) {
-    Element* e = element_at(root, index);
+bool canvas_begin(Element* root, const CanvasRow& row, CanvasFrame& out) {
+    Element* e = element_at(root, row.index);
     if (!e || e->kind != ELEMENT_STATIC_IMAGE) return false;
     const auto* canvas = reinterpret_cast<const StaticImage*>(e);
     int width = 0, height = 0;
@@ -67,8 +67,8 @@ bool canvas_begin(Element* root, int index, double inv_width, double inv_height,
     out.dc = canvas->dc;
     out.W = width;
     out.H = height;
-    out.sx = out.W * inv_width;
-    out.sy = out.H * inv_height;
+    out.sx = out.W * row.inv_width;
+    out.sy = out.H * row.inv_height;
     return true;
 }
 

@@ -7,21 +7,9 @@
 
 #include "host/ids.h"
 #include "host/panel.h"
+#include "module/elements.h"
 
 namespace module {
-
-// Reciprocals of the design sizes, held as 64-bit reals: scale factors are
-// pixel size times these (so the PFD upper canvas's 197 rows give
-// 0.9999999999999999, not 1).
-inline constexpr double INV_119 = 1.0 / 119;  // RADIO display width
-inline constexpr double INV_127 = 1.0 / 127;  // PFD lower canvas height
-inline constexpr double INV_146 = 1.0 / 146;  // RADIO display height
-inline constexpr double INV_197 = 1.0 / 197;  // PFD upper canvas height
-inline constexpr double INV_274 = 1.0 / 274;  // PFD and MFD width
-inline constexpr double INV_318 = 1.0 / 318;  // EIC width
-inline constexpr double INV_324 = 1.0 / 324;  // MFD height
-inline constexpr double INV_379 = 1.0 / 379;  // EIC height
-static_assert(INV_197 * 197 == 0.9999999999999999);
 
 struct ViewGate {
     uint32_t popup_window;   // the display's own pop-up window
@@ -72,9 +60,11 @@ struct CanvasFrame : DesignFrame {
 // A canvas's pixel size as the host gives it, in the first picture record of
 // its set; false when there is none or it is empty.
 bool canvas_size(const StaticImage& canvas, int& width, int& height);
-// Takes the canvas at chain index `index`; false (draw nothing) when there is
-// no such element, it is no static image, or it has no device context or size.
-bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out);
+// Takes the canvas of this row in the chain from `root`; false (draw nothing)
+// when there is no such element, it is no static image, or it has no device
+// context or size. Scale factors are the pixel size times the row's
+// reciprocals (so 197 rows of a 197-row canvas give 0.9999999999999999, not 1).
+bool canvas_begin(Element* root, const CanvasRow& row, CanvasFrame& out);
 // Marks the canvas as holding a new picture.
 void canvas_end(CanvasFrame& frame);
 

@@ -4,12 +4,11 @@
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 #include "panels/mcp_controls.h"
 
 namespace {
-
-using module::G_MCP;
 
 using namespace mcp;  // the lit buttons' rows
 
@@ -25,7 +24,24 @@ float press_time[LIGHTS] = {};
 float press_lit[LIGHTS] = {};
 int32_t first_draw = 0;
 
-Element* root() { return module::chain_root(G_MCP); }
+double HOST_CALL nav_source_icon(Element*);
+double HOST_CALL light_icon(Element* element);
+
+constexpr IconImage lamp(const LightRow& row) {
+    return module::icon_cb(LAMP_PICTURE, 2, row.x, row.y, light_icon);
+}
+
+struct Chain {
+    StaticImage day, lit;
+    IconImage nav_source, lamps[LIGHTS];
+} chain = {
+    module::stat(5008, 0, 0),
+    module::stat(5184, 0, 0),
+    module::icon_cb(5205, 2, 158, 57, nav_source_icon),  // NAV SOURCE pointer
+    {lamp(kLights[HPA_IN]), lamp(kLights[BRG1]), lamp(kLights[BRG2])},
+};
+
+Element* root() { return &chain.day.header; }
 
 const host::Published kPublished[] = {
     {&mcp_show_vor1_needle, "mcp_show_vor1_needle"},
@@ -152,10 +168,6 @@ void pre_update() {
     for (int i = 0; i < LIGHTS; ++i) press_lit[i] = module::press_light(press_time[i], clock);
 }
 
-}  // namespace
-
-extern "C" {
-
 void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
@@ -179,7 +191,7 @@ void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     }
 }
 
-double HOST_CALL mcp_light_icon(Element* element) {
+double HOST_CALL light_icon(Element* element) {
     const int i = module::chain_index(root(), element);
     const int light = i - FIRST_LAMP_PICTURE;
     return (light >= 0 && light < LIGHTS) ? press_lit[light] : 0.0;
@@ -187,12 +199,12 @@ double HOST_CALL mcp_light_icon(Element* element) {
 
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
 // but 0 turns it to GPS.
-double HOST_CALL mcp_nav_source_icon(Element*) {
+double HOST_CALL nav_source_icon(Element*) {
     if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
     return host::sv_val(host::GPS_DRIVES_NAV) != 0.0 ? 1.0 : 0.0;
 }
 
-MouseRect mcp_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
     module::mouse_area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
     module::mouse_area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
@@ -210,4 +222,17 @@ MouseRect mcp_mouse[] = {
     module::mouse_end(),
 };
 
-}  // extern "C"
+Element* elements[] = {&chain.day.header, nullptr};
+module::Links<CHAIN_LENGTH> links;
+
+}  // namespace
+
+GaugeHeader mcp_header = module::gauge_header(module::G_MCP, elements, mouse, mcp_callback);
+
+namespace {
+const bool linked = links.add(DAY, chain.day)
+                        .add(LIT, chain.lit)
+                        .add(NAV_SOURCE, chain.nav_source)
+                        .add(FIRST_LAMP_PICTURE, chain.lamps)
+                        .link(&mcp_header);
+}  // namespace

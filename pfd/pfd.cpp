@@ -12,13 +12,13 @@
 #include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace pfd {
 
 namespace {
 
-using module::G_PFD;
 using module::px;
 
 module::GraphicsLib lib;
@@ -30,7 +30,17 @@ host::Binding* const kBindings[] = {&pfd_dh, &pfd_baro_press, &ap_activ_vnav};
 // Kept between frames: the update part and the take-off speeds.
 Inputs inputs;
 
-Element* root() { return module::chain_root(G_PFD); }
+struct Chain {
+    StaticImage background, upper, lower;
+    IconImage cover;
+} chain = {
+    module::stat(BACKGROUND_PICTURE, 0, 0),
+    module::canvas_image(kUpperCanvas),
+    module::canvas_image(kLowerCanvas),
+    module::icon_var(BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
+};
+
+Element* root() { return &chain.background.header; }
 
 void pre_update(GaugeHeader* gauge) {
     host::refresh(kSimInputs, Phase::Always);
@@ -56,7 +66,7 @@ void draw_masking_bands(Frame& f) {
 
 void draw_upper_canvas(const Inputs& in) {
     module::CanvasFrame canvas;
-    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
+    if (!module::canvas_begin(root(), kUpperCanvas, canvas)) return;
     {
         Frame f(canvas, 110);
         f.g.Clear(module::NEAR_BLACK);
@@ -142,34 +152,48 @@ void draw_text(Frame& f, const std::wstring& text, const draw::Font& font, doubl
                    draw::PointF{to_f32(x), to_f32(y)}, brush);
 }
 
-}  // namespace pfd
-
-extern "C" {
+namespace {
 
 void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
             host::find_draw_recorder();
-            for (host::Binding* b : pfd::kBindings) b->bind();
-            for (const char* name : pfd::kNamedInputs) host::named_register(name);
+            for (host::Binding* b : kBindings) b->bind();
+            for (const char* name : kNamedInputs) host::named_register(name);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
-            pfd::pre_update(gauge);
+            pre_update(gauge);
             break;
         case PANEL_SERVICE_PRE_DRAW:
-            pfd::pre_draw(gauge);
+            pre_draw(gauge);
             break;
         default:
-            module::display_service(service, pfd::lib);
+            module::display_service(service, lib);
             break;
     }
 }
 
-MouseRect pfd_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
-    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, pfd::pfd_click),
+    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, pfd_click),
     module::mouse_parent_end(),
     module::mouse_end(),
 };
 
-}  // extern "C"
+Element* elements[] = {&chain.background.header, nullptr};
+module::Links<CHAIN_LENGTH> links;
+
+}  // namespace
+}  // namespace pfd
+
+GaugeHeader pfd_header = module::gauge_header(module::G_PFD, pfd::elements, pfd::mouse, pfd::pfd_callback);
+
+namespace pfd {
+namespace {
+const bool linked = links.add(BACKGROUND_IMAGE, chain.background)
+                        .add(UPPER, chain.upper)
+                        .add(LOWER, chain.lower)
+                        .add(COVER, chain.cover)
+                        .link(&pfd_header);
+}  // namespace
+}  // namespace pfd

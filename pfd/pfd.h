@@ -14,9 +14,20 @@
 #include "host/num.h"
 #include "host/panel.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/frame.h"
 
 namespace pfd {
+
+// ---- the gauge's elements --------------------------------------------------------
+
+// The element chain, by index.
+enum ChainIndex { BACKGROUND_IMAGE, UPPER, LOWER, COVER, CHAIN_LENGTH };
+
+inline constexpr uint32_t BACKGROUND_PICTURE = 37;  // also the blanking cover's first image
+inline constexpr module::CanvasRow kUpperCanvas = module::canvas_row(UPPER, 0, 0, 274, 197, 21);
+inline constexpr module::CanvasRow kLowerCanvas = module::canvas_row(LOWER, 0, 197, 274, 127, 32);
+static_assert(kUpperCanvas.inv_height * 197 == 0.9999999999999999);
 
 // ---- inputs ----------------------------------------------------------------------
 
