@@ -117,10 +117,6 @@ namespace {
 
 void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (host::Binding* b : kBindings) b->bind();
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             (void)module::view_gated(gauge, module::GATE_EIC);
             break;
@@ -128,7 +124,7 @@ void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             pre_draw(gauge);
             break;
         default:
-            module::display_service(service, lib);
+            module::display_service(service, lib, eicas::input_decl());
             break;
     }
 }
@@ -140,16 +136,14 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.background.header, nullptr};
-module::Links<eicas::CHAIN_LENGTH> links;
+module::Links<eicas::CHAIN_LENGTH> links{chain.background.header};
 
 }  // namespace
 
-GaugeHeader eic_header = module::gauge_header(module::G_EIC, elements, mouse, eic_callback);
+GaugeHeader eic_header = module::gauge_header(module::G_EIC, links.list, mouse, eic_callback);
 
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(eicas::BACKGROUND_IMAGE, chain.background)
                         .add(eicas::CANVAS, chain.canvas)
                         .add(eicas::COVER, chain.cover)
                         .link(&eic_header);
-}  // namespace

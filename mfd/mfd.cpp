@@ -176,11 +176,6 @@ namespace {
 
 void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (host::Binding* b : kBindings) b->bind();
-            for (const char* name : mfd::kNamedInputs) host::named_register(name);
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);
             break;
@@ -188,7 +183,7 @@ void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             pre_draw(gauge);
             break;
         default:
-            module::display_service(service, lib);
+            module::display_service(service, lib, mfd::input_decl());
             break;
     }
 }
@@ -200,16 +195,14 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.background.header, nullptr};
-module::Links<mfd::CHAIN_LENGTH> links;
+module::Links<mfd::CHAIN_LENGTH> links{chain.background.header};
 
 }  // namespace
 
-GaugeHeader mfd_header = module::gauge_header(module::G_MFD, elements, mouse, mfd_callback);
+GaugeHeader mfd_header = module::gauge_header(module::G_MFD, links.list, mouse, mfd_callback);
 
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(mfd::BACKGROUND_IMAGE, chain.background)
                         .add(mfd::CANVAS, chain.canvas)
                         .add(mfd::COVER, chain.cover)
                         .link(&mfd_header);
-}  // namespace

@@ -31,6 +31,11 @@ int chain_index(Element* root, const Element* element) {
     return -1;
 }
 
+int picture_slot(Element* root, const Element* element, int first, int count) {
+    const int slot = chain_index(root, element) - first;
+    return slot >= 0 && slot < count ? slot : -1;
+}
+
 void element_show(Element* root, int index) {
     if (Element* e = element_at(root, index)) e->image_flags &= ~IMAGE_HIDDEN;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/panel.h"
+#include "host/services.h"
 
 namespace module {
 
@@ -34,6 +35,14 @@ void write_back_time_of_day();  // on window connect
 // The services every panel handles alike, for its callback's default case:
 // window connect writes the time-of-day cache back.
 void panel_service(int32_t service);
+// ...and for a panel that owns published variables: install publishes them,
+// kill takes them back.
+template <size_t N>
+void panel_service(int32_t service, const host::Published (&published)[N]) {
+    if (service == PANEL_SERVICE_PRE_INSTALL) host::publish_all(published);
+    if (service == PANEL_SERVICE_PRE_KILL) host::unpublish_all(published);
+    panel_service(service);
+}
 
 // Every panel's chain starts with its day picture, then its lit picture.
 inline constexpr int DAY_PANEL = 0;
@@ -89,5 +98,22 @@ float press_clock();
 
 // 1.0 while press time + hold is above the clock, else 0.0.
 float press_light(float press_time, double clock, double hold = 0.2);
+
+// The press lights of a panel's N buttons: a press stamps the clock, each
+// pre-update lights the buttons pressed within the hold.
+template <int N>
+struct PressLights {
+    float time[N] = {};
+    float lit[N] = {};
+
+    void press(int button) { time[button] = press_clock(); }
+    void update(double clock) {
+        for (int i = 0; i < N; ++i) lit[i] = press_light(time[i], clock);
+    }
+};
+
+// Where `element` sits among `count` pictures from chain index `first` on,
+// or -1 when it is none of them.
+int picture_slot(Element* root, const Element* element, int first, int count);
 
 }  // namespace module

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/ids.h"
+#include "host/inputs.h"
 #include "host/panel.h"
 #include "module/elements.h"
 
@@ -34,8 +35,10 @@ void graphics_start(GraphicsLib& lib);
 void graphics_stop(GraphicsLib& lib);
 
 // The services every display handles alike, for its callback's default
-// case: window connect starts the graphics library, disconnect stops it.
-void display_service(int32_t service, GraphicsLib& lib);
+// case: initialize finds the draw recorder and binds what the display
+// declares it reads (its published variables, then its named ones), window
+// connect starts the graphics library, disconnect stops it.
+void display_service(int32_t service, GraphicsLib& lib, const host::InputDecl& inputs);
 
 // Truncates a scaled design value toward zero to whole pixels.
 int32_t px(double value);

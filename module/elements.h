@@ -91,12 +91,16 @@ constexpr StaticImage canvas_image(const CanvasRow& row) {
     return stat(row.resource, row.x, row.y, IMAGE_FLAGS_CANVAS);
 }
 
-// A chain's order and successor lists: each element's list holds the next
-// element, then null. Elements are added at their named indexes; a chain
-// whose names and order disagree, or that ends short, is left unlinked, so
-// that the host sees its root alone.
+// A chain's element list for its header (the root, then null), its order
+// and its successor lists: each element's list holds the next element, then
+// null. Elements are added at their named indexes; a chain whose names and
+// order disagree, or that ends short, is left unlinked, so that the host
+// sees its root alone.
 template <int N>
 struct Links {
+    explicit constexpr Links(Element& root) : list{&root, nullptr} {}
+
+    Element* list[2];
     Element* order[N] = {};
     Element* next[N][2] = {};
     int count = 0;

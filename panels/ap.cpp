@@ -16,8 +16,7 @@ using namespace ap;  // the buttons' rows and the chain's indexes
 int32_t ap_activ_vnav = 0;
 int32_t ap_speed_mach = 0;
 int32_t ap_show_hdg = 0;
-float press_time[BUTTONS] = {};
-float press_lit[BUTTONS] = {};
+module::PressLights<BUTTONS> lights;
 float heading_knob_time = 0;
 int32_t speed_step = 0;
 int32_t altitude_step = 0;
@@ -93,7 +92,7 @@ Element* root() { return &chain.day.header; }
 // A button with a press light: its click sound, then its press time.
 void press(Button b, const char* sound) {
     host::play_sound(sound);
-    press_time[b] = module::press_clock();
+    lights.press(b);
 }
 
 // One degree left or right: below 0 becomes 359, 360 or more becomes 0.
@@ -228,16 +227,13 @@ void pre_update() {
     switch_pictures();
     const double clock = host::sv_val(host::SIM_CLOCK_S);
     ap_show_hdg = static_cast<double>(heading_knob_time) + 5.0 > clock ? 1 : 0;
-    for (int b = 0; b < BUTTONS; ++b) press_lit[b] = module::press_light(press_time[b], clock);
+    lights.update(clock);
     if (vnav_active_read == 0) ap_activ_vnav = 0;
     load_steps();
 }
 
 void HOST_CALL ap_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INSTALL:
-            host::publish_all(kPublished);
-            break;
         case PANEL_SERVICE_PRE_INITIALIZE:
             load_steps();
             host::named_register("fmcVRX640_ap_vnav");
@@ -253,20 +249,17 @@ void HOST_CALL ap_callback(GaugeHeader*, int32_t service, uint32_t) {
                 first_draw = 1;
             }
             break;
-        case PANEL_SERVICE_PRE_KILL:
-            host::unpublish_all(kPublished);
-            break;
         default:
-            module::panel_service(service);
+            module::panel_service(service, kPublished);
             break;
     }
 }
 
 double HOST_CALL light_icon(Element* element) {
-    const int i = module::chain_index(root(), element);
-    const int day = i - FIRST_DAY_PICTURE, lit = i - FIRST_LIT_PICTURE;
-    if (day >= 0 && day < BUTTONS) return press_lit[day];
-    if (lit >= 0 && lit < BUTTONS) return press_lit[kLitOrder.at[lit]];
+    const int day = module::picture_slot(root(), element, FIRST_DAY_PICTURE, BUTTONS);
+    if (day >= 0) return lights.lit[day];
+    const int lit = module::picture_slot(root(), element, FIRST_LIT_PICTURE, BUTTONS);
+    if (lit >= 0) return lights.lit[kLitOrder.at[lit]];
     return 0.0;
 }
 
@@ -309,14 +302,13 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.day.header, nullptr};
-module::Links<CHAIN_LENGTH> links;
+module::Links<CHAIN_LENGTH> links{chain.day.header};
 
 }  // namespace
 
-GaugeHeader ap_header = module::gauge_header(module::G_AP, elements, mouse, ap_callback);
+GaugeHeader ap_header = module::gauge_header(module::G_AP, links.list, mouse, ap_callback);
 
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(DAY, chain.day)
                         .add(LIT, chain.lit)
                         .add(FIRST_ANNUNCIATOR, chain.annunciators)
@@ -325,4 +317,3 @@ const bool linked = links.add(DAY, chain.day)
                         .add(WHEEL, chain.wheel)
                         .add(WHEEL_FRAME, chain.wheel_frame)
                         .link(&ap_header);
-}  // namespace

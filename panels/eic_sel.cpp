@@ -84,13 +84,11 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.day.header, nullptr};
-module::Links<CHAIN_LENGTH> links;
+module::Links<CHAIN_LENGTH> links{chain.day.header};
 
 }  // namespace
 
-GaugeHeader eic_sel_header = module::gauge_header(module::G_EIC_SEL, elements, mouse, eic_sel_callback);
+GaugeHeader eic_sel_header = module::gauge_header(module::G_EIC_SEL, links.list, mouse, eic_sel_callback);
 
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(DAY, chain.day).add(LIT, chain.lit).link(&eic_sel_header);
-}  // namespace

@@ -20,8 +20,7 @@ uint32_t mcp_screen_mode = 0;
 uint32_t pfd_dh = 0;
 int32_t pfd_baro_press = 0;
 
-float press_time[LIGHTS] = {};
-float press_lit[LIGHTS] = {};
+module::PressLights<LIGHTS> lights;
 int32_t first_draw = 0;
 
 double HOST_CALL nav_source_icon(Element*);
@@ -56,7 +55,7 @@ const host::Published kPublished[] = {
 // A button with a press light: its firm click, then its press time.
 void press(Light light) {
     host::play_sound(host::SOUND_FIRM);
-    press_time[light] = module::press_clock();
+    lights.press(light);
 }
 
 // Steps 0, 1, 2, 3, 0 (a value past 3 also starts again at 0).
@@ -165,14 +164,11 @@ void pre_update() {
         host::sv_refresh(id);
     module::switch_appearance(root());
     const double clock = host::sv_val(host::SIM_CLOCK_S);
-    for (int i = 0; i < LIGHTS; ++i) press_lit[i] = module::press_light(press_time[i], clock);
+    lights.update(clock);
 }
 
 void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INSTALL:
-            host::publish_all(kPublished);
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update();
             break;
@@ -182,19 +178,15 @@ void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
                 first_draw = 1;
             }
             break;
-        case PANEL_SERVICE_PRE_KILL:
-            host::unpublish_all(kPublished);
-            break;
         default:
-            module::panel_service(service);
+            module::panel_service(service, kPublished);
             break;
     }
 }
 
 double HOST_CALL light_icon(Element* element) {
-    const int i = module::chain_index(root(), element);
-    const int light = i - FIRST_LAMP_PICTURE;
-    return (light >= 0 && light < LIGHTS) ? press_lit[light] : 0.0;
+    const int light = module::picture_slot(root(), element, FIRST_LAMP_PICTURE, LIGHTS);
+    return light >= 0 ? lights.lit[light] : 0.0;
 }
 
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
@@ -222,17 +214,15 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.day.header, nullptr};
-module::Links<CHAIN_LENGTH> links;
+module::Links<CHAIN_LENGTH> links{chain.day.header};
 
 }  // namespace
 
-GaugeHeader mcp_header = module::gauge_header(module::G_MCP, elements, mouse, mcp_callback);
+GaugeHeader mcp_header = module::gauge_header(module::G_MCP, links.list, mouse, mcp_callback);
 
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(DAY, chain.day)
                         .add(LIT, chain.lit)
                         .add(NAV_SOURCE, chain.nav_source)
                         .add(FIRST_LAMP_PICTURE, chain.lamps)
                         .link(&mcp_header);
-}  // namespace

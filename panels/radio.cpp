@@ -443,14 +443,13 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.day.header, nullptr};
-module::Links<CHAIN_LENGTH> links;
+module::Links<CHAIN_LENGTH> links{chain.day.header};
 
 }  // namespace
 
-GaugeHeader radio_header = module::gauge_header(module::G_RADIO, elements, mouse, radio_callback);
+GaugeHeader radio_header = module::gauge_header(module::G_RADIO, links.list, mouse, radio_callback);
 
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(DAY, chain.day)
                         .add(LIT, chain.lit)
                         .add(DISPLAY, chain.display)
@@ -465,4 +464,3 @@ const bool linked = links.add(DAY, chain.day)
                         .add(SIDE_LAMP, chain.side)
                         .add(MKR_LAMP, chain.mkr)
                         .link(&radio_header);
-}  // namespace

@@ -156,11 +156,6 @@ namespace {
 
 void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (host::Binding* b : kBindings) b->bind();
-            for (const char* name : kNamedInputs) host::named_register(name);
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);
             break;
@@ -168,7 +163,7 @@ void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             pre_draw(gauge);
             break;
         default:
-            module::display_service(service, lib);
+            module::display_service(service, lib, input_decl());
             break;
     }
 }
@@ -180,20 +175,18 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-Element* elements[] = {&chain.background.header, nullptr};
-module::Links<CHAIN_LENGTH> links;
+module::Links<CHAIN_LENGTH> links{chain.background.header};
 
 }  // namespace
 }  // namespace pfd
 
-GaugeHeader pfd_header = module::gauge_header(module::G_PFD, pfd::elements, pfd::mouse, pfd::pfd_callback);
+GaugeHeader pfd_header = module::gauge_header(module::G_PFD, pfd::links.list, pfd::mouse, pfd::pfd_callback);
 
 namespace pfd {
-namespace {
+// Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(BACKGROUND_IMAGE, chain.background)
                         .add(UPPER, chain.upper)
                         .add(LOWER, chain.lower)
                         .add(COVER, chain.cover)
                         .link(&pfd_header);
-}  // namespace
 }  // namespace pfd
