@@ -100,11 +100,6 @@ void pre_draw(GaugeHeader* gauge) {
     }  // the frame's objects are deleted here
 }
 
-int32_t HOST_CALL eic_click(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_EIC.popup_window);
-    return 0;
-}
-
 }  // namespace
 
 const host::InputDecl& eicas::input_decl() {
@@ -129,18 +124,13 @@ void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-MouseRect mouse[] = {
-    module::mouse_parent(),
-    module::mouse_area(0, 0, eicas::kCanvas.width, eicas::kCanvas.height, CURSOR_HAND, eic_click),
-    module::mouse_parent_end(),
-    module::mouse_end(),
-};
+module::PopupMouse mouse = module::popup_mouse<module::GATE_EIC>(eicas::kCanvas.width, eicas::kCanvas.height);
 
 module::Links<eicas::CHAIN_LENGTH> links{chain.background.header};
 
 }  // namespace
 
-GaugeHeader eic_header = module::gauge_header(module::G_EIC, links.list, mouse, eic_callback);
+GaugeHeader eic_header = module::gauge_header(module::G_EIC, links.list, mouse.rows, eic_callback);
 
 // Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(eicas::BACKGROUND_IMAGE, chain.background)

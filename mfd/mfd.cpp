@@ -122,11 +122,6 @@ void pre_draw(GaugeHeader* gauge) {
     module::canvas_end(c);
 }
 
-int32_t HOST_CALL mfd_click(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_MFD.popup_window);
-    return 0;
-}
-
 }  // namespace
 
 namespace mfd {
@@ -188,18 +183,13 @@ void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-MouseRect mouse[] = {
-    module::mouse_parent(),
-    module::mouse_area(0, 0, mfd::kCanvas.width, mfd::kCanvas.height, CURSOR_HAND, mfd_click),
-    module::mouse_parent_end(),
-    module::mouse_end(),
-};
+module::PopupMouse mouse = module::popup_mouse<module::GATE_MFD>(mfd::kCanvas.width, mfd::kCanvas.height);
 
 module::Links<mfd::CHAIN_LENGTH> links{chain.background.header};
 
 }  // namespace
 
-GaugeHeader mfd_header = module::gauge_header(module::G_MFD, links.list, mouse, mfd_callback);
+GaugeHeader mfd_header = module::gauge_header(module::G_MFD, links.list, mouse.rows, mfd_callback);
 
 // Linked when the module is loaded, before the host reads any record.
 const bool linked = links.add(mfd::BACKGROUND_IMAGE, chain.background)

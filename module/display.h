@@ -8,6 +8,7 @@
 #include "host/ids.h"
 #include "host/inputs.h"
 #include "host/panel.h"
+#include "module/common.h"
 #include "module/elements.h"
 
 namespace module {
@@ -25,6 +26,24 @@ inline constexpr ViewGate GATE_RADIO = {host::WINDOW_RADIO, "rad", true};
 
 // True when this placement must skip its display work.
 bool view_gated(const GaugeHeader* gauge, const ViewGate& gate);
+
+// A press on a display opens or closes its pop-up.
+template <const ViewGate& Gate>
+int32_t HOST_CALL toggle_popup(MouseEvent*, uint32_t) {
+    host::key_event(host::KEY_TOGGLE_POPUP, Gate.popup_window);
+    return 0;
+}
+
+// A display's mouse table: one area over the whole gauge, which toggles its
+// pop-up.
+struct PopupMouse {
+    MouseRect rows[4];
+};
+template <const ViewGate& Gate>
+constexpr PopupMouse popup_mouse(int32_t width, int32_t height) {
+    return {{mouse_parent(), mouse_area(0, 0, width, height, CURSOR_HAND, toggle_popup<Gate>), mouse_parent_end(),
+             mouse_end()}};
+}
 
 // Graphics library started flag and token of one display.
 struct GraphicsLib {

@@ -372,12 +372,6 @@ constexpr MouseRect audio_area() {
                               clicked<send_key<radio::kAudio[A].key>>);
 }
 
-int32_t HOST_CALL on_display(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_RADIO.popup_window);
-    return 0;
-}
-
-
 // Each indicator refreshes both of its variables, also when the first alone
 // decides (no short-circuit), so other readers never see a stale "both".
 double com_indicator(uint32_t own) {
@@ -438,7 +432,7 @@ MouseRect mouse[] = {
     audio_area<radio::MKR>(),  // MKR button
     audio_area<radio::DME>(),  // DME 1 button
     module::mouse_area(kDisplayCanvas.x, kDisplayCanvas.y, kDisplayCanvas.width, kDisplayCanvas.height,
-                       CURSOR_HAND, on_display),  // display area: pop-up
+                       CURSOR_HAND, module::toggle_popup<module::GATE_RADIO>),  // display area: pop-up
     module::mouse_parent_end(),
     module::mouse_end(),
 };

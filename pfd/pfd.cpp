@@ -95,11 +95,6 @@ void pre_draw(GaugeHeader* gauge) {
     draw_lower_canvas(root(), inputs);
 }
 
-int32_t HOST_CALL pfd_click(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_PFD.popup_window);
-    return 0;
-}
-
 }  // namespace
 
 const host::InputDecl& input_decl() {
@@ -168,19 +163,14 @@ void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-MouseRect mouse[] = {
-    module::mouse_parent(),
-    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, pfd_click),
-    module::mouse_parent_end(),
-    module::mouse_end(),
-};
+module::PopupMouse mouse = module::popup_mouse<module::GATE_PFD>(274, 324);
 
 module::Links<CHAIN_LENGTH> links{chain.background.header};
 
 }  // namespace
 }  // namespace pfd
 
-GaugeHeader pfd_header = module::gauge_header(module::G_PFD, pfd::links.list, pfd::mouse, pfd::pfd_callback);
+GaugeHeader pfd_header = module::gauge_header(module::G_PFD, pfd::links.list, pfd::mouse.rows, pfd::pfd_callback);
 
 namespace pfd {
 // Linked when the module is loaded, before the host reads any record.
