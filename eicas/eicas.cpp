@@ -80,6 +80,11 @@ struct Chain {
     module::icon_var(5397, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
 };
 
+constinit module::Links<eicas::CHAIN_LENGTH> links = module::Links<eicas::CHAIN_LENGTH>()
+    .add(eicas::BACKGROUND_IMAGE, chain.background)
+    .add(eicas::CANVAS, chain.canvas)
+    .add(eicas::COVER, chain.cover);
+
 Element* root() { return &chain.background.header; }
 
 void pre_draw(GaugeHeader* gauge) {
@@ -126,14 +131,6 @@ void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 
 module::PopupMouse mouse = module::popup_mouse<module::GATE_EIC>(eicas::kCanvas.width, eicas::kCanvas.height);
 
-module::Links<eicas::CHAIN_LENGTH> links{chain.background.header};
-
 }  // namespace
 
-GaugeHeader eic_header = module::gauge_header(module::G_EIC, links.list, mouse.rows, eic_callback);
-
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(eicas::BACKGROUND_IMAGE, chain.background)
-                        .add(eicas::CANVAS, chain.canvas)
-                        .add(eicas::COVER, chain.cover)
-                        .link(&eic_header);
+GaugeHeader eic_header = links.header(module::G_EIC, mouse.rows, eic_callback);

@@ -55,6 +55,11 @@ struct Chain {
     module::icon_var(mfd::BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
 };
 
+constinit module::Links<mfd::CHAIN_LENGTH> links = module::Links<mfd::CHAIN_LENGTH>()
+    .add(mfd::BACKGROUND_IMAGE, chain.background)
+    .add(mfd::CANVAS, chain.canvas)
+    .add(mfd::COVER, chain.cover);
+
 Element* root() { return &chain.background.header; }
 
 // The common rule: "vc" draws with neither window up, "dp" with the main
@@ -185,14 +190,6 @@ void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 
 module::PopupMouse mouse = module::popup_mouse<module::GATE_MFD>(mfd::kCanvas.width, mfd::kCanvas.height);
 
-module::Links<mfd::CHAIN_LENGTH> links{chain.background.header};
-
 }  // namespace
 
-GaugeHeader mfd_header = module::gauge_header(module::G_MFD, links.list, mouse.rows, mfd_callback);
-
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(mfd::BACKGROUND_IMAGE, chain.background)
-                        .add(mfd::CANVAS, chain.canvas)
-                        .add(mfd::COVER, chain.cover)
-                        .link(&mfd_header);
+GaugeHeader mfd_header = links.header(module::G_MFD, mouse.rows, mfd_callback);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/panel.h"
+#include "module/gauges.h"
 
 namespace module {
 
@@ -91,40 +92,48 @@ constexpr StaticImage canvas_image(const CanvasRow& row) {
     return stat(row.resource, row.x, row.y, IMAGE_FLAGS_CANVAS);
 }
 
-// A chain's element list for its header (the root, then null), its order
-// and its successor lists: each element's list holds the next element, then
-// null. Elements are added at their named indexes; a chain whose names and
-// order disagree, or that ends short, is left unlinked, so that the host
-// sees its root alone.
+// A gauge's chain in order, with the element list its header names (the
+// root, then null) and each element's successor list (the next element,
+// then null). Elements are added at their named indexes when the module is
+// built; a chain whose names and order disagree, or that ends short, is left
+// unlinked, so that the host sees its root alone.
 template <int N>
 struct Links {
-    explicit constexpr Links(Element& root) : list{&root, nullptr} {}
-
-    Element* list[2];
+    Element* list[2] = {};
     Element* order[N] = {};
     Element* next[N][2] = {};
     int count = 0;
     bool in_order = true;
 
-    Links& add(int index, Element& e) {
+    constexpr Links& add(int index, Element& e) {
         if (index != count || count >= N) {
             in_order = false;
             return *this;
         }
+        if (count == 0) list[0] = &e;
         order[count++] = &e;
         return *this;
     }
     template <class E>
-    Links& add(int index, E& e) {
+    constexpr Links& add(int index, E& e) {
         return add(index, e.header);
     }
     template <int M, class E>
-    Links& add(int first, E (&many)[M]) {
+    constexpr Links& add(int first, E (&many)[M]) {
         for (int i = 0; i < M; ++i) add(first + i, many[i].header);
         return *this;
     }
-    bool link(GaugeHeader* gauge) {
-        if (!in_order || count != N) return false;
+
+    // The gauge's header. Its chain is linked first, when the module is
+    // loaded, before the host reads any record.
+    GaugeHeader header(GaugeId gauge, MouseRect* mouse, GaugeCallback cb) {
+        link(module::header(gauge));
+        return gauge_header(gauge, list, mouse, cb);
+    }
+
+private:
+    void link(GaugeHeader* gauge) {
+        if (!in_order || count != N) return;
         for (int i = 0; i < count; ++i) {
             order[i]->gauge = gauge;
             if (i + 1 < count) {
@@ -132,7 +141,6 @@ struct Links {
                 order[i]->next = next[i];
             }
         }
-        return true;
     }
 };
 

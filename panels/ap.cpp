@@ -87,6 +87,15 @@ constexpr Chain elements_of_chain() {
 
 constinit Chain chain = elements_of_chain();
 
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day)
+    .add(LIT, chain.lit)
+    .add(FIRST_ANNUNCIATOR, chain.annunciators)
+    .add(FIRST_DAY_PICTURE, chain.day_buttons)
+    .add(FIRST_LIT_PICTURE, chain.lit_buttons)
+    .add(WHEEL, chain.wheel)
+    .add(WHEEL_FRAME, chain.wheel_frame);
+
 Element* root() { return &chain.day.header; }
 
 // A button with a press light: its click sound, then its press time.
@@ -302,18 +311,6 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-module::Links<CHAIN_LENGTH> links{chain.day.header};
-
 }  // namespace
 
-GaugeHeader ap_header = module::gauge_header(module::G_AP, links.list, mouse, ap_callback);
-
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(DAY, chain.day)
-                        .add(LIT, chain.lit)
-                        .add(FIRST_ANNUNCIATOR, chain.annunciators)
-                        .add(FIRST_DAY_PICTURE, chain.day_buttons)
-                        .add(FIRST_LIT_PICTURE, chain.lit_buttons)
-                        .add(WHEEL, chain.wheel)
-                        .add(WHEEL_FRAME, chain.wheel_frame)
-                        .link(&ap_header);
+GaugeHeader ap_header = links.header(module::G_AP, mouse, ap_callback);

@@ -17,6 +17,9 @@ struct Chain {
     module::stat(5504, 0, 0),
 };
 
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day).add(LIT, chain.lit);
+
 uint32_t eic_modo = 0;
 
 constexpr uint32_t PAGES = 9;  // 0 PRI .. 8 DOORS
@@ -84,11 +87,6 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-module::Links<CHAIN_LENGTH> links{chain.day.header};
-
 }  // namespace
 
-GaugeHeader eic_sel_header = module::gauge_header(module::G_EIC_SEL, links.list, mouse, eic_sel_callback);
-
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(DAY, chain.day).add(LIT, chain.lit).link(&eic_sel_header);
+GaugeHeader eic_sel_header = links.header(module::G_EIC_SEL, mouse, eic_sel_callback);

@@ -40,6 +40,12 @@ struct Chain {
     {lamp(kLights[HPA_IN]), lamp(kLights[BRG1]), lamp(kLights[BRG2])},
 };
 
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day)
+    .add(LIT, chain.lit)
+    .add(NAV_SOURCE, chain.nav_source)
+    .add(FIRST_LAMP_PICTURE, chain.lamps);
+
 Element* root() { return &chain.day.header; }
 
 const host::Published kPublished[] = {
@@ -157,7 +163,6 @@ int32_t HOST_CALL on_range_larger(MouseEvent*, uint32_t) {
     return 0;
 }
 
-
 void pre_update() {
     module::read_time_of_day();
     for (uint32_t id : {host::GPS_DRIVES_NAV, host::PANEL_LIGHTS, host::PANEL_POWER_OFF})
@@ -214,15 +219,6 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-module::Links<CHAIN_LENGTH> links{chain.day.header};
-
 }  // namespace
 
-GaugeHeader mcp_header = module::gauge_header(module::G_MCP, links.list, mouse, mcp_callback);
-
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(DAY, chain.day)
-                        .add(LIT, chain.lit)
-                        .add(NAV_SOURCE, chain.nav_source)
-                        .add(FIRST_LAMP_PICTURE, chain.lamps)
-                        .link(&mcp_header);
+GaugeHeader mcp_header = links.header(module::G_MCP, mouse, mcp_callback);

@@ -69,6 +69,21 @@ struct Chain {
     audio_lamp(kAudio[radio::MKR]),
 };
 
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day)
+    .add(LIT, chain.lit)
+    .add(DISPLAY, chain.display)
+    .add(COM1_LAMP, chain.com1)
+    .add(COM2_LAMP, chain.com2)
+    .add(COM_SELECTOR_DAY, chain.selector_day)
+    .add(COM_SELECTOR_LIT, chain.selector_lit)
+    .add(DME_LAMP, chain.dme)
+    .add(NAV1_LAMP, chain.nav1)
+    .add(NAV2_LAMP, chain.nav2)
+    .add(ADF_LAMP, chain.adf)
+    .add(SIDE_LAMP, chain.side)
+    .add(MKR_LAMP, chain.mkr);
+
 Element* root() { return &chain.day.header; }
 
 // The 4-bit group of an integer sim value, most significant group 3.
@@ -437,24 +452,6 @@ MouseRect mouse[] = {
     module::mouse_end(),
 };
 
-module::Links<CHAIN_LENGTH> links{chain.day.header};
-
 }  // namespace
 
-GaugeHeader radio_header = module::gauge_header(module::G_RADIO, links.list, mouse, radio_callback);
-
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(DAY, chain.day)
-                        .add(LIT, chain.lit)
-                        .add(DISPLAY, chain.display)
-                        .add(COM1_LAMP, chain.com1)
-                        .add(COM2_LAMP, chain.com2)
-                        .add(COM_SELECTOR_DAY, chain.selector_day)
-                        .add(COM_SELECTOR_LIT, chain.selector_lit)
-                        .add(DME_LAMP, chain.dme)
-                        .add(NAV1_LAMP, chain.nav1)
-                        .add(NAV2_LAMP, chain.nav2)
-                        .add(ADF_LAMP, chain.adf)
-                        .add(SIDE_LAMP, chain.side)
-                        .add(MKR_LAMP, chain.mkr)
-                        .link(&radio_header);
+GaugeHeader radio_header = links.header(module::G_RADIO, mouse, radio_callback);

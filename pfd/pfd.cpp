@@ -40,6 +40,12 @@ struct Chain {
     module::icon_var(BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
 };
 
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(BACKGROUND_IMAGE, chain.background)
+    .add(UPPER, chain.upper)
+    .add(LOWER, chain.lower)
+    .add(COVER, chain.cover);
+
 Element* root() { return &chain.background.header; }
 
 void pre_update(GaugeHeader* gauge) {
@@ -165,18 +171,7 @@ void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
 
 module::PopupMouse mouse = module::popup_mouse<module::GATE_PFD>(274, 324);
 
-module::Links<CHAIN_LENGTH> links{chain.background.header};
-
 }  // namespace
 }  // namespace pfd
 
-GaugeHeader pfd_header = module::gauge_header(module::G_PFD, pfd::links.list, pfd::mouse.rows, pfd::pfd_callback);
-
-namespace pfd {
-// Linked when the module is loaded, before the host reads any record.
-const bool linked = links.add(BACKGROUND_IMAGE, chain.background)
-                        .add(UPPER, chain.upper)
-                        .add(LOWER, chain.lower)
-                        .add(COVER, chain.cover)
-                        .link(&pfd_header);
-}  // namespace pfd
+GaugeHeader pfd_header = pfd::links.header(module::G_PFD, pfd::mouse.rows, pfd::pfd_callback);
