@@ -1,6 +1,6 @@
-// EIC: the engine indication and crew alerting display frame — services,
-// view gating, the canvas cycle, the frame's drawing objects and the page
-// dispatch on eic_modo.
+// EIC: the engine indication and crew alerting display frame — its element
+// chain and header, services, view gating, the canvas cycle, the frame's
+// drawing objects and the page dispatch on eic_modo.
 #include "eicas/eicas.h"
 
 #include <iterator>

@@ -1,5 +1,5 @@
 // EIC: what every page of the engine indication and crew alerting display
-// shares — its declared inputs, the frame's drawing objects, the palette, the
+// shares — its chain indexes and canvas, its declared inputs, the frame's drawing objects, the palette, the
 // text placement and box helpers, the round dial, the unit conversions and
 // the page functions the dispatch calls.
 #pragma once

@@ -1,5 +1,6 @@
-// MFD: the navigation display frame — services, view gating, the update
-// phase, the canvas cycle and the helpers its item groups share.
+// MFD: the navigation display frame — its element chain and header,
+// services, view gating, the update phase, the canvas cycle and the helpers
+// its item groups share.
 #include "mfd/mfd.h"
 
 #include <cmath>

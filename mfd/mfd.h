@@ -1,5 +1,5 @@
 // MFD: what the navigation display's item groups share for one frame — its
-// declared inputs and what a frame reads of them, the drawing objects, the
+// chain indexes and canvas, its declared inputs and what a frame reads of them, the drawing objects, the
 // format's compass geometry — and the item groups' entries.
 #pragma once
 

@@ -1,5 +1,6 @@
 // What the gauges share: element show/hide by chain index, the day/lit
-// appearance switch, press lights and the module-wide time-of-day cache.
+// appearance switch, press lights, the services every panel handles alike
+// and the module-wide time-of-day cache.
 #pragma once
 
 #include <cstddef>

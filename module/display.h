@@ -1,6 +1,8 @@
 // What the drawn displays share: view gating by placement, the pop-up
-// toggle, the graphics library's start and stop, and the canvas cycle that
-// hands each frame a device context and its scale factors.
+// toggle and the one mouse area that presses it, the services every display
+// handles alike (its declared bindings, the graphics library's start and
+// stop), and the canvas cycle that hands each frame a device context and its
+// scale factors.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// AP: the autopilot flight control panel.
+// AP: the autopilot flight control panel — its element chain, mouse areas,
+// callback and header.
 #include <initializer_list>
 
 #include "host/num.h"

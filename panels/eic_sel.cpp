@@ -1,4 +1,5 @@
-// EIC_SEL: the EICAS page selector.
+// EIC_SEL: the EICAS page selector — its element chain, mouse areas,
+// callback and header.
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"

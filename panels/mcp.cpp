@@ -1,4 +1,5 @@
-// MCP: the display control panel.
+// MCP: the display control panel — its element chain, mouse areas,
+// callback and header.
 #include <initializer_list>
 
 #include "host/services.h"

@@ -1,4 +1,5 @@
-// RADIO: the radio tuning panel and its small display.
+// RADIO: the radio tuning panel and its small display — its element chain,
+// mouse areas, callback and header.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// PFD: the primary flight display frame — services, view gating, the values
-// of the update phase, the frame context and the upper canvas's layer order.
+// PFD: the primary flight display frame — its element chain and header,
+// services, view gating, the values of the update phase, the frame context
+// and the upper canvas's layer order.
 #include "pfd/pfd.h"
 
 #include <iterator>

@@ -1,7 +1,7 @@
-// PFD: what the display's sources share — its declared inputs and the
-// struct a frame fills from them, the frame context of one canvas (geometry,
-// pens, brushes, fonts), text helpers, and the item groups of both canvases,
-// which take the inputs as they were read.
+// PFD: what the display's sources share — its chain indexes and canvases,
+// its declared inputs and the struct a frame fills from them, the frame
+// context of one canvas (geometry, pens, brushes, fonts), text helpers, and
+// the item groups of both canvases, which take the inputs as they were read.
 #pragma once
 
 #include <cfloat>

@@ -12,6 +12,7 @@
 #include "eicas/eicas.h"
 #include "mfd/mfd.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "panels/radio_controls.h"
 #include "pfd/pfd.h"
 #include "resources/resources.h"
@@ -110,6 +111,34 @@ TEST(ModuleRecords, ChainsHaveTheirLengthsAndCanvasFlags) {
         EXPECT_EQ(n, c.length) << module::kGaugeInfo[c.g].name;
     }
     EXPECT_EQ(module::element_at(module::chain_root(G_AP), 38)->image_flags, IMAGE_FLAGS_WHEEL_FRAME);
+}
+
+// A chain links only when every element sits at its named index and none is
+// missing; otherwise the host sees its root alone.
+TEST(ChainLinks, LinkOnlyWhenNamesAndOrderAgree) {
+    struct Case {
+        const char* what;
+        int indexes[2];
+        int added;
+        bool linked;
+    } cases[] = {{"in order", {0, 1}, 2, true}, {"an index skipped", {0, 2}, 2, false},
+                 {"ends short", {0, 1}, 1, false}};
+    for (const Case& c : cases) {
+        StaticImage a = module::stat(1, 0, 0), b = module::stat(2, 0, 0);
+        StaticImage* elements[] = {&a, &b};
+        module::Links<2> links;
+        for (int i = 0; i < c.added; ++i) links.add(c.indexes[i], *elements[i]);
+        const GaugeHeader h = links.header(G_EIC, nullptr, nullptr);
+        EXPECT_EQ(h.elements[0], &a.header) << c.what;
+        EXPECT_EQ(h.elements[1], nullptr) << c.what;
+        EXPECT_EQ(a.header.next != nullptr, c.linked) << c.what;
+        if (c.linked) {
+            EXPECT_EQ(a.header.next[0], &b.header);
+            EXPECT_EQ(a.header.next[1], nullptr);
+            EXPECT_EQ(b.header.next, nullptr);
+            EXPECT_EQ(b.header.gauge, module::header(G_EIC));
+        }
+    }
 }
 
 TEST(Elements, ShowAndHideByChainIndexIgnoreIndexesPastTheEnd) {
