@@ -127,7 +127,46 @@ stress: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# The Windows build and its test under Wine: see windows.mk.
-include windows.mk
+# The Windows build: gauges.dll, cockpit.exe and the conformance host, from
+# the same CMakeLists.txt, cross-compiled for i686 with mingw-w64
+# (cmake/mingw-i686.cmake) into $(WIN_BUILD)/i686. Its bitmaps come from the
+# Linux build's generator, so the Linux build comes first.
+WIN_BUILD ?= build-win
+WIN_PACKAGES = g++-mingw-w64-i686-posix libz-mingw-w64-dev
+WIN_CMAKE = cmake -S . -B $(WIN_BUILD)/i686 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+            -DCOCKPIT_BITMAP_TOOL=$(abspath $(BUILD))/write_bitmaps
+# Both builds under Wine against the Linux build.
+WIN_TEST_PACKAGES = wine wine32:i386 wine64 python3-fonttools fonts-liberation2
+
+.PHONY: windows windows-deps windows-module windows-test windows-test-deps windows-conformance
+
+windows-deps:
+	$(call install_missing,$(WIN_PACKAGES))
+
+windows: windows-deps build
+	$(WIN_CMAKE)
+	cmake --build $(WIN_BUILD)/i686 -j $(JOBS) --target gauges_module cockpit
+
+# The DLL alone, for the install folder.
+windows-module: windows-deps build
+	$(WIN_CMAKE)
+	cmake --build $(WIN_BUILD)/i686 -j $(JOBS) --target gauges_module
+
+windows-test-deps:
+	@if ! dpkg --print-foreign-architectures | grep -qx i386; then \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO dpkg --add-architecture i386; \
+	fi
+	$(call install_missing,$(WIN_TEST_PACKAGES))
+
+windows-test: windows windows-test-deps
+	cmake --build $(WIN_BUILD)/i686 -j $(JOBS) --target conformance
+	cmake --build $(BUILD) -j $(JOBS) --target windows_compare
+	time tests/windows/run.sh $(BUILD) $(WIN_BUILD)
+
+windows-conformance: windows windows-test-deps
+	cmake --build $(WIN_BUILD)/i686 -j $(JOBS) --target conformance
+	time tests/windows/conformance.sh $(BUILD) $(WIN_BUILD)
+
 # The install folder: see dist.mk.
 include dist.mk

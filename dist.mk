@@ -11,8 +11,7 @@ SOX = sox -R -n -r 22050 -b 16 -c 1
 dist-deps:
 	$(call install_missing,$(DIST_PACKAGES))
 
-dist: windows-deps dist-deps build
-	$(MAKE) --no-print-directory -j $(JOBS) $(WIN_BUILD)/i686/gauges.dll
+dist: dist-deps windows-module
 	rm -rf $(DIST).tmp
 	mkdir -p $(DIST).tmp/panel $(DIST).tmp/sound
 	cp $(WIN_BUILD)/i686/gauges.dll $(DIST).tmp/panel/

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -76,6 +77,7 @@ private:
     void accept_all();
     bool make_room();
     void answer(Conn& c, const Request& q);
+    bool answer_test_picture(Conn& c, const Request& q);
     void on_message(Conn& c, const std::string& text);
     void fill(Conn& c);
     void press(Conn* c, int placement, int x, int y);
@@ -115,6 +117,8 @@ private:
     bool sizes_due_ = false;  // a page asked for a new picture size
     json pages_json_ = json::object();  // the layout's pages, for every hello
     PngWorker png_{serve_placements().size()};
+    // For the browser tests only: the server's own picture of a placement.
+    bool test_pictures_ = false;
 };
 
 Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : options_(options) {
@@ -133,6 +137,8 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
     repeat_frames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(kRepeatSeconds * options.rate)));
     for (const auto& [name, p] : options.pages) pages_json_[name] = p;
+    const char* test = std::getenv("COCKPIT_TEST_PICTURES");
+    test_pictures_ = test && std::string_view(test) == "1";
     listen_on(options.address, options.port);
     if (options.flightgear) feeds_.push_back(std::make_unique<FlightgearLink>(host_, *options.flightgear));
 }
@@ -391,8 +397,10 @@ void Server::collect_pictures() {
             kept.clear();
             full_asked_[d.slot] = false;
         }
-        kept.push_back({++version_[d.slot], d.full,
-                        picture_message(d.slot, d.frame, d.x, d.y, d.width, d.height, d.png)});
+        std::string message;
+        for (const PngWorker::Part& part : d.parts)
+            message += picture_message(d.slot, d.frame, part.x, part.y, d.width, d.height, part.png);
+        kept.push_back({++version_[d.slot], d.full, std::move(message)});
         if (kept.size() > kKeptEncodings) kept.pop_front();
     }
 }
@@ -472,7 +480,39 @@ void Server::accept_all() {
     }
 }
 
+// GET /test/picture/N: placement N's picture of the current frame as
+// R, G, B, A bytes, its frame and size in the headers, so that a browser
+// test can check what its page composed against it.
+bool Server::answer_test_picture(Conn& c, const Request& q) {
+    constexpr std::string_view prefix = "/test/picture/";
+    if (!test_pictures_ || q.method != "GET" || q.path.rfind(prefix, 0) != 0) return false;
+    const std::string n = q.path.substr(prefix.size());
+    const auto& ps = host_.placements();
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(n) >= ps.size()) {
+        c.out += response(404, "text/plain; charset=utf-8", "no such placement\n", false, q.keep_alive);
+        return true;
+    }
+    const int i = std::stoi(n);
+    const std::vector<uint8_t>& argb = host_.picture(i);
+    std::string body(argb.size(), '\0');
+    for (size_t k = 0; k + 3 < argb.size(); k += 4) {
+        uint32_t px;
+        std::memcpy(&px, &argb[k], sizeof px);
+        body[k] = static_cast<char>(px >> 16);
+        body[k + 1] = static_cast<char>(px >> 8);
+        body[k + 2] = static_cast<char>(px);
+        body[k + 3] = static_cast<char>(0xFF);
+    }
+    c.out += response(200, "application/octet-stream", body, false, q.keep_alive,
+                      "Cache-Control: no-store\r\nX-Frame: " + std::to_string(frames_) +
+                          "\r\nX-Width: " + std::to_string(ps[i].width) + "\r\nX-Height: " +
+                          std::to_string(ps[i].height) + "\r\n");
+    return true;
+}
+
 void Server::answer(Conn& c, const Request& q) {
+    if (answer_test_picture(c, q)) return;
     const RouteContext ctx{loopback_, pages(),
                            [this]() -> const std::string& {
                                if (state_body_.empty()) state_body_ = state().dump() + "\n";

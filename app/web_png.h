@@ -1,10 +1,13 @@
 // Fast PNG encoding of composed gauge pictures for the live page: the
-// pictures are opaque, so they go out as 8-bit RGB with the Up filter and
-// light deflate, which costs a fraction of a general-purpose encoder.
+// pictures are opaque, so they go out as 8-bit RGB with the Up filter (the
+// changes as RGBA, unfiltered) and light deflate, which costs a fraction
+// of a general-purpose encoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -19,11 +22,14 @@ std::string encode_png_rgb(const uint8_t* argb, int width, int height, int strid
 // almost nothing to compress and send.
 std::string encode_png_changes(const uint8_t* argb, const uint8_t* prev, int width, int height, int stride);
 
-// The smallest rectangle holding every pixel in which two pictures of the
-// same size (ARGB32, stride width * 4) differ; false when none does.
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
-bool changed_rect(const uint8_t* a, const uint8_t* b, int width, int height, Rect& out);
+
+// A few rectangles that together hold every pixel in which two pictures
+// of the same size (ARGB32, stride width * 4) differ, each as small as it can be: far-apart moving parts (a
+// tape at each side of a display, a needle) then cost only their own
+// pixels. At most `max_rects`; empty when the pictures are equal.
+std::vector<Rect> changed_rects(const uint8_t* a, const uint8_t* b, int width, int height, size_t max_rects);
 
 }  // namespace web

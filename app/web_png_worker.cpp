@@ -9,6 +9,12 @@
 #include "app/web_png.h"
 
 namespace web {
+namespace {
+
+// Changed rectangles per picture: more cost a PNG each for little gain.
+constexpr size_t kMaxParts = 6;
+
+}  // namespace
 
 PngWorker::PngWorker(size_t slots) : jobs_(slots), last_(slots), full_(slots, false) {
     event_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -93,38 +99,38 @@ void PngWorker::run() {
                               job.height != last.height;
             full_[slot] = false;
             lock.unlock();
-            Done d{slot, fresh ? job.frame : last.frame, full, 0, 0, 0, 0, {}};
-            bool tried = true;
+            Done d{slot, fresh ? job.frame : last.frame, full, 0, 0, {}};
+            bool tried = true, failed = false;
             if (!fresh) {
                 d.width = last.width;
                 d.height = last.height;
-                d.png = encode_png_rgb(last.argb.data(), last.width, last.height, last.width * 4);
+                d.parts.push_back({0, 0, encode_png_rgb(last.argb.data(), last.width, last.height, last.width * 4)});
             } else {
                 d.width = job.width;
                 d.height = job.height;
-                Rect r{0, 0, job.width, job.height};
-                if (full || (job.argb.size() == last.argb.size() &&
-                             changed_rect(job.argb.data(), last.argb.data(), job.width, job.height, r))) {
-                    const size_t at = (static_cast<size_t>(r.y) * job.width + r.x) * 4;
-                    d.x = r.x;
-                    d.y = r.y;
-                    if (full)
-                        d.png = encode_png_rgb(job.argb.data(), job.width, job.height, job.width * 4);
-                    else if (at < job.argb.size())
-                        d.png = encode_png_changes(job.argb.data() + at, last.argb.data() + at, r.width, r.height,
-                                                   job.width * 4);
-                } else {
-                    tried = false;  // the same picture again
+                if (full) {
+                    d.parts.push_back({0, 0, encode_png_rgb(job.argb.data(), job.width, job.height, job.width * 4)});
+                } else if (job.argb.size() == last.argb.size()) {
+                    const size_t stride = static_cast<size_t>(job.width) * 4;
+                    for (const Rect& r : changed_rects(job.argb.data(), last.argb.data(), job.width, job.height,
+                                                       kMaxParts)) {
+                        const size_t at = static_cast<size_t>(r.y) * stride + static_cast<size_t>(r.x) * 4;
+                        d.parts.push_back({r.x, r.y,
+                                           encode_png_changes(job.argb.data() + at, last.argb.data() + at, r.width,
+                                                              r.height, job.width * 4)});
+                    }
                 }
+                tried = !d.parts.empty();  // else the same picture again
                 std::swap(last.argb, job.argb);
                 last.width = job.width;
                 last.height = job.height;
                 last.frame = job.frame;
             }
+            for (const Part& p : d.parts) failed = failed || p.png.empty();
             lock.lock();
             if (forget_) continue;
-            if (d.png.empty()) {
-                if (tried) full_[slot] = true;  // the pages' pictures no longer match `last`
+            if (!tried || failed) {
+                if (failed) full_[slot] = true;  // the pages' pictures no longer match `last`
                 continue;
             }
             done_.push_back(std::move(d));

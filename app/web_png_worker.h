@@ -1,7 +1,7 @@
 // PNG encoding for the live page, off the frame loop: one worker thread and
 // a queue of one picture per placement, where a newer picture replaces one
 // still waiting, so a slow encoder skips frames instead of falling behind.
-// Each picture is encoded as the rectangle that changed since the one
+// Each picture is encoded as the few rectangles that changed since the one
 // encoded before it, or whole when asked, at first and after a resize.
 #pragma once
 
@@ -31,16 +31,20 @@ public:
     // last one if none comes.
     void want_full(size_t slot);
 
+    struct Part {
+        int x = 0, y = 0;  // where the PNG goes in the picture
+        std::string png;
+    };
     struct Done {
         size_t slot = 0;
         uint64_t frame = 0;
-        bool full = false;
-        int x = 0, y = 0;           // where the PNG goes in the picture
+        bool full = false;          // one part, the whole picture
         int width = 0, height = 0;  // the whole picture's size
-        std::string png;
+        std::vector<Part> parts;
     };
     // The encodings finished since the last call, in order: each one but
-    // a whole one is laid over the one before it of its slot.
+    // a whole one is laid over the one before it of its slot, its parts
+    // in any order (they never disagree where they overlap).
     std::vector<Done> take();
     // Readable while results wait (for poll()); -1 when none could be made.
     int fd() const { return event_fd_; }

@@ -35,19 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 std::atomic<bool> g_stop{false};
 
-int connect_to(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::string masked_text(const std::string& payload) {
     std::string f(1, '\x81');
     if (payload.size() < 126) {
@@ -66,7 +53,7 @@ std::string masked_text(const std::string& payload) {
 // A page: `gauge` empty for the full panel at design size, else that one
 // gauge at twice design size. Counts the picture bytes it reads.
 void page(int port, std::string gauge, std::atomic<uint64_t>& bytes, std::atomic<uint64_t>& pictures) {
-    const int fd = connect_to(port);
+    const int fd = test::connect_loopback(port);
     if (fd < 0) return;
     test::send_all(fd, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
@@ -80,6 +67,7 @@ void page(int port, std::string gauge, std::atomic<uint64_t>& bytes, std::atomic
     }
     buf.erase(0, buf.find("\r\n\r\n") + 4);
     bool sized = false;
+    std::vector<int64_t> last_frame(256, -1);
     while (!g_stop) {
         int opcode;
         size_t pos;
@@ -87,7 +75,14 @@ void page(int port, std::string gauge, std::atomic<uint64_t>& bytes, std::atomic
         while (test::next_frame(buf, opcode, pos, len)) {
             if (opcode == 2) {
                 bytes += len;
-                ++pictures;
+                // A picture may come in several parts, one message each:
+                // counted once per placement and frame.
+                if (len >= 6) {
+                    const auto* m = reinterpret_cast<const uint8_t*>(buf.data() + pos);
+                    const uint32_t frame = m[2] | (m[3] << 8) | (m[4] << 16) | (uint32_t(m[5]) << 24);
+                    if (last_frame[m[1]] != frame) ++pictures;
+                    last_frame[m[1]] = frame;
+                }
             }
             if (opcode == 1 && !sized) {
                 const auto j = nlohmann::json::parse(buf.substr(pos, len), nullptr, false);

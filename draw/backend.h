@@ -14,7 +14,7 @@
 
 namespace draw {
 
-// The drawn operations (text goes its own way, through the text services).
+// The drawn operations (device-context text goes through draw/gdi.h).
 using Kind = OpKind;
 
 // True for the operations drawn with a pen (they carry width and dash).
@@ -25,6 +25,13 @@ bool kind_strokes(Kind k);
 // the text only when the op is kept.
 Op gdi_text_op(uint32_t color, uint32_t bg, double x, double y, double w, double h, int font_height,
                int font_width, int font_weight, std::string text);
+
+// A glyph of a laid-out run: its index in the face and its pen position on
+// the baseline, in the run's space.
+struct Glyph {
+    uint32_t index = 0;
+    double x = 0, y = 0;
+};
 
 // Vector text as drawn: its top-left at (x, y) in world coordinates, under
 // the world matrix m (m11, m12, m21, m22, dx, dy).

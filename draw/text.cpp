@@ -42,7 +42,7 @@ std::u32string from_wide(const wchar_t* text, int length) {
     return out;
 }
 
-std::string to_utf8(const std::u32string& cps) {
+std::string to_utf8(std::u32string_view cps) {
     std::string out;
     out.reserve(cps.size());
     for (char32_t c : cps) append_utf8(out, static_cast<uint32_t>(c));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace draw::enc {
 
@@ -32,6 +33,6 @@ void each_wide(const wchar_t* text, int length, Fn&& fn) {
     }
 }
 std::u32string from_wide(const wchar_t* text, int length);
-std::string to_utf8(const std::u32string& cps);
+std::string to_utf8(std::u32string_view cps);
 
 }  // namespace draw::enc

@@ -21,12 +21,7 @@ constexpr Polyline kLeftDucts[] = {
     {{89, 340}, {89, 310}, {16, 310}},
     {{84, 340}, {84, 315}, {16, 315}},
 };
-constexpr Polyline kRightDucts[] = {
-    {{279, 115}, {174, 72}, {174, 345}, {267, 345}, {302, 325}},
-    {{279, 120}, {179, 80}, {179, 340}, {267, 340}, {302, 320}},
-    {{229, 340}, {229, 310}, {302, 310}},
-    {{234, 340}, {234, 315}, {302, 315}},
-};
+constexpr auto kRightDucts = mirrored(kLeftDucts);
 
 // A valve, or a "CMD" label by its top-left corner.
 struct Item {

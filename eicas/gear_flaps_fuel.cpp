@@ -10,6 +10,15 @@ namespace eicas {
 
 namespace {
 
+// A white label centred on design x `cx` with its green value after it,
+// 5 design pixels past the label's right edge.
+void label_and_value(Frame& f, const char* label, double cx, const std::string& value, double y) {
+    text_colour(f, TEXT_WHITE);
+    const TextBox t = put_text(f, label, f.x(cx), Across::Centre, f.y(y));
+    text_colour(f, TEXT_GREEN);
+    put_text(f, value, f.x(cx + 5) + t.w / 2, Across::Left, f.y(y));
+}
+
 // ---- gear -------------------------------------------------------------------
 
 struct GearLeg {
@@ -74,10 +83,7 @@ void slats_flaps(Frame& f) {
     // Stays on the ground; in flight it goes once slats and flaps are in.
     if (handle == 0.0 && angle == 0.0 && on_ground == 0.0) return;
 
-    text_colour(f, TEXT_WHITE);
-    const TextBox label = put_text(f, "SLATS/FLAPS", f.x(243), Across::Centre, f.y(250));
-    text_colour(f, TEXT_GREEN);
-    put_text(f, flap_readout(handle, angle), f.x(248) + label.w / 2, Across::Left, f.y(250));
+    label_and_value(f, "SLATS/FLAPS", 243, flap_readout(handle, angle), 250);
 
     for (const Mark& m : kMarks) box(f, f.white1, m.x, m.y, 4, 6);
     if (handle > 0)
@@ -102,11 +108,7 @@ void fuel(Frame& f) {
     put_text(f, pounds(f.in, host::FUEL_CENTRE_GAL), f.x(243), Across::Centre, f.y(315));
     put_text(f, pounds(f.in, host::FUEL_RIGHT_GAL), f.x(276), Across::Left, f.y(315));
 
-    text_colour(f, TEXT_WHITE);
-    const TextBox label = put_text(f, "TOTAL FUEL", f.x(220), Across::Centre, f.y(340));
-    text_colour(f, TEXT_GREEN);
-    put_text(f, module::format("%0.0f", f.in[host::FUEL_TOTAL_LB]), f.x(225) + label.w / 2,
-             Across::Left, f.y(340));
+    label_and_value(f, "TOTAL FUEL", 220, module::format("%0.0f", f.in[host::FUEL_TOTAL_LB]), 340);
 }
 
 }  // namespace

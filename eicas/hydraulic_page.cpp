@@ -66,14 +66,7 @@ constexpr Polyline kSystem1Lines[] = {
     {{44, 198}, {49, 198}, {49, 222}, {69, 222}, {69, 232}},
     {{75, 232}, {75, 222}, {109, 222}, {109, 100}},
 };
-// The mirror image of system 1 about x = 159.
-constexpr Polyline kSystem2Lines[] = {
-    {{269, 100}, {269, 180}, {274, 180}},
-    {{263, 100}, {263, 186}, {274, 186}},
-    {{274, 192}, {263, 192}, {263, 216}, {215, 216}, {215, 100}},
-    {{274, 198}, {269, 198}, {269, 222}, {249, 222}, {249, 232}},
-    {{243, 232}, {243, 222}, {209, 222}, {209, 100}},
-};
+constexpr auto kSystem2Lines = mirrored(kSystem1Lines);
 
 struct HydSystem {
     double c;  // centre of the reservoir

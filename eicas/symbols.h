@@ -2,6 +2,8 @@
 // circles) and the mapping of their design coordinates to pixels.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -58,6 +60,18 @@ struct Polyline {
     }
     std::span<const DesignPt> points() const { return {p, static_cast<size_t>(n)}; }
 };
+
+// The right-hand lines of a symmetric diagram: the left-hand ones reflected
+// across the centre line.
+template <size_t N>
+constexpr std::array<Polyline, N> mirrored(const Polyline (&left)[N]) {
+    std::array<Polyline, N> right{};
+    for (size_t i = 0; i < N; ++i) {
+        right[i] = left[i];
+        for (int k = 0; k < right[i].n; ++k) right[i].p[k].x = 2 * XM - right[i].p[k].x;
+    }
+    return right;
+}
 
 // ---- boxes and circles --------------------------------------------------------
 

@@ -242,24 +242,18 @@ void fms2(Frame& f) {
     deviation_bar(f, f.magenta1, px((xtk * 11 - 2) * f.sx));
 }
 
+using Pointer = void (*)(Frame&);
+
+// One pointer's drawing for each source, in Source order; any other
+// selection draws nothing.
+void draw_selected(Frame& f, int32_t source, const Pointer (&by_source)[3]) {
+    if (source >= SRC_VOR && source <= SRC_FMS) by_source[source](f);
+}
+
 }  // namespace
 
-void draw_course_pointer(Frame& f) {
-    switch (f.in.course_source) {
-        case SRC_VOR: vor1(f); break;
-        case SRC_ADF: adf1(f); break;
-        case SRC_FMS: fms1(f); break;
-        default: break;  // nothing selected
-    }
-}
+void draw_course_pointer(Frame& f) { draw_selected(f, f.in.course_source, {vor1, adf1, fms1}); }
 
-void draw_second_pointer(Frame& f) {
-    switch (f.in.second_source) {
-        case SRC_VOR: vor2(f); break;
-        case SRC_ADF: adf2(f); break;
-        case SRC_FMS: fms2(f); break;
-        default: break;
-    }
-}
+void draw_second_pointer(Frame& f) { draw_selected(f, f.in.second_source, {vor2, adf2, fms2}); }
 
 }  // namespace mfd

@@ -136,8 +136,7 @@ void paint_knob(cairo_t* cr, Box b, const Palette& p, bool lit) {
 
 void paint_ap_face(cairo_t* cr, int w, int h, int look) {
     const bool lit = look == static_cast<int>(Look::Lit);
-    const Palette& p = palette(lit ? Look::Lit : Look::Day);
-    panel_base(cr, w, h, p);
+    const Palette& p = face_base(cr, w, h, lit);
     for (int x : kGroupLines) engrave(cr, x, 5, x, h - 6, p);
 
     for (const Box& a : kAnnunciators) annunciator(cr, a, false);

@@ -75,29 +75,13 @@ Bitmap render(uint32_t id, int width, int height, int depth, Painter paint, int 
 }
 
 const Palette& palette(Look look) {
-    static const Palette day{
-        .paint = 0x9A9FA4,
-        .paint_light = 0xC4C8CC,
-        .paint_dark = 0x5C6065,
-        .legend = 0x101214,
-        .halo = 0,
-        .cap = 0xBFC3C7,
-        .cap_light = 0xE6E8EA,
-        .cap_dark = 0x5E6266,
-        .cap_mark = 0x34373A,
+    // One row a look, its colours in the order of Palette's fields.
+    static const Palette looks[] = {
+        // paint   light     dark      legend    halo      cap       light     dark      mark
+        {0x9A9FA4, 0xC4C8CC, 0x5C6065, 0x101214, 0x000000, 0xBFC3C7, 0xE6E8EA, 0x5E6266, 0x34373A},  // day
+        {0x2A2D30, 0x464A4E, 0x141516, 0xFFEBC2, 0xFF9A2E, 0x3B3E42, 0x5A5E63, 0x18191B, 0xFFD890},  // lit
     };
-    static const Palette lit{
-        .paint = 0x2A2D30,
-        .paint_light = 0x464A4E,
-        .paint_dark = 0x141516,
-        .legend = 0xFFEBC2,
-        .halo = 0xFF9A2E,
-        .cap = 0x3B3E42,
-        .cap_light = 0x5A5E63,
-        .cap_dark = 0x18191B,
-        .cap_mark = 0xFFD890,
-    };
-    return look == Look::Lit ? lit : day;
+    return looks[look == Look::Lit ? 1 : 0];
 }
 
 void set_color(cairo_t* cr, uint32_t rgb, double alpha) {
@@ -171,6 +155,12 @@ void panel_base(cairo_t* cr, int width, int height, const Palette& p) {
     screw(cr, width - 6, 5, p);
     screw(cr, 5, height - 6, p);
     screw(cr, width - 6, height - 6, p);
+}
+
+const Palette& face_base(cairo_t* cr, int width, int height, bool lit) {
+    const Palette& p = palette(lit ? Look::Lit : Look::Day);
+    panel_base(cr, width, height, p);
+    return p;
 }
 
 void push_button(cairo_t* cr, Box b, const Palette& p, bool pressed, bool lit) {

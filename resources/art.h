@@ -53,6 +53,9 @@ void bevel(cairo_t* cr, Box b, uint32_t light, uint32_t dark, int thickness = 1)
 
 // Base of every panel face: the paint, a raised outer edge and four screws.
 void panel_base(cairo_t* cr, int width, int height, const Palette& p);
+// The start of a face painter: the panel base in the day or lit palette,
+// which it returns.
+const Palette& face_base(cairo_t* cr, int width, int height, bool lit);
 // An engraved line (dark with a light lower/right companion).
 void engrave(cairo_t* cr, double x0, double y0, double x1, double y1, const Palette& p);
 

@@ -40,8 +40,7 @@ constexpr double kLabelSize = 8;
 
 void paint_eic_sel_face(cairo_t* cr, int w, int h, int look) {
     const bool lit = look == static_cast<int>(Look::Lit);
-    const Palette& p = palette(lit ? Look::Lit : Look::Day);
-    panel_base(cr, w, h, p);
+    const Palette& p = face_base(cr, w, h, lit);
     engrave(cr, 8, 42, w - 9, 42, p);
     engrave(cr, 8, 82, w - 9, 82, p);
 

@@ -47,22 +47,14 @@ constexpr double kLabelSize = 7.5;
 
 // The buttons keep one picture for day and night: a dark cap that reads on
 // both paints.
-const Palette& button_palette() {
-    static const Palette p{
-        .paint = 0,
-        .paint_light = 0,
-        .paint_dark = 0,
-        .legend = 0,
-        .halo = 0,
-        .cap = 0x44474B,
-        .cap_light = 0x6E7277,
-        .cap_dark = 0x1A1B1D,
-        .cap_mark = 0xC8CCD0,
-    };
-    return p;
+void mcp_button(cairo_t* cr, Box b, bool pressed) {
+    Palette dark_cap = palette(Look::Day);
+    dark_cap.cap = 0x44474B;
+    dark_cap.cap_light = 0x6E7277;
+    dark_cap.cap_dark = 0x1A1B1D;
+    dark_cap.cap_mark = 0xC8CCD0;
+    push_button(cr, b, dark_cap, pressed, false);
 }
-
-void mcp_button(cairo_t* cr, Box b, bool pressed) { push_button(cr, b, button_palette(), pressed, false); }
 
 void nav_source_knob(cairo_t* cr, bool right) {
     knob(cr, kNavSourceIcon.x + 6, kNavSourceIcon.y + 6, kNavSourceR, right ? 45 : -45, false);
@@ -94,8 +86,7 @@ void bearing_symbol(cairo_t* cr, double x0, double x1, double y, bool twin, uint
 
 void paint_mcp_face(cairo_t* cr, int w, int h, int look) {
     const bool lit = look == static_cast<int>(Look::Lit);
-    const Palette& p = palette(lit ? Look::Lit : Look::Day);
-    panel_base(cr, w, h, p);
+    const Palette& p = face_base(cr, w, h, lit);
     engrave(cr, 6, 214, w - 7, 214, p);
 
     for (const Control& c : kControls) {

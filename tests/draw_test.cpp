@@ -352,6 +352,13 @@ TEST(DrawGdiText, ExtentFromCellHeightAndAverageWidth) {
             GetTextExtentPoint32A(rec.device(), k.text, static_cast<int>(std::strlen(k.text)), &s));
         EXPECT_EQ(s.cx, k.cx) << k.height << "/" << k.width << "/" << k.weight << " " << k.text;
         EXPECT_EQ(s.cy, k.cy) << k.height << "/" << k.width << "/" << k.weight << " " << k.text;
+        // The box drawn is the extent measured.
+        if (s.cx > 0) {
+            ASSERT_TRUE(TextOutA(rec.device(), 0, 0, k.text, static_cast<int>(std::strlen(k.text))));
+            ASSERT_EQ(rec.ops().size(), 1u);
+            EXPECT_EQ(rec.ops()[0].w, static_cast<float>(s.cx)) << k.text;
+            EXPECT_EQ(rec.ops()[0].h, static_cast<float>(s.cy)) << k.text;
+        }
         DeleteObject(f);
     }
 }

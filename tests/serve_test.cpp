@@ -204,7 +204,7 @@ TEST(WebSocket, ClientFramesMustBeMaskedWholeAndSmall) {
 
 // --- pictures and sounds
 
-// Decodes one of our PNGs (8-bit RGB or RGBA, one IDAT, Up filter) to
+// Decodes one of our PNGs (8-bit RGB or RGBA, one IDAT, no or Up filter) to
 // 0xAARRGGBB per pixel; checks the chunks on the way. Empty on any fault.
 struct Decoded {
     int width = 0, height = 0;
@@ -238,8 +238,8 @@ Decoded decode_png(const std::string& png) {
     d.rgb.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = &raw[static_cast<size_t>(y) * (w * bpp + 1)];
-        if (row[0] != 2) return {};
-        for (int x = 0; x < w * bpp; ++x) prev[x] = static_cast<uint8_t>(prev[x] + row[1 + x]);
+        if (row[0] != 0 && row[0] != 2) return {};
+        for (int x = 0; x < w * bpp; ++x) prev[x] = static_cast<uint8_t>((row[0] == 2 ? prev[x] : 0) + row[1 + x]);
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &prev[static_cast<size_t>(bpp) * x];
             d.rgb[static_cast<size_t>(y) * w + x] = (uint32_t(bpp == 4 ? p[3] : 0xFF) << 24) | (uint32_t(p[0]) << 16) |
@@ -285,30 +285,49 @@ TEST(Encoders, PngHoldsThePicturesPixels) {
     EXPECT_TRUE(web::encode_png_rgb(argb.data(), 0, h, w * 4).empty());
 }
 
-TEST(Encoders, ChangedRectangleBoundsEveryDifferingPixel) {
-    const int w = 9, h = 7;
+// Every differing pixel lies in one of the rectangles, each as tight as
+// it can be; far-apart changes are sent apart, near ones together.
+TEST(Encoders, ChangedRectanglesHoldEveryDifferingPixel) {
+    const int w = 100, h = 60;
     const std::vector<uint8_t> base = test_picture(w, h);
+    using Points = std::vector<std::pair<int, int>>;
+    Points diagonal;
+    for (int i = 0; i <= 40; ++i) diagonal.push_back({i, i});
     struct Case {
-        std::vector<std::pair<int, int>> changed;
-        web::Rect want;
+        const char* what;
+        Points changed;
+        size_t max;
+        std::vector<web::Rect> want;  // empty: at most `max`, holding every change
     } cases[] = {
-        {{{4, 3}}, {4, 3, 1, 1}},
-        {{{0, 0}}, {0, 0, 1, 1}},
-        {{{8, 6}}, {8, 6, 1, 1}},
-        {{{7, 1}, {2, 5}}, {2, 1, 6, 5}},        // the corners of the rectangle on different rows
-        {{{0, 3}, {8, 3}}, {0, 3, 9, 1}},        // one row, both edges
-        {{{5, 0}, {5, 6}, {1, 2}}, {1, 0, 5, 7}},  // rows between the first and last decide the left edge
+        {"one pixel", {{4, 3}}, 6, {{4, 3, 1, 1}}},
+        {"the picture's far corner", {{99, 59}}, 6, {{99, 59, 1, 1}}},
+        {"corners on different rows", {{7, 1}, {2, 5}}, 6, {{2, 1, 6, 5}}},
+        {"rows between decide the left edge", {{5, 0}, {5, 6}, {1, 2}}, 6, {{1, 0, 5, 7}}},
+        {"far apart", {{2, 2}, {90, 50}}, 6, {{2, 2, 1, 1}, {90, 50, 1, 1}}},
+        {"near enough on one row to share a part", {{3, 30}, {96, 30}}, 6, {{3, 30, 94, 1}}},
+        {"a line across many tiles", diagonal, 6, {{0, 0, 41, 41}}},
+        {"a ring: one group reached twice from the row above", {{0, 0}, {20, 0}, {47, 0}, {0, 20}, {40, 20}, {20, 40}},
+         6, {{0, 0, 48, 41}}},
+        {"more parts than allowed", {{2, 2}, {90, 2}, {2, 50}, {90, 50}}, 2, {}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> next = base;
         for (const auto& [x, y] : c.changed) next[(static_cast<size_t>(y) * w + x) * 4] ^= 1;
-        web::Rect r;
-        ASSERT_TRUE(web::changed_rect(base.data(), next.data(), w, h, r));
-        EXPECT_EQ(std::tie(r.x, r.y, r.width, r.height), std::tie(c.want.x, c.want.y, c.want.width, c.want.height))
-            << c.changed.size() << " changed, first at " << c.changed[0].first << "," << c.changed[0].second;
+        const std::vector<web::Rect> got = web::changed_rects(next.data(), base.data(), w, h, c.max);
+        if (!c.want.empty()) {
+            ASSERT_EQ(got.size(), c.want.size()) << c.what;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
+                          std::tie(c.want[i].x, c.want[i].y, c.want[i].width, c.want[i].height))
+                    << c.what << ", rectangle " << i;
+        }
+        EXPECT_LE(got.size(), c.max) << c.what;
+        for (const auto& [x, y] : c.changed)
+            EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const web::Rect& r) {
+                return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+            })) << c.what << ": " << x << "," << y << " in no rectangle";
     }
-    web::Rect r;
-    EXPECT_FALSE(web::changed_rect(base.data(), base.data(), w, h, r));
+    EXPECT_TRUE(web::changed_rects(base.data(), base.data(), w, h, 6).empty());
 }
 
 // The worker's encodings laid in order over a page's picture give every
@@ -316,6 +335,7 @@ TEST(Encoders, ChangedRectangleBoundsEveryDifferingPixel) {
 TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
     web::PngWorker worker(2);
     Decoded page;  // what a page shows of slot 1
+    size_t most_parts = 0;
     auto next = [&](bool want_full) {
         std::vector<web::PngWorker::Done> got;
         for (int tries = 0; tries < 500 && got.empty(); ++tries) {
@@ -327,40 +347,49 @@ TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
         const web::PngWorker::Done& d = got.back();
         EXPECT_EQ(d.slot, 1u);
         EXPECT_EQ(d.full, want_full);
-        const Decoded part = decode_png(d.png);
         if (d.full) {
-            EXPECT_EQ(d.x, 0);
-            EXPECT_EQ(d.y, 0);
-            EXPECT_EQ(std::tie(part.width, part.height), std::tie(d.width, d.height));
-            page = part;
+            ASSERT_EQ(d.parts.size(), 1u);
+            const Decoded whole = decode_png(d.parts[0].png);
+            EXPECT_EQ(d.parts[0].x, 0);
+            EXPECT_EQ(d.parts[0].y, 0);
+            EXPECT_EQ(std::tie(whole.width, whole.height), std::tie(d.width, d.height));
+            page = whole;
             return;
         }
         ASSERT_EQ(std::tie(page.width, page.height), std::tie(d.width, d.height));
-        ASSERT_LE(d.x + part.width, page.width);
-        ASSERT_LE(d.y + part.height, page.height);
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x) {
-                const uint32_t px = part.rgb[y * part.width + x];
-                if (px >> 24 == 0xFF) page.rgb[(d.y + y) * page.width + d.x + x] = px;
-                else ASSERT_EQ(px, 0u) << "a pixel neither kept nor replaced";
-            }
+        EXPECT_FALSE(d.parts.empty());
+        most_parts = std::max(most_parts, d.parts.size());
+        for (const web::PngWorker::Part& p : d.parts) {
+            const Decoded part = decode_png(p.png);
+            ASSERT_LE(p.x + part.width, page.width);
+            ASSERT_LE(p.y + part.height, page.height);
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x) {
+                    const uint32_t px = part.rgb[y * part.width + x];
+                    if (px >> 24 == 0xFF) page.rgb[(p.y + y) * page.width + p.x + x] = px;
+                    else ASSERT_EQ(px, 0u) << "a pixel neither kept nor replaced";
+                }
+        }
     };
     auto shows = [&](const std::vector<uint8_t>& argb, int w, int h) {
         ASSERT_EQ(std::tie(page.width, page.height), std::tie(w, h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(page.rgb[y * w + x], pixel(argb, w, x, y)) << x << "," << y;
     };
-    int w = 40, h = 30;
+    int w = 70, h = 40;
     std::vector<uint8_t> pic = test_picture(w, h);
     worker.submit(1, 1, pic, w, h);
     next(true);
     shows(pic, w, h);
     for (int frame = 2; frame < 6; ++frame) {
+        // Near and far-apart changes: one part or several.
         for (int k = 0; k < frame; ++k) pic[((static_cast<size_t>(3 * frame + k) * w) + 5 * k) * 4 + 1] += 40;
+        pic[((static_cast<size_t>(h - 1) * w) + w - frame) * 4] += 9;
         worker.submit(1, frame, pic, w, h);
         next(false);
         shows(pic, w, h);
     }
+    EXPECT_GT(most_parts, 1u) << "far-apart changes sent apart";
     worker.submit(1, 6, pic, w, h);  // the same picture: nothing to send
     std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(worker.take().empty());
@@ -1138,6 +1167,68 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     }
     close(stuck);
     close(live);
+    fs::remove(file);
+}
+
+// What a page composes of the pictures it receives, laid in order, is the
+// server's own picture once the displays stop moving.
+TEST_F(Served, APagesComposedPicturesAreTheServersOwn) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("cockpit_compose_" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << R"({"simvars": {"773": 1},
+        "timeline": {"keys": [
+        {"t": 0, "simvars": {"74": 1000, "81": 0, "80": 0, "61": 180, "624": 20, "78": -5}},
+        {"t": 2, "simvars": {"74": 3000, "81": 70, "80": 20, "61": 230, "624": 99, "78": 5}}]}})";
+    setenv("COCKPIT_TEST_PICTURES", "1", 1);
+    start({file.string(), "--rate", "30"});
+    unsetenv("COCKPIT_TEST_PICTURES");
+    const int page = open_page();
+    const auto hello = next_text(page, "hello");
+    ASSERT_TRUE(hello);
+    std::vector<int> shown;
+    for (const auto& p : (*hello)["placements"])
+        if (p["gauge"] == "PFD" || p["gauge"] == "MFD" || p["gauge"] == "EIC") {
+            shown.push_back(p["index"].get<int>());
+            say(page, {{"type", "size"}, {"p", p["index"]}, {"w", p["design"][0]}, {"h", p["design"][1]}});
+        }
+    std::map<int, Decoded> composed;
+    std::map<int, int> laid;
+    const auto t0 = Clock::now();
+    while (Clock::now() - t0 < 4s)
+        if (auto m = next(page, 100); m && m->opcode == web::WS_BINARY) {
+            ASSERT_GE(m->data.size(), 14u);
+            auto u16 = [&](size_t at) { return uint8_t(m->data[at]) | (uint8_t(m->data[at + 1]) << 8); };
+            const int i = uint8_t(m->data[1]), x = u16(6), y = u16(8), w = u16(10), h = u16(12);
+            const Decoded part = decode_png(m->data.substr(14));
+            ASSERT_GT(part.width, 0);
+            Decoded& pic = composed[i];
+            if (x == 0 && y == 0 && part.width == w && part.height == h && part.rgb[0] >> 24 == 0xFF &&
+                (pic.width != w || pic.height != h))
+                pic = part;
+            ASSERT_EQ(std::tie(pic.width, pic.height), std::tie(w, h)) << "a change to a picture the page has not";
+            ++laid[i];
+            for (int py = 0; py < part.height; ++py)
+                for (int px = 0; px < part.width; ++px)
+                    if (const uint32_t v = part.rgb[py * part.width + px]; v >> 24 == 0xFF)
+                        pic.rgb[(y + py) * w + x + px] = v;
+        }
+    for (int i : shown) {
+        const Reply r = get("/test/picture/" + std::to_string(i));
+        ASSERT_EQ(r.status, 200);
+        const Decoded& pic = composed[i];
+        ASSERT_EQ(r.body.size(), pic.rgb.size() * 4) << "placement " << i;
+        int differ = 0;
+        for (size_t k = 0; k < pic.rgb.size(); ++k) {
+            const uint32_t v = pic.rgb[k];
+            const uint8_t* want = reinterpret_cast<const uint8_t*>(r.body.data()) + 4 * k;
+            const bool d = uint8_t(v >> 16) != want[0] || uint8_t(v >> 8) != want[1] || uint8_t(v) != want[2];
+            differ += d;
+        }
+        EXPECT_EQ(differ, 0) << "placement " << i << " after " << laid[i] << " pictures";
+        EXPECT_GT(laid[i], 10) << "placement " << i << " moved";
+    }
+    EXPECT_EQ(get("/test/picture/99").status, 404);
+    close(page);
     fs::remove(file);
 }
 

@@ -804,7 +804,9 @@
     if (stats.connected && performance.now() - lastMessage > STALE_MS) lost();
   }, 500);
 
-  window.cockpit = {stats, send, placements: () => placements.map((e) => e.info), popups: () => popups};
+  window.cockpit = {stats, send, placements: () => placements.map((e) => e.info), popups: () => popups,
+    // The picture composed of placement i's messages (a canvas), for tests.
+    picture: (i) => (placements[i] ? placements[i].bitmap : null)};
   loadAudio();
   showMarks();
   connect();

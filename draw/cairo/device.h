@@ -36,11 +36,6 @@ struct GdiState {
 // The default cell font used while no font is selected.
 GdiFont default_gdi_font();
 
-struct Glyph {
-    uint32_t index = 0;   // glyph index in the face
-    double x = 0, y = 0;  // pen position (baseline) in the run's space
-};
-
 // Extra raster information for a text operation.
 struct TextRun {
     bool gdi = false;

@@ -1,19 +1,19 @@
-// Device-context text: fonts by cell height and average width, Windows-1252
-// strings on opaque boxes, in device pixels whatever the world transform.
+// Device-context text on Cairo: fonts by cell height and average width,
+// measured glyph by glyph as the platform's rasteriser would, and the runs
+// the front placed drawn on their opaque boxes.
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "draw/backend.h"
 #include "draw/cairo/device.h"
-#include "draw/draw.h"
 #include "draw/cairo/fonts.h"
+#include "draw/draw.h"
+#include "draw/gdi.h"
 #include "draw/geometry.h"
-#include "draw/text.h"
 #include "host/num.h"
 
 namespace draw {
@@ -77,22 +77,6 @@ bool usable(const GdiFont& f) {
     return f.em > 0 && f.em <= geom::kMaxEm && f.em_x > 0 && f.em_x <= geom::kMaxEm;
 }
 
-// Lays out the string with each advance rounded to whole pixels, the way the
-// device context places glyphs. Returns the extent width.
-double layout(const GdiFont& f, const char* text, int length, double x, double baseline,
-              std::vector<Glyph>* glyphs, std::u32string* cps) {
-    const fonts::Face& face = fonts::face(f.bold);
-    double pen = 0;
-    for (int i = 0; i < length; ++i) {
-        const uint32_t cp = enc::from_cp1252(static_cast<unsigned char>(text[i]));
-        const uint32_t g = face.glyph(cp);
-        if (glyphs) glyphs->push_back({g, x + pen, baseline});
-        if (cps) *cps += static_cast<char32_t>(cp);
-        pen += advance_px(f, face.advance_of(g));
-    }
-    return pen;
-}
-
 }  // namespace
 
 GdiFont default_gdi_font() {
@@ -143,52 +127,63 @@ COLORREF SetBkColor(Device* dc, COLORREF color) {
     return std::exchange(dc->gdi.bk, color & 0xFFFFFF);
 }
 
-bool GetTextExtentPoint32A(Device* dc, const char* text, int length, SIZE* size) {
-    if (!dc || !size || length < 0 || (!text && length > 0)) return false;
+namespace gdi {
+
+void state(Device* dc, bool, State& s) {
     const GdiFont& f = dc->gdi.font;
-    size->cx = length > 0 ? host::trunc_i32(layout(f, text, length, 0, 0, nullptr, nullptr)) : 0;
-    size->cy = f.cell;
+    s.drawable = usable(f);
+    s.glyphs = true;
+    s.ascent = f.ascent;
+    // The raster needs the colours whether or not the op is kept.
+    s.color = geom::colorref_to_rgb(dc->gdi.text);
+    s.bg = geom::colorref_to_rgb(dc->gdi.bk);
+    s.font_height = f.height;
+    s.font_width = f.width;
+    s.font_weight = f.weight;
+}
+
+// Each advance rounded to whole pixels, the way the device context places
+// glyphs.
+bool measure(Device* dc, const char*, const char32_t* cps, int length, SIZE& extent, Glyph* glyphs) {
+    const GdiFont& f = dc->gdi.font;
+    const fonts::Face& face = fonts::face(f.bold);
+    double pen = 0;
+    for (int i = 0; i < length; ++i) {
+        const uint32_t g = face.glyph(static_cast<uint32_t>(cps[i]));
+        if (glyphs) glyphs[i] = {g, pen, 0};
+        pen += advance_px(f, face.advance_of(g));
+    }
+    extent.cx = host::trunc_i32(pen);
+    extent.cy = f.cell;
     return true;
 }
 
-bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
-    if (!dc || length < 0 || (!text && length > 0)) return false;
-    if (length == 0) return true;
-    const GdiFont f = dc->gdi.font;
-    if (!usable(f)) return false;
+bool size(Device* dc, int& width, int& height) {
+    width = dc->width();
+    height = dc->height();
+    return true;
+}
 
-    const double left = x, top = y;
-    thread_local std::vector<Glyph> glyphs;  // reused: only read while the run is drawn
-    glyphs.clear();
-    std::u32string cps;
-    const bool keep = dc->recording();
-    const double baseline = top + f.ascent;
-    const double cx = layout(f, text, length, left, baseline, &glyphs, keep ? &cps : nullptr);
-    const double cy = f.cell;
+bool recording(Device* dc) { return dc->recording(); }
 
-    geom::Bounds b;
-    b.add(left, top);
-    b.add(left + cx, top + cy);
-    if (!geom::on_device(dc->width(), dc->height(), b, 1.0)) return true;  // wholly off the device
-
-    Op op = gdi_text_op(geom::colorref_to_rgb(dc->gdi.text), geom::colorref_to_rgb(dc->gdi.bk), left, top, cx, cy,
-                        f.height, f.width, f.weight, keep ? enc::to_utf8(cps) : std::string());
-
+bool draw(Device* dc, const Run& r, Op&& op) {
+    const GdiFont& f = dc->gdi.font;
     TextRun run;
     run.gdi = true;
     run.bold = f.bold;
     run.em_x = f.em_x;
     run.em_y = f.em;
-    run.glyphs = glyphs.data();
-    run.count = static_cast<int>(glyphs.size());
+    run.glyphs = r.glyphs;
+    run.count = r.count;
     run.box = true;
     run.bg = op.bg;
-    run.bx = left;
-    run.by = top;
-    run.bw = cx;
-    run.bh = cy;
+    run.bx = r.x;
+    run.by = r.y;
+    run.bw = r.cx;
+    run.bh = r.cy;
     dc->text(std::move(op), run);
     return true;
 }
 
+}  // namespace gdi
 }  // namespace draw

@@ -1,12 +1,11 @@
-// Device-context text on the platform's own GDI: the calls pass straight
-// through, and on a host that records, each string drawn is recorded with
-// the extent GDI measured.
-
-#include <utility>
+// Device-context text on the platform's own GDI: fonts and the device
+// context's state are GDI's, the string is measured and drawn whole by it,
+// and on a host that records, each string drawn is recorded with the extent
+// GDI measured.
 
 #include "draw/backend.h"
 #include "draw/geometry.h"
-#include "draw/text.h"
+#include "draw/gdi.h"
 #include "draw/win/platform.h"
 #include "host/services.h"
 
@@ -43,44 +42,46 @@ COLORREF SetBkColor(Device* dc, COLORREF color) {
     return dc ? ::SetBkColor(win::hdc_of(dc), color) : CLR_INVALID;
 }
 
-bool GetTextExtentPoint32A(Device* dc, const char* text, int length, SIZE* size) {
-    if (!dc || !size || length < 0 || (!text && length > 0)) return false;
+bool DeleteObject(HFONT font) { return font && ::DeleteObject(native(font)) != 0; }
+
+namespace gdi {
+
+void state(Device* dc, bool keep, State& s) {
+    if (!keep) return;  // GDI holds what it draws with; the op alone needs a copy
+    const HDC hdc = win::hdc_of(dc);
+    s.color = rgb_of(GetTextColor(hdc));
+    s.bg = rgb_of(GetBkColor(hdc));
+    LOGFONTA lf{};
+    GetObjectA(GetCurrentObject(hdc, OBJ_FONT), sizeof lf, &lf);
+    s.font_height = lf.lfHeight;
+    s.font_width = lf.lfWidth;
+    s.font_weight = lf.lfWeight;
+}
+
+bool measure(Device* dc, const char* bytes, const char32_t*, int length, SIZE& extent, Glyph*) {
     ::SIZE s{};
-    if (!::GetTextExtentPoint32A(win::hdc_of(dc), length > 0 ? text : "", length, &s)) return false;
-    size->cx = s.cx;
-    size->cy = s.cy;
+    if (!::GetTextExtentPoint32A(win::hdc_of(dc), bytes, length, &s)) return false;
+    extent.cx = s.cx;
+    extent.cy = s.cy;
     return true;
 }
 
-bool TextOutA(Device* dc, int x, int y, const char* text, int length) {
-    if (!dc || length < 0 || (!text && length > 0)) return false;
-    if (length == 0) return true;
-    const HDC hdc = win::hdc_of(dc);
-    ::SIZE extent{};
-    if (!::GetTextExtentPoint32A(hdc, text, length, &extent)) return false;
-
+bool size(Device* dc, int& width, int& height) {
     BITMAP bm{};
-    HGDIOBJ bitmap = GetCurrentObject(hdc, OBJ_BITMAP);
+    HGDIOBJ bitmap = GetCurrentObject(win::hdc_of(dc), OBJ_BITMAP);
     if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) == 0) return false;
-    geom::Bounds b;
-    b.add(x, y);
-    b.add(static_cast<double>(x) + extent.cx, static_cast<double>(y) + extent.cy);
-    if (!geom::on_device(bm.bmWidth, bm.bmHeight, b, 1.0)) return true;  // wholly off the device
-    const DrawRecorder* recorder = host::draw_recorder();
-    if (!recorder) return ::TextOutA(hdc, x, y, text, length) != 0;
+    width = bm.bmWidth;
+    height = bm.bmHeight;
+    return true;
+}
 
-    LOGFONTA lf{};
-    GetObjectA(GetCurrentObject(hdc, OBJ_FONT), sizeof lf, &lf);
-    std::u32string cps;
-    for (int i = 0; i < length; ++i) cps += enc::from_cp1252(static_cast<unsigned char>(text[i]));
+bool recording(Device*) { return host::draw_recorder() != nullptr; }
 
-    const Op op = gdi_text_op(rgb_of(GetTextColor(hdc)), rgb_of(GetBkColor(hdc)), x, y, extent.cx, extent.cy,
-                              lf.lfHeight, lf.lfWidth, lf.lfWeight, enc::to_utf8(cps));
-    const bool ok = ::TextOutA(hdc, x, y, text, length) != 0;
-    recorder->record(dc, op_to_json(op).c_str());
+bool draw(Device* dc, const Run& run, Op&& op) {
+    const bool ok = ::TextOutA(win::hdc_of(dc), run.x, run.y, run.bytes, run.length) != 0;
+    if (const DrawRecorder* recorder = host::draw_recorder()) recorder->record(dc, op_to_json(op).c_str());
     return ok;
 }
 
-bool DeleteObject(HFONT font) { return font && ::DeleteObject(native(font)) != 0; }
-
+}  // namespace gdi
 }  // namespace draw

@@ -414,6 +414,73 @@ test('?fullscreen goes full screen at the first press; ?kiosk hides the corner\'
   await pg.context().close();
 });
 
+test('what a page composes of the changes it receives is the server\'s own picture, pixel for pixel', async () => {
+  // The approach's first seconds, moving every display, then holding still.
+  const approach = JSON.parse(readFileSync(path.resolve(here, '../../scenarios/approach.json'), 'utf8'));
+  approach.timeline = { loop: false, keys: [approach.timeline.keys[0],
+    { t: 3, simvars: { 80: 18, 81: 252, 84: 252, 74: 2350, 61: 196, 40: -60, 41: 40, 31: 11.9 } }] };
+  const file = path.join(mkdtempSync(path.join(tmpdir(), 'cockpit-e2e-')), 'moving.json');
+  writeFileSync(file, JSON.stringify(approach));
+  const moving = spawn(binary, ['serve', file, '--port', '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, COCKPIT_TEST_PICTURES: '1' } });
+  try {
+    const base = await new Promise((resolve, reject) => {
+      let out = '';
+      moving.stdout.on('data', (d) => {
+        out += d;
+        const m = out.match(/http:\/\/127\.0\.0\.1:\d+/);
+        if (m) resolve(m[0]);
+      });
+      moving.on('exit', (code) => reject(new Error(`server exited with ${code}: ${out}`)));
+    });
+    // The whole panel, and the PFD alone at twice its pixels (drawn larger for both).
+    const pages = [];
+    for (const [where, dpr] of [['/', 1], ['/d/PFD', 2]]) {
+      const ctx = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: dpr });
+      const pg = await ctx.newPage();
+      pg.on('pageerror', (e) => pageErrors.push(e.message));
+      await pg.goto(base + where);
+      pages.push(pg);
+    }
+    // Each page's picture of every placement it shows against the server's,
+    // once the motion is over and the last changes have come.
+    const compare = (pg) => pg.evaluate(async () => {
+      const out = [];
+      for (const info of window.cockpit.placements()) {
+        const pic = window.cockpit.picture(info.index);
+        if (!pic) continue;
+        const r = await fetch(`/test/picture/${info.index}`);
+        const want = new Uint8Array(await r.arrayBuffer());
+        const w = Number(r.headers.get('X-Width')), h = Number(r.headers.get('X-Height'));
+        const size = `${pic.width}x${pic.height}`;
+        let differ = -1;
+        if (pic.width === w && pic.height === h) {
+          const got = pic.getContext('2d').getImageData(0, 0, w, h).data;
+          differ = 0;
+          for (let k = 0; k < got.length; k += 4)
+            if (got[k] !== want[k] || got[k + 1] !== want[k + 1] || got[k + 2] !== want[k + 2] || got[k + 3] !== 255) differ++;
+        }
+        out.push({ gauge: info.gauge, size, want: `${w}x${h}`, differ, pictures: window.cockpit.stats.pictures[info.index] || 0 });
+      }
+      return out;
+    });
+    let last;
+    await until('the pages\' pictures equal the server\'s', async () => {
+      if ((await fetch(`${base}/state`).then((r) => r.json())).frame < 4 * 18) return false;
+      last = [];
+      for (const pg of pages) last.push(...await compare(pg));
+      return last.length === 8 && last.every((c) => c.differ === 0);
+    }, 15000).catch((e) => { throw new Error(`${e.message}: ${JSON.stringify(last)}`); });
+    // The PFD was built of many changes laid over one whole picture, not resent whole.
+    const pfd = last.filter((c) => c.gauge === 'PFD');
+    assert.equal(pfd.length, 2);
+    for (const c of pfd) assert.ok(c.pictures > 20, `PFD pictures ${c.pictures}`);
+    for (const pg of pages) await pg.context().close();
+  } finally {
+    moving.kill('SIGTERM');
+  }
+});
+
 test('when the server stops, every display says NO DATA', async () => {
   const pg = await newPage('/d/PFD', { width: 1024, height: 768 });
   await pg.locator('canvas.gauge').waitFor({ state: 'visible' });

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/capture.h"
+#include "tests/serve_process.h"
 #include "tests/socket_io.h"
 
 namespace {
@@ -45,19 +46,6 @@ constexpr int kNonReaders = 10;
 
 std::atomic<bool> g_stop{false};
 int g_port = 0;
-
-int connect_loopback() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(g_port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 using test::recv_some;
 using test::send_all;
@@ -83,7 +71,7 @@ void slow_clients(std::atomic<long>& dropped) {
     size_t sent = 0;
     while (!g_stop) {
         for (int& fd : fds) {
-            if (fd < 0) fd = connect_loopback();
+            if (fd < 0) fd = test::connect_loopback(g_port);
             if (fd < 0) continue;
             char b;
             const ssize_t n = recv(fd, &b, 1, MSG_DONTWAIT);
@@ -107,7 +95,7 @@ void pipeliner(std::atomic<long>& answered) {
     for (int i = 0; i < 50; ++i) batch += request("/state");
     int fd = -1;
     while (!g_stop) {
-        if (fd < 0) fd = connect_loopback();
+        if (fd < 0) fd = test::connect_loopback(g_port);
         if (fd < 0 || !send_all(fd, batch)) {
             if (fd >= 0) close(fd);
             fd = -1;
@@ -145,7 +133,7 @@ void non_reader() {
     int fd = -1;
     while (!g_stop) {
         if (fd < 0) {
-            fd = connect_loopback();
+            fd = test::connect_loopback(g_port);
             if (fd >= 0) {
                 const int small = 4096;
                 setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -177,7 +165,7 @@ std::string masked_text(const std::string& payload) {
 // The page: handshake, pictures read as they come, a button pressed and
 // released every second.
 void page(std::atomic<long>& pictures, std::atomic<bool>& ok) {
-    const int fd = connect_loopback();
+    const int fd = test::connect_loopback(g_port);
     if (fd < 0) return;
     send_all(fd, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(g_port) +
                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
@@ -239,7 +227,7 @@ Probe probe(Clock::time_point t0, nlohmann::json* state = nullptr) {
     Probe p;
     const auto start = Clock::now();
     p.t = std::chrono::duration<double>(start - t0).count();
-    const int fd = connect_loopback();
+    const int fd = test::connect_loopback(g_port);
     if (fd < 0) return p;
     send_all(fd, "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(g_port) + "\r\nConnection: close\r\n\r\n");
     std::string in;
@@ -253,49 +241,6 @@ Probe probe(Clock::time_point t0, nlohmann::json* state = nullptr) {
     if (j.is_object() && j.contains("frame")) p.frame = j["frame"].get<long>();
     if (state && j.is_object()) *state = j;
     return p;
-}
-
-// Starts `cockpit serve ARGS --port 0`; its HTTP port into g_port and,
-// with the FlightGear link, its UDP port into `udp`.
-pid_t start_server(const std::vector<std::string>& args, int* udp = nullptr) {
-    int out[2];
-    if (pipe(out) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        std::vector<std::string> all = {"cockpit", "serve", "--port", "0"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(COCKPIT_BINARY, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    const std::regex url(udp ? R"(http://127\.0\.0\.1:(\d+)/[\s\S]*receiving on 127\.0\.0\.1 port (\d+))"
-                             : R"(http://127\.0\.0\.1:(\d+)/)");
-    std::smatch m;
-    const auto deadline = Clock::now() + 20s;
-    while (!std::regex_search(text, m, url) && Clock::now() < deadline)
-        if (!recv_some(out[0], text, 200)) {
-            char b[256];
-            const ssize_t n = read(out[0], b, sizeof b);
-            if (n <= 0) break;
-            text.append(b, static_cast<size_t>(n));
-        }
-    if (!std::regex_search(text, m, url)) return -1;
-    g_port = std::stoi(m[1]);
-    if (udp) *udp = std::stoi(m[2]);
-    // The rest of its output is not needed; a closed pipe must not stop it.
-    std::thread([fd = out[0]] {
-        char b[256];
-        while (read(fd, b, sizeof b) > 0) {
-        }
-        close(fd);
-    }).detach();
-    return pid;
 }
 
 // SIGTERM, then SIGKILL if it does not stop within 5 s; whether it exited 0.
@@ -312,6 +257,32 @@ bool stop_server(pid_t pid) {
         waitpid(pid, &status, 0);
     }
     return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts `cockpit serve ARGS --port 0`; its HTTP port into g_port and,
+// with the FlightGear link, its UDP port into `udp`.
+pid_t start_server(const std::vector<std::string>& args, int* udp = nullptr) {
+    std::vector<std::string> all = {"--port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::regex url(udp ? R"(http://127\.0\.0\.1:(\d+)/[\s\S]*receiving on 127\.0\.0\.1 port (\d+))"
+                             : R"(http://127\.0\.0\.1:(\d+)/)");
+    test::ServeProcess server;
+    std::smatch m;
+    std::string text;
+    if (!server.start(all, url, m, text)) {
+        if (server.pid > 0) stop_server(server.pid);
+        return -1;
+    }
+    g_port = std::stoi(m[1]);
+    if (udp) *udp = std::stoi(m[2]);
+    // The rest of its output is not needed; a closed pipe must not stop it.
+    std::thread([fd = server.out] {
+        char b[256];
+        while (read(fd, b, sizeof b) > 0) {
+        }
+        close(fd);
+    }).detach();
+    return server.pid;
 }
 
 // The frame rate between the first and the last answered probe.
@@ -336,25 +307,31 @@ std::vector<std::string> capture_lines() {
     return test::capture_lines(COCKPIT_SOURCE_DIR "/tests/flightgear/phnl-08l-approach.csv.gz");
 }
 
+// The checks of a run: each one passed or failed, and every failure said.
+struct Tally {
+    int passed = 0, failed = 0;
+    void check(bool ok, const char* what) {
+        (ok ? passed : failed)++;
+        if (!ok) std::printf("stress: FAILED: %s\n", what);
+    }
+};
+
 // `serve --flightgear` with 1000 datagrams a second for kFloodSeconds:
 // the first half 100 recorded lines each, the second half 10,900 short bad
 // lines each. The frame loop must hold 15 frames a second, /state answer
 // within 1 s, and every sim variable stay a number.
-void flood(int& passed, int& failed) {
+void flood(Tally& t) {
     constexpr double kFloodMinFps = 15;
     constexpr int kFloodSeconds = 10;
     const std::vector<std::string> lines = capture_lines();
     if (lines.size() < 200) {
-        std::printf("stress: FAILED: no recorded lines to send\n");
-        ++failed;
+        t.check(false, "no recorded lines to send");
         return;
     }
     // Where the link sends the panels' changes: a property server that
     // takes the connection and never reads it.
     const int back = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = test::loopback(0);
     bind(back, reinterpret_cast<sockaddr*>(&a), sizeof a);
     listen(back, 1);
     socklen_t len = sizeof a;
@@ -365,8 +342,7 @@ void flood(int& passed, int& failed) {
                                    &udp);
     if (pid <= 0) {
         close(back);
-        std::printf("stress: FAILED: the FlightGear server did not start\n");
-        ++failed;
+        t.check(false, "the FlightGear server did not start");
         return;
     }
     std::string good, bad;
@@ -377,15 +353,12 @@ void flood(int& passed, int& failed) {
     std::atomic<long> sent{0};
     std::thread sender([&] {
         const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(udp));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const sockaddr_in to = test::loopback(udp);
         const auto t0 = Clock::now();
         auto next = t0;
         while (!stop) {
             const std::string& d = Clock::now() - t0 < std::chrono::seconds(kFloodSeconds) / 2 ? good : bad;
-            if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0) ++sent;
+            if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) ++sent;
             next += 1ms;
             std::this_thread::sleep_until(next);
         }
@@ -417,19 +390,15 @@ void flood(int& passed, int& failed) {
                 fg.value("dropped", nlohmann::json()).dump().c_str(),
                 fg.value("over_budget", nlohmann::json()).dump().c_str(),
                 fg.value("overflow", nlohmann::json()).dump().c_str());
-    auto check = [&](bool ok, const char* what) {
-        (ok ? passed : failed)++;
-        if (!ok) std::printf("stress: FAILED: %s\n", what);
-    };
-    check(fps >= kFloodMinFps, "the frame loop fell below 15 frames per second under the FlightGear flood");
-    check(failed_probes == 0 && max_latency < std::chrono::duration<double>(kMaxStateLatency).count(),
+    t.check(fps >= kFloodMinFps, "the frame loop fell below 15 frames per second under the FlightGear flood");
+    t.check(failed_probes == 0 && max_latency < std::chrono::duration<double>(kMaxStateLatency).count(),
           "/state did not answer within 1 s under the FlightGear flood");
-    check(sent > kFloodSeconds * 900, "the flood sent fewer than 900 datagrams a second");
+    t.check(sent > kFloodSeconds * 900, "the flood sent fewer than 900 datagrams a second");
     auto count = [&](const char* key) { return fg.is_object() ? fg.value(key, 0L) : 0L; };
-    check(count("packets") > 0 && count("dropped") > 0 && count("over_budget") > 0,
+    t.check(count("packets") > 0 && count("dropped") > 0 && count("over_budget") > 0,
           "the flood's lines were not taken, dropped and cut to the budget");
-    check(finite, "a sim variable was not a number after the flood");
-    check(stopped, "the FlightGear server did not stop cleanly");
+    t.check(finite, "a sim variable was not a number after the flood");
+    t.check(stopped, "the FlightGear server did not stop cleanly");
 }
 
 }  // namespace
@@ -473,20 +442,16 @@ int main(int argc, char** argv) {
     std::printf("stress: server RSS peak %.1f MB; %ld pipelined answers read; %ld slow connections dropped; "
                 "%ld pictures to the page\n",
                 max_rss / 1024.0, answered.load(), dropped.load(), pictures.load());
-    int passed = 0, failed = 0;
-    auto check = [&](bool ok, const char* what) {
-        (ok ? passed : failed)++;
-        if (!ok) std::printf("stress: FAILED: %s\n", what);
-    };
-    check(fps >= kMinFps, "the frame loop fell below 17 frames per second");
-    check(failed_probes == 0 && max_latency < std::chrono::duration<double>(kMaxStateLatency).count(),
+    Tally t;
+    t.check(fps >= kMinFps, "the frame loop fell below 17 frames per second");
+    t.check(failed_probes == 0 && max_latency < std::chrono::duration<double>(kMaxStateLatency).count(),
           "/state did not answer within 1 s");
-    check(max_rss > 0 && max_rss < kMaxRssKb, "the server's memory passed its bound");
-    check(page_ok && pictures > seconds * 10, "the page got too few pictures");
-    check(answered > 0, "pipelined requests went unanswered");
-    check(dropped > 0, "slow clients were never dropped");
-    check(stopped, "the server did not stop cleanly");
-    flood(passed, failed);
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed ? 1 : 0;
+    t.check(max_rss > 0 && max_rss < kMaxRssKb, "the server's memory passed its bound");
+    t.check(page_ok && pictures > seconds * 10, "the page got too few pictures");
+    t.check(answered > 0, "pipelined requests went unanswered");
+    t.check(dropped > 0, "slow clients were never dropped");
+    t.check(stopped, "the server did not stop cleanly");
+    flood(t);
+    std::printf("%d passed, %d failed\n", t.passed, t.failed);
+    return t.failed ? 1 : 0;
 }
