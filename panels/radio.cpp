@@ -15,6 +15,7 @@
 #include "module/frame.h"
 #include "module/gauges.h"
 #include "panels/radio_controls.h"
+#include "panels/radio_inputs.h"
 #include "module/text.h"
 
 namespace {
@@ -39,6 +40,9 @@ float adf_standby = 0;       // recomputed each pre-update
 // Active ADF digits as last drawn, and the transponder digits.
 int32_t active_hundreds = 0, active_tens = 0, active_units = 0, active_tenths = 0;
 int32_t xpdr[4] = {};
+
+// What the display's reads last looked up.
+host::SimValues shown;
 
 double HOST_CALL com1_icon(Element*);
 double HOST_CALL com2_icon(Element*);
@@ -113,8 +117,8 @@ void split_adf_lower() {
 // The active ADF frequency: the digits of 18 and 16 as text, read back as a
 // number (a leading zero digit is allowed).
 double active_adf() {
-    const int32_t hi = host::sv_geti(host::ADF_ACTIVE_THOUSANDS_TENTHS),
-                  lo = host::sv_geti(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS);
+    const int32_t hi = shown.whole(host::ADF_ACTIVE_THOUSANDS_TENTHS),
+                  lo = shown.whole(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS);
     const std::string text =
         module::format("%d%d%d%d.%d", digit(hi, 2), digit(lo, 2), digit(lo, 1), digit(lo, 0), digit(hi, 0));
     return std::strtod(text.c_str(), nullptr);
@@ -143,12 +147,12 @@ void take_active_adf_digits() {
 
 void pre_update(GaugeHeader* gauge) {
     module::read_time_of_day();
-    host::sv_refresh(host::PANEL_LIGHTS);
-    host::sv_refresh(host::PANEL_POWER_OFF);
+    host::refresh(radio::kSimInputs, host::Phase::Always);
     switch_pictures();
     recompute_adf_standby();
     if (module::view_gated(gauge, module::GATE_RADIO)) return;
-    const int32_t code = host::sv_geti(host::TRANSPONDER_CODE);
+    host::refresh(radio::kSimInputs, host::Phase::Update);
+    const int32_t code = host::sv_vali(host::TRANSPONDER_CODE);
     for (int i = 0; i < 4; ++i) xpdr[i] = digit(code, 3 - i);
 }
 
@@ -162,7 +166,7 @@ constexpr draw::COLORREF TEXT_BOX_RADIO = module::TEXT_BOX_NEAR_BLACK;
 
 // A BCD frequency after its leading 1, as the six characters shown.
 std::string frequency(uint32_t var) {
-    const int32_t v = host::sv_geti(var);
+    const int32_t v = shown.whole(var);
     return module::format("1%d%d.%d%d", digit(v, 3), digit(v, 2), digit(v, 1), digit(v, 0));
 }
 
@@ -259,7 +263,8 @@ void draw_display() {
         Frame f(c);
         f.g.Clear(module::NEAR_BLACK);
         // Powered off (279 not 0): the display stays blank; the controls work on.
-        if (host::sv_geti(host::PANEL_POWER_OFF) == 0) draw_picture(f);
+        radio::read_display_inputs(shown, side);
+        if (shown.whole(host::PANEL_POWER_OFF) == 0) draw_picture(f);
         module::canvas_end(c);
     }
 }
@@ -268,6 +273,7 @@ void pre_draw(GaugeHeader* gauge) {
     if (!first_draw) {
         side = 0;
         field = FIELD_COM;
+        radio::read_active_adf(shown);
         decode_active_adf(active_adf());
         take_active_adf_digits();
         first_draw = 1;
@@ -400,7 +406,7 @@ void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
             host::find_draw_recorder();
-            host::named_register("hora_del_dia");
+            for (const char* name : radio::kNamedInputs) host::named_register(name);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);

@@ -105,6 +105,36 @@ PixelRect reach(const Picture& out, const LayerInput& l, const draw::Canvas* can
     return intersect(r, {0, 0, out.width, out.height});
 }
 
+bool intersects(const PixelRect& a, const PixelRect& b) { return !intersect(a, b).empty(); }
+
+int64_t area(const PixelRect& r) { return r.empty() ? 0 : int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
+
+// Whether the opaque canvas at `i` may draw straight into the picture: all
+// of it inside, and nothing beneath it painted into its box after the
+// static base but an opaque canvas copied (which leaves it out). Canvases
+// are taken in order: one over a canvas drawing in the picture is copied.
+// `lend` gets the parts of its box that layers above it paint over; when
+// those are most of it, copying the canvas costs less than lending.
+bool placeable(const Picture& out, const std::vector<LayerInput>& layers, const CanvasList& canvases,
+               const std::vector<PixelRect>& box, const std::vector<bool>& painted, const std::vector<bool>& opaque,
+               const std::vector<bool>& in_place, size_t k, size_t i, std::vector<PixelRect>& lend) {
+    const draw::Canvas* c = canvas_at(canvases, i);
+    const int x = static_cast<int>(std::floor(layers[i].x)), y = static_cast<int>(std::floor(layers[i].y));
+    if (!c || x < 0 || y < 0 || x + c->width() > out.width || y + c->height() > out.height) return false;
+    lend.clear();
+    int64_t lent = 0;
+    for (size_t j = k; j < layers.size(); ++j) {
+        if (j == i || !painted[j] || !intersects(box[j], box[i])) continue;
+        if (j < i) {
+            if (!canvas_at(canvases, j) || !opaque[j] || in_place[j]) return false;
+            continue;
+        }
+        lend.push_back(intersect(box[j], box[i]));
+        lent += area(lend.back());
+    }
+    return lent * 2 <= area(box[i]);
+}
+
 }  // namespace
 
 void compose_from_scratch(const Picture& out, const std::vector<LayerInput>& layers, const CanvasList& canvases) {
@@ -114,10 +144,21 @@ void compose_from_scratch(const Picture& out, const std::vector<LayerInput>& lay
         if (!layers[i].hidden) paint_layer(c, out, layers[i], canvas_at(canvases, i));
 }
 
+bool needs_compose(const Layers& state, const CanvasList& canvases) {
+    if (state.stale()) return true;
+    for (size_t i = 0; i < state.lent.size(); ++i)
+        if (state.lent[i]) {
+            draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
+            if (!c || !canvas_lent(*c)) return true;
+        }
+    return false;
+}
+
 void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases) {
     const std::vector<LayerInput>& layers = state.shown;
     const size_t n = layers.size();
     state.opaque.resize(n, false);
+    state.lent.assign(n, false);
 
     // What each layer would touch, and which canvases hide what lies beneath.
     std::vector<PixelRect> box(n);
@@ -161,6 +202,18 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
         state.base_key = std::move(key);
     }
 
+    // Which canvases draw in the picture; those drawing there that may not
+    // stay go back to their own rasters before anything is painted over them.
+    std::vector<bool> in_place(n, false);
+    std::vector<std::vector<PixelRect>> lend(n);
+    for (size_t i = 0; i < n; ++i) {
+        draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
+        if (!c) continue;
+        in_place[i] = i >= k && painted[i] && opaque[i] &&
+                      placeable(out, layers, canvases, box, painted, opaque, in_place, k, i, lend[i]);
+        if (!in_place[i] && canvas_placed(*c)) place_canvas(*c, nullptr, 0);
+    }
+
     // The base where no opaque canvas above it will land.
     std::vector<PixelRect> open;
     std::vector<PixelRect> above;
@@ -172,16 +225,31 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
     std::unique_ptr<Composer> s;
     for (size_t i = k; i < n; ++i) {
         if (!painted[i]) continue;
-        const draw::Canvas* c = canvas_at(canvases, i);
+        draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
         if (opaque[i]) {
-            // Opaque over anything is the canvas itself.
-            s.reset();  // what the library drew is in memory before the copy
+            s.reset();  // what the library drew is in memory before the canvas lands
             const int x = static_cast<int>(std::floor(layers[i].x)), y = static_cast<int>(std::floor(layers[i].y));
-            const PixelRect& r = box[i];
-            const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
-            for (int row = r.y0; row < r.y1; ++row)
-                std::memcpy(out.data + (static_cast<size_t>(row) * out.width + r.x0) * 4,
-                            c->data() + static_cast<size_t>(row - y) * c->stride() + (r.x0 - x) * 4, bytes);
+            const int row_bytes = out.width * 4;
+            // A canvas drawing in the picture is there already; one that may
+            // moves in, its pixels with it; the others are copied.
+            if (in_place[i] && place_canvas(*c, out.data + static_cast<size_t>(y) * row_bytes + x * 4, row_bytes)) {
+                reclaim_canvas(*c);
+                for (const PixelRect& l : lend[i]) lend_canvas(*c, l.x0 - x, l.y0 - y, l.x1 - x, l.y1 - y);
+                state.lent[i] = !lend[i].empty();
+                continue;
+            }
+            // Opaque over anything is the canvas itself, but where opaque
+            // canvases above it land.
+            std::vector<PixelRect> later, shows;
+            for (size_t j = i + 1; j < n; ++j)
+                if (painted[j] && opaque[j]) later.push_back(box[j]);
+            subtract(box[i], later, 0, shows);
+            for (const PixelRect& r : shows) {
+                const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
+                for (int row = r.y0; row < r.y1; ++row)
+                    std::memcpy(out.data + (static_cast<size_t>(row) * out.width + r.x0) * 4,
+                                c->data() + static_cast<size_t>(row - y) * c->stride() + (r.x0 - x) * 4, bytes);
+            }
             continue;
         }
         if (!s) s = std::make_unique<Composer>(out.data, out.width, out.height);

@@ -40,6 +40,7 @@ struct Layers {
     std::vector<LayerInput> composed;  // inputs of the current picture
     bool canvas_new = true;            // a canvas was drawn since the picture was composed
     std::vector<bool> opaque;          // by chain index: canvas known wholly opaque
+    std::vector<bool> lent;            // by chain index: the picture holds layers over the placed canvas's lent pixels
     std::vector<uint8_t> base;         // the static layers at the bottom, composed
     std::vector<bool> base_key;        // which of them the base holds (empty: no base yet)
     uint64_t version = 0;              // counts recompositions
@@ -58,8 +59,15 @@ using CanvasList = std::vector<std::unique_ptr<draw::Canvas>>;
 // Every layer in order onto black, as the host has always done.
 void compose_from_scratch(const Picture& out, const std::vector<LayerInput>& layers, const CanvasList& canvases);
 
-// The same picture, doing only what shows; updates `state`.
+// The same picture, doing only what shows; updates `state`. A canvas that
+// is opaque, inside the picture and overlapped by no other canvas nor any
+// layer beneath it outside the static base is left drawing straight into
+// the picture; the layers above it are painted over its lent pixels.
 void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases);
+
+// Whether the lean picture is out of date: its inputs changed, or a placed
+// canvas took back the pixels that layers above it were painted over.
+bool needs_compose(const Layers& state, const CanvasList& canvases);
 
 // Height of the window a moving strip slides through, in design pixels.
 inline constexpr int kMovingWindow = 58;

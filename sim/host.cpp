@@ -501,7 +501,7 @@ void Host::read_layers(Placement& p) {
 void Host::compose(Placement& p) {
     const Picture out{p.picture.data(), p.width, p.height, p.fx, p.fy};
     if (lean_) {
-        if (p.layers.stale()) compose_lean(out, p.layers, p.canvases);
+        if (needs_compose(p.layers, p.canvases)) compose_lean(out, p.layers, p.canvases);
         return;
     }
     compose_from_scratch(out, p.layers.shown, p.canvases);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace draw {
+class Canvas;
+}
+
 namespace sim {
 
 // Size of the module's bitmap `id`; false when the module has none.
@@ -34,5 +38,20 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// A canvas drawn straight into the composed picture, where the platform's
+// canvases can (Cairo). `place_canvas` has it draw at `data` (rows of
+// `stride` bytes), its pixels moved there, or back in its own raster when
+// null; asked again where it draws, it settles what it drew there. False
+// where it cannot, and the host copies it as before.
+bool place_canvas(draw::Canvas& canvas, uint8_t* data, int stride);
+bool canvas_placed(draw::Canvas& canvas);
+// Before painting over a placed canvas's box (canvas pixels, half-open):
+// the canvas keeps those pixels aside until it is next drawn on or read, or
+// reclaims them, when they go back. Boxes add up until then.
+void lend_canvas(draw::Canvas& canvas, int x0, int y0, int x1, int y1);
+void reclaim_canvas(draw::Canvas& canvas);
+// Whether the picture still holds what was painted over the lent pixels.
+bool canvas_lent(draw::Canvas& canvas);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "draw/raster.h"
 #include "resources/resources.h"
 #include "sim/surface.h"
 
@@ -109,6 +110,14 @@ void Composer::bitmap_clipped(uint32_t id, double x, double y, double fx, double
     paint_surface(cr, resource_surface(id), x, y, fx, fy);
     cairo_restore(cr);
 }
+
+bool place_canvas(draw::Canvas& canvas, uint8_t* data, int stride) { return draw::draw_canvas_in(canvas, data, stride); }
+bool canvas_placed(draw::Canvas& canvas) { return draw::canvas_in_place(canvas); }
+void lend_canvas(draw::Canvas& canvas, int x0, int y0, int x1, int y1) {
+    draw::lend_canvas_pixels(canvas, x0, y0, x1, y1);
+}
+void reclaim_canvas(draw::Canvas& canvas) { draw::reclaim_canvas_pixels(canvas); }
+bool canvas_lent(draw::Canvas& canvas) { return draw::canvas_pixels_lent(canvas); }
 
 }  // namespace sim
 #endif

@@ -144,5 +144,12 @@ void Composer::bitmap_clipped(uint32_t id, double x, double y, double fx, double
     DeleteObject(clip);
 }
 
+// The DIB sections stay the canvases' own: every canvas is copied.
+bool place_canvas(draw::Canvas&, uint8_t* data, int) { return data == nullptr; }
+bool canvas_placed(draw::Canvas&) { return false; }
+void lend_canvas(draw::Canvas&, int, int, int, int) {}
+void reclaim_canvas(draw::Canvas&) {}
+bool canvas_lent(draw::Canvas&) { return false; }
+
 }  // namespace sim
 #endif

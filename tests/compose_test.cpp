@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/raster.h"
 #include "host/num.h"
 #include "module/gauges.h"
 #include "sim/output.h"
@@ -133,6 +134,48 @@ TEST(Composition, AResizedPlacementDrawsAsOneMadeAtItsSize) {
     };
     const std::vector<uint8_t> made = run(2.0, false);
     EXPECT_TRUE(run(1.0, true) == made);
+}
+
+}  // namespace
+
+namespace {
+
+// Displays draw straight into their pictures, the cover's corner painted
+// over lent pixels; while the cover hides a display (power off) its canvas
+// goes back to its own raster, and in again after. At this scale the PFD's
+// lower canvas covers the upper one's last row: the upper one lends it and
+// the lower one is copied. Whether the canvases are read before or after
+// the picture is composed, each frame's picture is the one composed from
+// scratch.
+TEST(Composition, CanvasesDrawnIntoThePictureGiveTheBytesOfComposingFromScratch) {
+    sim::Host host;
+    host.set_compose_on_demand(true);
+    sim::start(host, sim::default_scenario(), 1.6);
+    const int pfd = host.first_placement(module::G_PFD);
+    struct Frame {
+        int power;
+        bool canvases_first;
+        bool placed;  // the PFD's upper canvas, once composed
+    };
+    const Frame frames[] = {{1, false, true}, {1, true, true},  {0, false, false}, {0, true, false},
+                            {1, true, true},  {1, false, true}, {1, false, true},  {0, true, false},
+                            {1, false, true}};
+    int n = 0;
+    for (const Frame& f : frames) {
+        host.set_int(773, f.power);
+        host.frame(1.0 / 18);
+        ++n;
+        for (size_t i = 0; i < host.placements().size(); ++i) {
+            const sim::Placement& p = host.placements()[i];
+            std::vector<uint8_t> lean, full(p.picture.size());
+            if (!f.canvases_first) lean = host.picture(static_cast<int>(i));
+            sim::compose_from_scratch({full.data(), p.width, p.height, p.fx, p.fy}, p.layers.shown, p.canvases);
+            if (f.canvases_first) lean = host.picture(static_cast<int>(i));
+            EXPECT_TRUE(full == lean) << "frame " << n << ", placement " << i;
+        }
+        EXPECT_EQ(f.placed, draw::canvas_in_place(*host.placements()[pfd].canvases.at(1))) << "frame " << n;
+        EXPECT_FALSE(draw::canvas_in_place(*host.placements()[pfd].canvases.at(2))) << "frame " << n;
+    }
 }
 
 }  // namespace

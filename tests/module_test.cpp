@@ -173,7 +173,7 @@ TEST(Appearance, LitOnlyWhenNightLightsOnAndPowered) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(R"({"named": {"hora_del_dia": )" + std::to_string(c.hora) +
-                         R"(}, "simvars": {"10": )" + std::to_string(c.lights) + R"(, "279": )" +
+                         R"(}, "simvars": {"PANEL_LIGHTS": )" + std::to_string(c.lights) + R"(, "PANEL_POWER_OFF": )" +
                          std::to_string(c.power_off) + "}}");
         // EIC_SEL updates before the panels that refresh the time-of-day
         // cache, so it follows one frame later.
@@ -385,7 +385,7 @@ TEST(NamedVariables, RegisterCheckGetSet) {
 }
 
 TEST(SimVariables, FormsAsTheHostDeliversThem) {
-    test::Cockpit cp(R"({"simvars": {"23": 9029, "47": "ABC", "74": 1234.5}})");
+    test::Cockpit cp(R"({"simvars": {"COM1_ACTIVE": 9029, "NAV1_IDENT": "ABC", "ALTITUDE_FT": 1234.5}})");
     test::ModuleCode code(cp.host);
     EXPECT_EQ(host::sv_geti(host::COM1_ACTIVE), 0x2345);
     EXPECT_STREQ(host::sv_text(host::NAV1_IDENT), "ABC");

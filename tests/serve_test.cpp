@@ -1117,10 +1117,10 @@ long rss_kb(pid_t pid) {
 TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("cockpit_serve_" + std::to_string(getpid()) + ".json");
-    std::ofstream(file) << R"({"simvars": {"773": 1},
+    std::ofstream(file) << R"({"simvars": {"DISPLAY_POWER": 1},
         "timeline": {"loop": true, "keys": [
-        {"t": 0, "simvars": {"74": 1000, "81": 0, "624": 20, "78": -5}},
-        {"t": 2, "simvars": {"74": 9000, "81": 359, "624": 99, "78": 5}}]}})";
+        {"t": 0, "simvars": {"ALTITUDE_FT": 1000, "HEADING_DEG": 0, "ENG1_N1": 20, "PITCH_DEG": -5}},
+        {"t": 2, "simvars": {"ALTITUDE_FT": 9000, "HEADING_DEG": 359, "ENG1_N1": 99, "PITCH_DEG": 5}}]}})";
     start({file.string(), "--rate", "30"});
     const int stuck = open_page("", 4096);
     const int live = open_page();

@@ -16,6 +16,7 @@
 #include "draw/cairo/fonts.h"
 #include "draw/geometry.h"
 #include "draw/cairo/rotated_text.h"
+#include "draw/cairo/tiles.h"
 
 namespace draw {
 namespace {
@@ -125,10 +126,12 @@ class CanvasDevice final : public Device {
 public:
     CanvasDevice(int width, int height, bool record)
         : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), record_(record) {
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        own_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        surface_ = own_;
         cr_ = cairo_create(surface_);
         raster_ = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
         pen_defaults(cr_);
+        drawn_.reset(width_, height_);
     }
     ~CanvasDevice() override {
         if (scratch_) {
@@ -136,7 +139,8 @@ public:
             cairo_surface_destroy(scratch_);
         }
         cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
+        if (surface_ != own_) cairo_surface_destroy(surface_);
+        cairo_surface_destroy(own_);
     }
     CanvasDevice(const CanvasDevice&) = delete;
     CanvasDevice& operator=(const CanvasDevice&) = delete;
@@ -175,6 +179,49 @@ public:
     }
     int stride() const { return cairo_image_surface_get_stride(surface_); }
 
+    // Draws from now on into `data` (the canvas's size, `stride` bytes a
+    // row), or into its own raster when null; its pixels go with it. Called
+    // again where it is, it settles what it drew for the host to take up.
+    bool move_to(uint8_t* data, int stride) {
+        if (!raster_ || (data && (stride < width_ * 4 || !coverage::cache().options.savings))) return false;
+        settle();
+        if (data == (surface_ == own_ ? nullptr : cairo_image_surface_get_data(surface_))) return true;
+        cairo_surface_t* to = data ? cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width_, height_, stride)
+                                   : own_;
+        cairo_t* cr = cairo_create(to);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+            cairo_destroy(cr);
+            if (to != own_) cairo_surface_destroy(to);
+            return false;
+        }
+        pen_defaults(cr);
+        cairo_surface_flush(surface_);
+        cairo_surface_flush(to);
+        const coverage::Raster from = raster(), into = raster_of(to);
+        for (int y = 0; y < height_; ++y) std::memcpy(into.row(y), from.row(y), static_cast<size_t>(width_) * 4);
+        cairo_surface_mark_dirty(to);
+        cairo_destroy(cr_);
+        if (surface_ != own_) cairo_surface_destroy(surface_);
+        surface_ = to;
+        cr_ = cr;
+        return true;
+    }
+    bool in_place() const { return surface_ != own_; }
+
+    // The host paints over the box in place: the canvas's pixels there are
+    // kept aside until it is next drawn on or read.
+    void lend(coverage::PixelBox b) {
+        b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, width_), std::min(b.y1, height_)};
+        if (b.empty() || !raster_ || !in_place()) return;
+        cairo_surface_flush(surface_);
+        if (lent_count_ == lent_.size()) lent_.emplace_back();
+        Lent& l = lent_[lent_count_++];
+        l.box = b;
+        save(b, l.pixels);
+    }
+    bool lent() const { return lent_count_ > 0; }
+    void reclaim() { give_back(); }
+
     bool recording() const override { return record_; }
     void set_recording(bool on) { record_ = on; }
     void set_raster(bool on) { raster_ = on && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
@@ -184,16 +231,58 @@ public:
 
 private:
     void clear(uint32_t rgb) const {
-        cairo_identity_matrix(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        set_rgb(cr_, rgb);
-        cairo_paint(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+        const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
+        coverage::Cache& cache = coverage::cache();
+        if (!(cache.options.savings && plain_ && pixel == plain_pixel_ && clear_drawn(pixel, cache))) {
+            cairo_identity_matrix(cr_);
+            cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+            set_rgb(cr_, rgb);
+            cairo_paint(cr_);
+            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+        }
+        plain_ = cache.options.savings;
+        plain_pixel_ = pixel;
+        drawn_.clear();
     }
+
+    // Paints the tiles drawn on since the last clear; in verify mode checks
+    // that the whole canvas is then the colour, false if not.
+    bool clear_drawn(uint32_t pixel, coverage::Cache& cache) const {
+        cairo_surface_flush(surface_);
+        const coverage::Raster r = raster();
+        drawn_.stretches([&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y < y1; ++y) coverage::fill(r.row(y) + x0, x1 - x0, pixel);
+        });
+        cairo_surface_mark_dirty(surface_);
+        ++cache.stats.limited_clears;
+        if (!cache.options.verify) return true;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (r.row(y)[x] != pixel) {
+                    ++cache.stats.mismatches;
+                    return false;
+                }
+        return true;
+    }
+
+    // What an op drew on, for the next clear: `marked` is false when that
+    // could not be told, and the next clear paints everything.
+    void drawn_on(bool marked) {
+        if (!marked) plain_ = false;
+    }
+
+    // Before anything is drawn or read: lent pixels back, a pending clear painted.
     void settle() const {
+        give_back();
         if (!pending_clear_) return;
         pending_clear_ = false;
         clear(clear_color_);
+    }
+    void give_back() const {
+        if (lent_count_ == 0) return;
+        for (size_t i = 0; i < lent_count_; ++i) restore(lent_[i].box, lent_[i].pixels);
+        lent_count_ = 0;
+        cairo_surface_mark_dirty(surface_);
     }
 
     void paint(Kind kind, const Op& op) {
@@ -203,14 +292,15 @@ private:
         }
         coverage::Cache& cache = coverage::cache();
         auto draw = [&](cairo_t* cr) { draw_shape(cr, kind, op); };
-        if (cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
-            cached(op.color, nullptr, cache, draw))
-            return;
-        draw(cr_);
+        if (plain_) drawn_on(drawn_.shape(kind, op));
+        if (!(cache.options.savings && coverage::make_key(kind, op, width_, height_, key_) &&
+              cached(op.color, nullptr, cache, draw)))
+            draw(cr_);
     }
 
-    coverage::Raster raster() const {
-        return {cairo_image_surface_get_data(surface_), width_, height_, cairo_image_surface_get_stride(surface_)};
+    coverage::Raster raster() const { return raster_of(surface_); }
+    coverage::Raster raster_of(cairo_surface_t* s) const {
+        return {cairo_image_surface_get_data(s), width_, height_, cairo_image_surface_get_stride(s)};
     }
 
     // The canvas's pixels within the box, row after row.
@@ -221,7 +311,7 @@ private:
         for (int y = b.y0; y < b.y1; ++y)
             std::memcpy(&out[static_cast<size_t>(y - b.y0) * w], r.row(y) + b.x0, static_cast<size_t>(w) * 4);
     }
-    void restore(const coverage::PixelBox& b, const std::vector<uint32_t>& in) {
+    void restore(const coverage::PixelBox& b, const std::vector<uint32_t>& in) const {
         const coverage::Raster r = raster();
         const int w = b.x1 - b.x0;
         for (int y = b.y0; y < b.y1; ++y)
@@ -350,6 +440,7 @@ private:
 
     void paint_text(const Op& op, const TextRun& run) {
         cairo_t* cr = cr_;
+        if (run.box && plain_) drawn_on(drawn_.text_box(run));
         if (run.box && !(coverage::cache().options.savings && fill_box(run))) {
             cairo_identity_matrix(cr);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -359,10 +450,9 @@ private:
             cairo_fill(cr);
         }
         if (run.count <= 0) return;
-        if (!run.gdi) {
-            if (!valid_matrix(run.m)) return;
-            if (rotated_text::show(surface_, run, op.color)) return;
-        }
+        if (!run.gdi && !valid_matrix(run.m)) return;
+        if (plain_) drawn_on(drawn_.glyphs(run));
+        if (!run.gdi && rotated_text::show(surface_, run, op.color)) return;
         coverage::Cache& cache = coverage::cache();
         auto draw = [&](cairo_t* c) { show_glyphs(c, op.color, run); };
         if (cache.options.savings && coverage::make_text_key(run, width_, height_, key_) &&
@@ -404,6 +494,18 @@ private:
     std::vector<cairo_glyph_t> glyphs_;
     mutable bool pending_clear_ = false;
     uint32_t clear_color_ = 0;
+    // Whether the canvas is one colour but where it was drawn on since its
+    // last clear: a clear in that colour paints only there.
+    mutable bool plain_ = false;
+    mutable uint32_t plain_pixel_ = 0;
+    mutable tiles::Drawn drawn_;
+    cairo_surface_t* own_ = nullptr;   // the canvas's own raster; surface_ is where it draws
+    struct Lent {
+        coverage::PixelBox box;
+        std::vector<uint32_t> pixels;  // the canvas's, under what the host painted
+    };
+    std::vector<Lent> lent_;  // the first lent_count_ are out
+    mutable size_t lent_count_ = 0;
     coverage::Key key_;
     std::vector<uint32_t> before_, laid_;
     std::vector<uint8_t> meet_;
@@ -453,6 +555,16 @@ void Canvas::clear_ops() {
 void Canvas::add_op(Op&& op) {
     impl_->dev.add_op(std::move(op));
 }
+
+bool draw_canvas_in(Canvas& canvas, uint8_t* data, int stride) {
+    return static_cast<CanvasDevice*>(canvas.device())->move_to(data, stride);
+}
+bool canvas_in_place(Canvas& canvas) { return static_cast<CanvasDevice*>(canvas.device())->in_place(); }
+void lend_canvas_pixels(Canvas& canvas, int x0, int y0, int x1, int y1) {
+    static_cast<CanvasDevice*>(canvas.device())->lend({x0, y0, x1, y1});
+}
+void reclaim_canvas_pixels(Canvas& canvas) { static_cast<CanvasDevice*>(canvas.device())->reclaim(); }
+bool canvas_pixels_lent(Canvas& canvas) { return static_cast<CanvasDevice*>(canvas.device())->lent(); }
 
 // The recorder is a recording canvas that skips rasterising; layout and
 // measuring happen in the front end, so its ops match a raster canvas's.

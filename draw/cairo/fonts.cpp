@@ -95,6 +95,12 @@ void load(FT_Library library, const Located& where, Face& out) {
         if (cp < out.cmap.size() && gindex <= 0xFFFF) out.cmap[cp] = static_cast<uint16_t>(gindex);
     }
 
+    const double upem = face->units_per_EM > 0 ? face->units_per_EM : kUnitsPerEm;
+    out.x_min = static_cast<double>(face->bbox.xMin) / upem;
+    out.y_min = static_cast<double>(face->bbox.yMin) / upem;
+    out.x_max = static_cast<double>(face->bbox.xMax) / upem;
+    out.y_max = static_cast<double>(face->bbox.yMax) / upem;
+
     const FT_Long glyphs = face->num_glyphs > 0 ? face->num_glyphs : 0;
     std::vector<FT_Fixed> advances(static_cast<size_t>(glyphs));
     out.advance.assign(static_cast<size_t>(glyphs), 0);

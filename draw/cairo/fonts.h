@@ -28,6 +28,7 @@ struct Face {
     cairo_font_face_t* cairo = nullptr;
     std::vector<uint16_t> cmap;     // BMP code point -> glyph index
     std::vector<uint16_t> advance;  // glyph index -> advance in design units
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // every glyph lies within, in ems (y up)
     std::string file;               // where the face was loaded from, and its index there
     int index = 0;
 
