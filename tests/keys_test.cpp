@@ -233,8 +233,9 @@ TEST(KeyModel, CoversExactlyTheKeysThePanelsSend) {
     test::Cockpit cp(R"({"simvars": {"ADF_ACTIVE_HUNDREDS_TENS_UNITS": 291, "ADF_ACTIVE_THOUSANDS_TENTHS": 257}})");
     radio_select(cp, 0, 4);
     cp.host.click(cp.host.first_placement(module::G_RADIO), 172, 89);
-    auto click_all = [&](module::GaugeId g, const MouseRect* table, int skip_first) {
+    auto click_all = [&](module::GaugeId g, int skip_first) {
         const int placement = cp.host.first_placement(g);
+        const MouseRect* table = module::header(g)->mouse_rect;
         for (const auto& state : states)
             for (int i = 1 + skip_first; table[i].kind == MOUSE_CHILD; ++i) {
                 for (const auto& [var, v] : state) cp.host.set_real(var, v);
@@ -245,13 +246,13 @@ TEST(KeyModel, CoversExactlyTheKeysThePanelsSend) {
             }
     };
     cp.frames(1);
-    click_all(module::G_AP, ap_mouse, 0);
-    click_all(module::G_MCP, mcp_mouse, 0);
-    click_all(module::G_EIC_SEL, eic_sel_mouse, 0);
+    click_all(module::G_AP, 0);
+    click_all(module::G_MCP, 0);
+    click_all(module::G_EIC_SEL, 0);
     for (int side : {0, 1})
         for (int field = 1; field <= 4; ++field) {
             radio_select(cp, side, field);
-            click_all(module::G_RADIO, radio_mouse, 5);  // not the side and field keys
+            click_all(module::G_RADIO, 5);  // not the side and field keys
         }
     size_t n = 0;
     const sim::KeyRow* table = sim::key_table(&n);

@@ -23,6 +23,7 @@
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "panels/radio_controls.h"
 #include "resources/resources.h"
 
 namespace {
@@ -92,6 +93,8 @@ void expect_area(test::Cockpit& cp, module::GaugeId g, const MouseRect* table, i
     EXPECT_EQ(cp.host.hit(cp.host.first_placement(g), a.x + a.w / 2, a.y + a.h / 2).child, i + 1);
 }
 
+const MouseRect* mouse_table(module::GaugeId g) { return module::header(g)->mouse_rect; }
+
 void expect_table_ends(const MouseRect* table, int children) {
     EXPECT_EQ(table[0].kind, MOUSE_PARENT);
     EXPECT_EQ(table[children + 1].kind, MOUSE_PARENT_END);
@@ -156,12 +159,12 @@ TEST(ApAreas, EachSendsItsKeysAfterItsSoundAndLightsItsButton) {
         {{381, 57, 23, 16, HAND, false}, 23, 35, {"firm"}},                            // VNAV
     };
     const int n = static_cast<int>(std::size(cases));
-    expect_table_ends(ap_mouse, n);
+    expect_table_ends(mouse_table(G_AP), n);
     for (int i = 0; i < n; ++i) {
         const Case& c = cases[i];
         test::Cockpit cp(kApState);
         cp.frames(1);
-        expect_area(cp, G_AP, ap_mouse, i, c.area);
+        expect_area(cp, G_AP, mouse_table(G_AP), i, c.area);
         EXPECT_EQ(click(cp, G_AP, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
         if (c.day < 0) continue;
         cp.frames(1, 0.15);
@@ -374,12 +377,12 @@ TEST(McpAreas, EachSendsItsKeysAfterItsSound) {
         {{104, 83, 7, 12, UP, true}, -1, {}},             // RANGE larger
     };
     const int n = static_cast<int>(std::size(cases));
-    expect_table_ends(mcp_mouse, n);
+    expect_table_ends(mouse_table(G_MCP), n);
     for (int i = 0; i < n; ++i) {
         const Case& c = cases[i];
         test::Cockpit cp(R"({"time": 200})");
         cp.frames(1);
-        expect_area(cp, G_MCP, mcp_mouse, i, c.area);
+        expect_area(cp, G_MCP, mouse_table(G_MCP), i, c.area);
         EXPECT_EQ(click(cp, G_MCP, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
         if (c.light < 0) continue;
         cp.frames(1, 0.15);
@@ -459,9 +462,9 @@ TEST(EicSel, ButtonsSelectPagesAndUpDownWrap) {
                           {30, 53, 25, 18, HAND, false},  {71, 53, 25, 18, HAND, false},
                           {112, 53, 25, 18, HAND, false}, {152, 96, 25, 18, UP, false},
                           {193, 96, 25, 18, DOWN, false}};
-    expect_table_ends(eic_sel_mouse, 11);
+    expect_table_ends(mouse_table(G_EIC_SEL), 11);
     test::Cockpit cp(R"({"published": {"eic_modo": 4}})");
-    for (int i = 0; i < 11; ++i) expect_area(cp, G_EIC_SEL, eic_sel_mouse, i, areas[i]);
+    for (int i = 0; i < 11; ++i) expect_area(cp, G_EIC_SEL, mouse_table(G_EIC_SEL), i, areas[i]);
     auto press = [&](int i) {
         EXPECT_EQ(click(cp, G_EIC_SEL, areas[i].x + 12, areas[i].y + 9), std::vector<std::string>{"muffled"});
         return published(cp, "eic_modo");
@@ -527,14 +530,14 @@ TEST(PanelLamps, PowerOffDarkensTheSideLampAndTurnsThePointerToItsFirstPicture) 
 // refreshes both variables it reads, also when the first alone decides.
 TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
     struct Case {
-        double (*indicator)(Element*);
+        int lamp;
         uint32_t own;
         double own_value, both_value, lit;
     } cases[] = {
-        {radio_com1_icon, 874, 0, 0, 0.0}, {radio_com1_icon, 874, 1, 0, 1.0},
-        {radio_com1_icon, 874, 0, 1, 1.0}, {radio_com1_icon, 874, 1, 1, 1.0},
-        {radio_com2_icon, 875, 0, 0, 0.0}, {radio_com2_icon, 875, 1, 0, 1.0},
-        {radio_com2_icon, 875, 0, 1, 1.0}, {radio_com2_icon, 875, 1, 1, 1.0},
+        {radio::COM1_LAMP, 874, 0, 0, 0.0}, {radio::COM1_LAMP, 874, 1, 0, 1.0},
+        {radio::COM1_LAMP, 874, 0, 1, 1.0}, {radio::COM1_LAMP, 874, 1, 1, 1.0},
+        {radio::COM2_LAMP, 875, 0, 0, 0.0}, {radio::COM2_LAMP, 875, 1, 0, 1.0},
+        {radio::COM2_LAMP, 875, 0, 1, 1.0}, {radio::COM2_LAMP, 875, 1, 1, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.own << " = " << c.own_value << ", 876 = " << c.both_value);
@@ -543,7 +546,8 @@ TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
         cp.frames(1);
         cp.host.set_real(c.own, c.own_value);
         cp.set(host::COM_BOTH_SELECTED, c.both_value);
-        EXPECT_EQ(c.indicator(nullptr), c.lit);
+        Element* lamp = module::element_at(module::chain_root(G_RADIO), c.lamp);
+        EXPECT_EQ(reinterpret_cast<IconImage*>(lamp)->callback(lamp), c.lit);
         EXPECT_EQ(host::sv_val(c.own), c.own_value);
         EXPECT_EQ(host::sv_val(host::COM_BOTH_SELECTED), c.both_value);
     }
@@ -603,12 +607,12 @@ TEST(RadioAreas, EachSendsItsKeysAfterItsSound) {
         {{34, 19, 119, 146, HAND, false}, 0, 1, "", {key(host::KEY_TOGGLE_POPUP, 50)}},  // display
     };
     const int n = static_cast<int>(std::size(cases));
-    expect_table_ends(radio_mouse, n);
+    expect_table_ends(mouse_table(G_RADIO), n);
     for (int i = 0; i < n; ++i) {
         const Case& c = cases[i];
         test::Cockpit cp(std::string(R"({"simvars": {)") + c.simvars + "}}");
         radio_select(cp, c.side, c.field);
-        expect_area(cp, G_RADIO, radio_mouse, i, c.area);
+        expect_area(cp, G_RADIO, mouse_table(G_RADIO), i, c.area);
         if (c.events.empty()) continue;
         EXPECT_EQ(click(cp, G_RADIO, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
     }
