@@ -38,6 +38,7 @@
 #include "sim/output.h"
 #include "sim/progress.h"
 #include "sim/scenario.h"
+#include "sim/text.h"
 
 namespace {
 
@@ -66,21 +67,6 @@ sim::Scenario scenario_from(const std::string& file) {
 
 const char* const kSubcommands[] = {"render", "run", "serve", "import-flightgear"};
 
-size_t edit_distance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
 // What to say when the first word names no subcommand; empty when it does.
 std::string subcommand_problem(int argc, char** argv) {
     const std::string list = "render, run, serve or import-flightgear (cockpit --help tells more)";
@@ -91,7 +77,7 @@ std::string subcommand_problem(int argc, char** argv) {
     size_t best_d = 3;  // suggest only near misses
     for (const char* c : kSubcommands) {
         if (first == c) return {};
-        const size_t d = edit_distance(first, c);
+        const size_t d = sim::edit_distance(first, c);
         if (d < best_d) {
             best_d = d;
             best = c;

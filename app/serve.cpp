@@ -110,6 +110,10 @@ private:
     std::vector<uint64_t> submitted_;
     std::vector<uint64_t> version_;
     std::vector<std::deque<Encoded>> encoded_;
+    // Per placement: the picture of version `version` whole, made for a
+    // page that joined or fell behind; the changes kept after it bring it
+    // up to date, so the pages already up to date get nothing again.
+    std::vector<Encoded> snapshot_;
     std::vector<bool> full_asked_;
     std::map<uint32_t, bool> windows_;
     std::string state_body_;  // /state of the current frame, made once however often it is asked
@@ -132,6 +136,7 @@ Server::Server(const sim::Scenario& scenario, const ServeOptions& options) : opt
     const size_t n = host_.placements().size();
     version_.assign(n, 0);
     encoded_.resize(n);
+    snapshot_.resize(n);
     full_asked_.assign(n, false);
     windows_ = host_.windows();
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.rate));
@@ -308,26 +313,32 @@ void Server::tick() {
         if (const std::string n = f->note_due(); !n.empty()) note_all(ws_frame(WS_TEXT, n));
 }
 
-// Only placements some page shows are composed.
+// Only placements some page shows are composed, and encoded only while
+// one of those pages can take more: a page still sending older output
+// gets the newest picture once it drains, not every one in between.
 void Server::publish_pictures() {
     auto& ps = host_.placements();
-    std::vector<bool> shown(ps.size(), false);
+    std::vector<bool> shown(ps.size(), false), taken(ps.size(), false);
     for (const auto& c : conns_)
         if (c->page)
-            for (size_t i = 0; i < c->want.size(); ++i) shown[i] = shown[i] || c->want[i].w > 0;
+            for (size_t i = 0; i < c->want.size(); ++i) {
+                shown[i] = shown[i] || c->want[i].w > 0;
+                taken[i] = taken[i] || (c->want[i].w > 0 && !c->closing && c->pending() < kLowWater);
+            }
     if (std::none_of(shown.begin(), shown.end(), [](bool b) { return b; })) {
         // Nobody to send to: the next page gets every picture afresh.
         if (!submitted_.empty()) {
             submitted_.clear();
             png_.forget();
             for (auto& e : encoded_) e.clear();
+            snapshot_.assign(snapshot_.size(), {});
             full_asked_.assign(full_asked_.size(), false);
         }
         return;
     }
     submitted_.resize(ps.size(), 0);
     for (size_t i = 0; i < ps.size(); ++i) {
-        if (!shown[i]) continue;
+        if (!taken[i]) continue;
         const std::vector<uint8_t>& picture = host_.picture(static_cast<int>(i));
         const uint64_t v = host_.picture_version(static_cast<int>(i)) + 1;  // 0: nothing sent yet
         if (submitted_[i] == v) continue;
@@ -393,6 +404,12 @@ void Server::press(Conn* c, int placement, int x, int y) {
 void Server::collect_pictures() {
     for (PngWorker::Done& d : png_.take()) {
         auto& kept = encoded_[d.slot];
+        if (d.again) {
+            snapshot_[d.slot] = {version_[d.slot], true, picture_message(d.slot, d.frame, 0, 0, d.width, d.height,
+                                                                         d.parts.empty() ? "" : d.parts[0].png)};
+            full_asked_[d.slot] = false;
+            continue;
+        }
         if (d.full) {
             kept.clear();
             full_asked_[d.slot] = false;
@@ -585,7 +602,7 @@ void Server::fill(Conn& c) {
     // A page gets what brings its picture of each placement up to the
     // newest: the changes since the one it has, or the last whole picture
     // and the changes since. A page that skipped more than is kept waits
-    // for a whole picture, which every page then gets. The round starts
+    // for a whole picture of its own (the snapshot) and the changes since. The round starts
     // where the last one stopped, so no placement starves.
     const size_t n = encoded_.size();
     const size_t start = c.next_placement;
@@ -601,7 +618,11 @@ void Server::fill(Conn& c) {
                 from = e;
                 break;
             }
-        if (from == kept.size()) {
+        const Encoded& snap = snapshot_[i];
+        if (from == kept.size() && snap.version > c.sent[i] && snap.version + 1 >= kept.front().version) {
+            c.out += snap.message;
+            from = static_cast<size_t>(snap.version + 1 - kept.front().version);
+        } else if (from == kept.size()) {
             if (!full_asked_[i]) png_.want_full(i);
             full_asked_[i] = true;
             continue;

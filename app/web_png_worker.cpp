@@ -16,7 +16,7 @@ constexpr size_t kMaxParts = 6;
 
 }  // namespace
 
-PngWorker::PngWorker(size_t slots) : jobs_(slots), last_(slots), full_(slots, false) {
+PngWorker::PngWorker(size_t slots) : jobs_(slots), last_(slots), full_(slots, false), broken_(slots, false) {
     event_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { run(); });
 }
@@ -84,6 +84,7 @@ void PngWorker::run() {
         if (stop_) return;
         if (forget_) {
             for (auto& l : last_) l = {};
+            broken_.assign(broken_.size(), false);
             forget_ = false;
         }
         for (size_t slot = 0; slot < jobs_.size(); ++slot) {
@@ -98,8 +99,11 @@ void PngWorker::run() {
             const bool full = full_[slot] || !fresh || last.argb.empty() || job.width != last.width ||
                               job.height != last.height;
             full_[slot] = false;
+            // A whole picture of `last` is only a copy of what the pages
+            // have if every change to it went out.
+            const bool again = !fresh && !broken_[slot];
             lock.unlock();
-            Done d{slot, fresh ? job.frame : last.frame, full, 0, 0, {}};
+            Done d{slot, fresh ? job.frame : last.frame, full, again, 0, 0, {}};
             bool tried = true, failed = false;
             if (!fresh) {
                 d.width = last.width;
@@ -130,9 +134,11 @@ void PngWorker::run() {
             lock.lock();
             if (forget_) continue;
             if (!tried || failed) {
-                if (failed) full_[slot] = true;  // the pages' pictures no longer match `last`
+                // The pages' pictures no longer match `last`.
+                if (failed) full_[slot] = broken_[slot] = true;
                 continue;
             }
+            if (full) broken_[slot] = false;
             done_.push_back(std::move(d));
             if (event_fd_ >= 0) {
                 const uint64_t one = 1;

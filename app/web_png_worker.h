@@ -28,7 +28,7 @@ public:
     // Forgets the pictures last encoded, so the next ones are encoded even if equal.
     void forget();
     // The slot's next encoding is whole: of its next picture, or of the
-    // last one if none comes.
+    // last one if none comes (marked `again`).
     void want_full(size_t slot);
 
     struct Part {
@@ -39,6 +39,7 @@ public:
         size_t slot = 0;
         uint64_t frame = 0;
         bool full = false;          // one part, the whole picture
+        bool again = false;         // whole, of the picture encoded last (asked for; no new picture)
         int width = 0, height = 0;  // the whole picture's size
         std::vector<Part> parts;
     };
@@ -68,6 +69,7 @@ private:
     };
     std::vector<Last> last_;  // the worker's own: last picture encoded per slot
     std::vector<bool> full_;  // slots whose next encoding is whole
+    std::vector<bool> broken_;  // slots whose last change failed to encode: the next whole one is new
     std::vector<Done> done_;
     bool forget_ = false;
     bool stop_ = false;

@@ -1,6 +1,6 @@
-// EIC: the engine indication and crew alerting display frame — services,
-// view gating, the canvas cycle, the frame's drawing objects and the page
-// dispatch on eic_modo.
+// EIC: the engine indication and crew alerting display frame — its element
+// chain and header, services, view gating, the canvas cycle, the frame's
+// drawing objects and the page dispatch on eic_modo.
 #include "eicas/eicas.h"
 
 #include <iterator>
@@ -10,6 +10,7 @@
 #include "host/services.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace eicas {
@@ -38,8 +39,6 @@ Frame::Frame(const module::DesignFrame& canvas, const Inputs& inputs)
 }  // namespace eicas
 
 namespace {
-
-using module::G_EIC;
 
 module::GraphicsLib lib;
 host::PubUInt eic_modo{"eic_modo"};
@@ -72,12 +71,26 @@ const Page* page(int32_t mode) {
     return mode < 0 || mode >= static_cast<int32_t>(std::size(kPages)) ? nullptr : &kPages[mode];
 }
 
-Element* root() { return module::chain_root(G_EIC); }
+struct Chain {
+    StaticImage background, canvas;
+    IconImage cover;
+} chain = {
+    module::stat(eicas::BACKGROUND_PICTURE, 0, 0),
+    module::canvas_image(eicas::kCanvas),
+    module::icon_var(5397, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
+};
+
+constinit module::Links<eicas::CHAIN_LENGTH> links = module::Links<eicas::CHAIN_LENGTH>()
+    .add(eicas::BACKGROUND_IMAGE, chain.background)
+    .add(eicas::CANVAS, chain.canvas)
+    .add(eicas::COVER, chain.cover);
+
+Element* root() { return &chain.background.header; }
 
 void pre_draw(GaugeHeader* gauge) {
     if (module::view_gated(gauge, module::GATE_EIC)) return;
     module::CanvasFrame c;
-    if (!module::canvas_begin(root(), 1, module::INV_318, module::INV_379, c)) return;
+    if (!module::canvas_begin(root(), eicas::kCanvas, c)) return;
     // Read as the signed value of its bits: the table refuses what lies outside.
     const Page* p = page(static_cast<int32_t>(eic_modo.get()));
     if (p) p->read(inputs);
@@ -92,11 +105,6 @@ void pre_draw(GaugeHeader* gauge) {
     }  // the frame's objects are deleted here
 }
 
-int32_t HOST_CALL eic_click(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_EIC.popup_window);
-    return 0;
-}
-
 }  // namespace
 
 const host::InputDecl& eicas::input_decl() {
@@ -105,14 +113,10 @@ const host::InputDecl& eicas::input_decl() {
     return decl;
 }
 
-extern "C" {
+namespace {
 
 void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (host::Binding* b : kBindings) b->bind();
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             (void)module::view_gated(gauge, module::GATE_EIC);
             break;
@@ -120,16 +124,13 @@ void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             pre_draw(gauge);
             break;
         default:
-            module::display_service(service, lib);
+            module::display_service(service, lib, eicas::input_decl());
             break;
     }
 }
 
-MouseRect eic_mouse[] = {
-    module::mouse_parent(),
-    module::mouse_area(0, 0, 318, 379, CURSOR_HAND, eic_click),
-    module::mouse_parent_end(),
-    module::mouse_end(),
-};
+module::PopupMouse mouse = module::popup_mouse<module::GATE_EIC>(eicas::kCanvas.width, eicas::kCanvas.height);
 
-}  // extern "C"
+}  // namespace
+
+GaugeHeader eic_header = links.header(module::G_EIC, mouse.rows, eic_callback);

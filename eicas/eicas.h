@@ -1,5 +1,5 @@
 // EIC: what every page of the engine indication and crew alerting display
-// shares — its declared inputs, the frame's drawing objects, the palette, the
+// shares — its chain indexes and canvas, its declared inputs, the frame's drawing objects, the palette, the
 // text placement and box helpers, the round dial, the unit conversions and
 // the page functions the dispatch calls.
 #pragma once
@@ -10,9 +10,19 @@
 #include "draw/draw.h"
 #include "host/inputs.h"
 #include "host/num.h"
+#include "module/elements.h"
 #include "module/frame.h"
 
 namespace eicas {
+
+// ---- the gauge's elements --------------------------------------------------------
+
+// The element chain, by index.
+enum ChainIndex { BACKGROUND_IMAGE, CANVAS, COVER, CHAIN_LENGTH };
+
+// The near-black background is also the canvas's picture.
+inline constexpr uint32_t BACKGROUND_PICTURE = 5392;
+inline constexpr module::CanvasRow kCanvas = module::canvas_row(CANVAS, 0, 0, 318, 379, BACKGROUND_PICTURE);
 
 // ---- inputs ----------------------------------------------------------------------
 

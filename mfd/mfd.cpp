@@ -1,5 +1,6 @@
-// MFD: the navigation display frame — services, view gating, the update
-// phase, the canvas cycle and the helpers its item groups share.
+// MFD: the navigation display frame — its element chain and header,
+// services, view gating, the update phase, the canvas cycle and the helpers
+// its item groups share.
 #include "mfd/mfd.h"
 
 #include <cmath>
@@ -15,11 +16,11 @@
 #include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace {
 
-using module::G_MFD;
 using module::px;
 
 module::GraphicsLib lib;
@@ -46,7 +47,21 @@ constexpr Geometry kGeometry[] = {
     {105, 137, 180},  // plan
 };
 
-Element* root() { return module::chain_root(G_MFD); }
+struct Chain {
+    StaticImage background, canvas;
+    IconImage cover;
+} chain = {
+    module::stat(mfd::BACKGROUND_PICTURE, 0, 0),
+    module::canvas_image(mfd::kCanvas),
+    module::icon_var(mfd::BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
+};
+
+constinit module::Links<mfd::CHAIN_LENGTH> links = module::Links<mfd::CHAIN_LENGTH>()
+    .add(mfd::BACKGROUND_IMAGE, chain.background)
+    .add(mfd::CANVAS, chain.canvas)
+    .add(mfd::COVER, chain.cover);
+
+Element* root() { return &chain.background.header; }
 
 // The common rule: "vc" draws with neither window up, "dp" with the main
 // panel and no pop-up, "mfd" with the pop-up, anything else always. (The
@@ -95,7 +110,7 @@ void read_inputs(mfd::Inputs& in) {
 void pre_draw(GaugeHeader* gauge) {
     if (gated(gauge)) return;
     module::CanvasFrame c;
-    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_324, c)) return;
+    if (!module::canvas_begin(root(), mfd::kCanvas, c)) return;
     read_inputs(inputs);
     mfd::Frame f(c, inputs);
     f.g.Clear(module::TEXT_BOX_CLEAR);
@@ -111,11 +126,6 @@ void pre_draw(GaugeHeader* gauge) {
     mfd::draw_format(f);
     mfd::draw_common_items(f);
     module::canvas_end(c);
-}
-
-int32_t HOST_CALL mfd_click(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_MFD.popup_window);
-    return 0;
 }
 
 }  // namespace
@@ -163,15 +173,10 @@ void outline(Frame& f, PathId id, const draw::Pen& pen, const draw::PointF* pts,
 
 }  // namespace mfd
 
-extern "C" {
+namespace {
 
 void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (host::Binding* b : kBindings) b->bind();
-            for (const char* name : mfd::kNamedInputs) host::named_register(name);
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);
             break;
@@ -179,16 +184,13 @@ void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
             pre_draw(gauge);
             break;
         default:
-            module::display_service(service, lib);
+            module::display_service(service, lib, mfd::input_decl());
             break;
     }
 }
 
-MouseRect mfd_mouse[] = {
-    module::mouse_parent(),
-    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, mfd_click),
-    module::mouse_parent_end(),
-    module::mouse_end(),
-};
+module::PopupMouse mouse = module::popup_mouse<module::GATE_MFD>(mfd::kCanvas.width, mfd::kCanvas.height);
 
-}  // extern "C"
+}  // namespace
+
+GaugeHeader mfd_header = links.header(module::G_MFD, mouse.rows, mfd_callback);

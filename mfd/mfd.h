@@ -1,5 +1,5 @@
 // MFD: what the navigation display's item groups share for one frame — its
-// declared inputs and what a frame reads of them, the drawing objects, the
+// chain indexes and canvas, its declared inputs and what a frame reads of them, the drawing objects, the
 // format's compass geometry — and the item groups' entries.
 #pragma once
 
@@ -11,9 +11,20 @@
 #include "draw/draw.h"
 #include "host/inputs.h"
 #include "host/num.h"
+#include "module/elements.h"
 #include "module/frame.h"
 
 namespace mfd {
+
+// ---- the gauge's elements --------------------------------------------------------
+
+// The element chain, by index.
+enum ChainIndex { BACKGROUND_IMAGE, CANVAS, COVER, CHAIN_LENGTH };
+
+// The near-black background is also the canvas's picture and the blanking
+// cover's first image.
+inline constexpr uint32_t BACKGROUND_PICTURE = 80;
+inline constexpr module::CanvasRow kCanvas = module::canvas_row(CANVAS, 0, 0, 274, 324, BACKGROUND_PICTURE);
 
 enum Format : int32_t { ROSE = 0, ARC = 1, MAP = 2, PLAN = 3 };
 

@@ -31,6 +31,11 @@ int chain_index(Element* root, const Element* element) {
     return -1;
 }
 
+int picture_slot(Element* root, const Element* element, int first, int count) {
+    const int slot = chain_index(root, element) - first;
+    return slot >= 0 && slot < count ? slot : -1;
+}
+
 void element_show(Element* root, int index) {
     if (Element* e = element_at(root, index)) e->image_flags &= ~IMAGE_HIDDEN;
 }
@@ -67,11 +72,11 @@ bool appearance_lit() {
 bool switch_appearance(Element* root) {
     const bool lit = appearance_lit();
     if (lit) {
-        element_hide(root, 0);
-        element_show(root, 1);
+        element_hide(root, DAY_PANEL);
+        element_show(root, LIT_PANEL);
     } else {
-        element_show(root, 0);
-        element_hide(root, 1);
+        element_show(root, DAY_PANEL);
+        element_hide(root, LIT_PANEL);
     }
     return lit;
 }

@@ -1,11 +1,13 @@
 // What the gauges share: element show/hide by chain index, the day/lit
-// appearance switch, press lights and the module-wide time-of-day cache.
+// appearance switch, press lights, the services every panel handles alike
+// and the module-wide time-of-day cache.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "host/panel.h"
+#include "host/services.h"
 
 namespace module {
 
@@ -34,11 +36,23 @@ void write_back_time_of_day();  // on window connect
 // The services every panel handles alike, for its callback's default case:
 // window connect writes the time-of-day cache back.
 void panel_service(int32_t service);
+// ...and for a panel that owns published variables: install publishes them,
+// kill takes them back.
+template <size_t N>
+void panel_service(int32_t service, const host::Published (&published)[N]) {
+    if (service == PANEL_SERVICE_PRE_INSTALL) host::publish_all(published);
+    if (service == PANEL_SERVICE_PRE_KILL) host::unpublish_all(published);
+    panel_service(service);
+}
+
+// Every panel's chain starts with its day picture, then its lit picture.
+inline constexpr int DAY_PANEL = 0;
+inline constexpr int LIT_PANEL = 1;
 
 // Lit pictures only when it is not daytime, the panel lights are on and the
 // panels are powered (sim variables 10 and 279 as last refreshed).
 bool appearance_lit();
-// Shows the root or chain index 1 by the appearance; returns true when lit.
+// Shows the day or the lit picture by the appearance; returns true when lit.
 bool switch_appearance(Element* root);
 
 // A child of a mouse-area table in the host's format: help id 0, event id 0,
@@ -85,5 +99,22 @@ float press_clock();
 
 // 1.0 while press time + hold is above the clock, else 0.0.
 float press_light(float press_time, double clock, double hold = 0.2);
+
+// The press lights of a panel's N buttons: a press stamps the clock, each
+// pre-update lights the buttons pressed within the hold.
+template <int N>
+struct PressLights {
+    float time[N] = {};
+    float lit[N] = {};
+
+    void press(int button) { time[button] = press_clock(); }
+    void update(double clock) {
+        for (int i = 0; i < N; ++i) lit[i] = press_light(time[i], clock);
+    }
+};
+
+// Where `element` sits among `count` pictures from chain index `first` on,
+// or -1 when it is none of them.
+int picture_slot(Element* root, const Element* element, int first, int count);
 
 }  // namespace module

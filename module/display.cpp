@@ -41,7 +41,12 @@ void graphics_stop(GraphicsLib& lib) {
     lib.token = 0;
 }
 
-void display_service(int32_t service, GraphicsLib& lib) {
+void display_service(int32_t service, GraphicsLib& lib, const host::InputDecl& inputs) {
+    if (service == PANEL_SERVICE_PRE_INITIALIZE) {
+        host::find_draw_recorder();
+        for (size_t i = 0; i < inputs.published_count; ++i) inputs.published[i]->bind();
+        for (size_t i = 0; i < inputs.named_count; ++i) host::named_register(inputs.named[i]);
+    }
     if (service == PANEL_SERVICE_CONNECT_TO_WINDOW) graphics_start(lib);
     if (service == PANEL_SERVICE_DISCONNECT) graphics_stop(lib);
 }
@@ -57,8 +62,8 @@ bool canvas_size(const StaticImage& canvas, int& width, int& height) {
     return false;
 }
 
-bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out) {
-    Element* e = element_at(root, index);
+bool canvas_begin(Element* root, const CanvasRow& row, CanvasFrame& out) {
+    Element* e = element_at(root, row.index);
     if (!e || e->kind != ELEMENT_STATIC_IMAGE) return false;
     const auto* canvas = reinterpret_cast<const StaticImage*>(e);
     int width = 0, height = 0;
@@ -67,8 +72,8 @@ bool canvas_begin(Element* root, int index, double inv_width, double inv_height,
     out.dc = canvas->dc;
     out.W = width;
     out.H = height;
-    out.sx = out.W * inv_width;
-    out.sy = out.H * inv_height;
+    out.sx = out.W * row.inv_width;
+    out.sy = out.H * row.inv_height;
     return true;
 }
 

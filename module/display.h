@@ -1,27 +1,19 @@
 // What the drawn displays share: view gating by placement, the pop-up
-// toggle, the graphics library's start and stop, and the canvas cycle that
-// hands each frame a device context and its scale factors.
+// toggle and the one mouse area that presses it, the services every display
+// handles alike (its declared bindings, the graphics library's start and
+// stop), and the canvas cycle that hands each frame a device context and its
+// scale factors.
 #pragma once
 
 #include <cstdint>
 
 #include "host/ids.h"
+#include "host/inputs.h"
 #include "host/panel.h"
+#include "module/common.h"
+#include "module/elements.h"
 
 namespace module {
-
-// Reciprocals of the design sizes, held as 64-bit reals: scale factors are
-// pixel size times these (so the PFD upper canvas's 197 rows give
-// 0.9999999999999999, not 1).
-inline constexpr double INV_119 = 1.0 / 119;  // RADIO display width
-inline constexpr double INV_127 = 1.0 / 127;  // PFD lower canvas height
-inline constexpr double INV_146 = 1.0 / 146;  // RADIO display height
-inline constexpr double INV_197 = 1.0 / 197;  // PFD upper canvas height
-inline constexpr double INV_274 = 1.0 / 274;  // PFD and MFD width
-inline constexpr double INV_318 = 1.0 / 318;  // EIC width
-inline constexpr double INV_324 = 1.0 / 324;  // MFD height
-inline constexpr double INV_379 = 1.0 / 379;  // EIC height
-static_assert(INV_197 * 197 == 0.9999999999999999);
 
 struct ViewGate {
     uint32_t popup_window;   // the display's own pop-up window
@@ -37,6 +29,24 @@ inline constexpr ViewGate GATE_RADIO = {host::WINDOW_RADIO, "rad", true};
 // True when this placement must skip its display work.
 bool view_gated(const GaugeHeader* gauge, const ViewGate& gate);
 
+// A press on a display opens or closes its pop-up.
+template <const ViewGate& Gate>
+int32_t HOST_CALL toggle_popup(MouseEvent*, uint32_t) {
+    host::key_event(host::KEY_TOGGLE_POPUP, Gate.popup_window);
+    return 0;
+}
+
+// A display's mouse table: one area over the whole gauge, which toggles its
+// pop-up.
+struct PopupMouse {
+    MouseRect rows[4];
+};
+template <const ViewGate& Gate>
+constexpr PopupMouse popup_mouse(int32_t width, int32_t height) {
+    return {{mouse_parent(), mouse_area(0, 0, width, height, CURSOR_HAND, toggle_popup<Gate>), mouse_parent_end(),
+             mouse_end()}};
+}
+
 // Graphics library started flag and token of one display.
 struct GraphicsLib {
     bool started = false;
@@ -46,8 +56,10 @@ void graphics_start(GraphicsLib& lib);
 void graphics_stop(GraphicsLib& lib);
 
 // The services every display handles alike, for its callback's default
-// case: window connect starts the graphics library, disconnect stops it.
-void display_service(int32_t service, GraphicsLib& lib);
+// case: initialize finds the draw recorder and binds what the display
+// declares it reads (its published variables, then its named ones), window
+// connect starts the graphics library, disconnect stops it.
+void display_service(int32_t service, GraphicsLib& lib, const host::InputDecl& inputs);
 
 // Truncates a scaled design value toward zero to whole pixels.
 int32_t px(double value);
@@ -72,9 +84,11 @@ struct CanvasFrame : DesignFrame {
 // A canvas's pixel size as the host gives it, in the first picture record of
 // its set; false when there is none or it is empty.
 bool canvas_size(const StaticImage& canvas, int& width, int& height);
-// Takes the canvas at chain index `index`; false (draw nothing) when there is
-// no such element, it is no static image, or it has no device context or size.
-bool canvas_begin(Element* root, int index, double inv_width, double inv_height, CanvasFrame& out);
+// Takes the canvas of this row in the chain from `root`; false (draw nothing)
+// when there is no such element, it is no static image, or it has no device
+// context or size. Scale factors are the pixel size times the row's
+// reciprocals (so 197 rows of a 197-row canvas give 0.9999999999999999, not 1).
+bool canvas_begin(Element* root, const CanvasRow& row, CanvasFrame& out);
 // Marks the canvas as holding a new picture.
 void canvas_end(CanvasFrame& frame);
 

@@ -1,5 +1,6 @@
-// The seven gauges of the module: their headers, element chains, callbacks
-// and mouse-area tables, as the module records refer to them.
+// The seven gauges of the module as its records list them: their names and
+// design sizes, and the header each gauge defines beside its own code. The
+// module reaches a gauge only through its header.
 #pragma once
 
 #include <cstdint>
@@ -17,40 +18,31 @@ struct GaugeInfo {
 };
 extern const GaugeInfo kGaugeInfo[GAUGE_COUNT];
 
-// Root element of a gauge's chain.
-Element* chain_root(GaugeId gauge);
 GaugeHeader* header(GaugeId gauge);
+// Root element of a gauge's chain: the first of its header's element list.
+Element* chain_root(GaugeId gauge);
+
+// The generic element-list routines every header names.
+void HOST_CALL el_query();
+void HOST_CALL el_install(void* resource);
+void HOST_CALL el_initialize();
+void HOST_CALL el_update();
+void HOST_CALL el_generate(uint32_t phase);
+void HOST_CALL el_draw();
+void HOST_CALL el_kill();
+
+// A whole 252-byte header: every field the module does not fill stays zero.
+// Name and default size come from the gauge's row of kGaugeInfo.
+GaugeHeader gauge_header(GaugeId gauge, Element** list, MouseRect* mouse, GaugeCallback cb);
 
 }  // namespace module
 
-extern "C" {
-
-// Gauge callbacks.
-void HOST_CALL eic_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void HOST_CALL eic_sel_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void HOST_CALL ap_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void HOST_CALL mcp_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-void HOST_CALL mfd_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
-
-// Mouse-area tables.
-extern MouseRect eic_mouse[];
-extern MouseRect eic_sel_mouse[];
-extern MouseRect ap_mouse[];
-extern MouseRect radio_mouse[];
-extern MouseRect mcp_mouse[];
-extern MouseRect pfd_mouse[];
-extern MouseRect mfd_mouse[];
-
-// Icon and moving-image callbacks named by the element chains.
-double HOST_CALL ap_light_icon(Element* element);        // press lights of the twelve buttons
-double HOST_CALL ap_vnav_icon(Element* element);         // VNAV annunciator
-double HOST_CALL ap_wheel_moving(Element* element);      // vertical-speed wheel strip
-double HOST_CALL radio_com1_icon(Element* element);
-double HOST_CALL radio_com2_icon(Element* element);
-double HOST_CALL radio_side_lamp_icon(Element* element);
-double HOST_CALL mcp_nav_source_icon(Element* element);
-double HOST_CALL mcp_light_icon(Element* element);       // HPA/IN, BRG 1, BRG 2 press lights
-
-}  // extern "C"
+// Each gauge's header, defined beside its code. Each is its own object, as
+// the host copies and writes one per placement.
+extern GaugeHeader eic_header;
+extern GaugeHeader eic_sel_header;
+extern GaugeHeader ap_header;
+extern GaugeHeader radio_header;
+extern GaugeHeader mcp_header;
+extern GaugeHeader pfd_header;
+extern GaugeHeader mfd_header;

@@ -1,24 +1,23 @@
-// AP: the autopilot flight control panel.
+// AP: the autopilot flight control panel — its element chain, mouse areas,
+// callback and header.
 #include <initializer_list>
 
 #include "host/num.h"
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 #include "panels/ap_controls.h"
 
 namespace {
 
-using module::G_AP;
-
-using namespace ap;  // the buttons' rows
+using namespace ap;  // the buttons' rows and the chain's indexes
 
 int32_t ap_activ_vnav = 0;
 int32_t ap_speed_mach = 0;
 int32_t ap_show_hdg = 0;
-float press_time[BUTTONS] = {};
-float press_lit[BUTTONS] = {};
+module::PressLights<BUTTONS> lights;
 float heading_knob_time = 0;
 int32_t speed_step = 0;
 int32_t altitude_step = 0;
@@ -33,12 +32,77 @@ const host::Published kPublished[] = {{&ap_activ_vnav, "ap_activ_vnav"},
 // each cannot add up to more, so anything larger is no bearing at all.
 constexpr int32_t MAX_COURSE_DIRECT = 1080;
 
-Element* root() { return module::chain_root(G_AP); }
+double HOST_CALL light_icon(Element* element);  // press lights of the twelve buttons
+double HOST_CALL vnav_icon(Element* element);   // VNAV annunciator
+double HOST_CALL wheel_moving(Element* element);
+
+constexpr const FailureRecord* F = module::kFailure;
+
+constexpr IconImage annunciator(int32_t x, int32_t y, uint32_t var) {
+    return module::icon_var(8197, 2, x, y, var, IMAGE_FLAGS_BITMAP, F);
+}
+
+// Button pictures sit on their buttons; the AP DISC bar is the wide one.
+constexpr IconImage button_picture(const ButtonRow& row, uint32_t resource) {
+    return module::icon_cb(row.wide ? resource + WIDE_PICTURE_OFFSET : resource, 2, row.x, row.y, light_icon,
+                           IMAGE_FLAGS_BITMAP, F);
+}
+
+struct Chain {
+    StaticImage day, lit;
+    IconImage annunciators[ANNUNCIATORS];
+    IconImage day_buttons[BUTTONS], lit_buttons[BUTTONS];
+    MovingImage wheel;
+    StaticImage wheel_frame;
+};
+
+constexpr Chain elements_of_chain() {
+    Chain c = {
+        module::stat(8192, 0, 0),
+        module::stat(8229, 0, 0, IMAGE_FLAGS_BITMAP, F),
+        {
+            module::icon_var(8197, 2, 33, 62, host::FD_ON),     // FD
+            annunciator(220, 22, host::AP_SPEED_HOLD),          // SPEED
+            annunciator(169, 22, host::AP_MACH_HOLD),           // MACH
+            annunciator(322, 22, host::AP_HDG_HOLD),            // HDG
+            annunciator(271, 22, host::AP_APPR_HOLD),           // APPR
+            annunciator(271, 64, host::AP_BC_HOLD),             // B/C
+            annunciator(425, 22, host::AP_ALT_HOLD),            // ALT
+            annunciator(100, 22, host::AP_ENGAGED),             // AP ENG
+            annunciator(373, 22, host::AP_NAV_HOLD),            // NAV
+            annunciator(169, 62, host::YAW_DAMPER),             // YAW DAMPER
+            module::icon_cb(8197, 2, 373, 64, vnav_icon, IMAGE_FLAGS_BITMAP, F),  // VNAV
+        },
+        {},
+        {},
+        // The vertical-speed wheel strip, and the frame over it.
+        module::moving_y(8256, 475, 15, host::AP_VS_FPM, -4000.0, 4000.0, wheel_moving, nullptr),
+        module::stat(8261, 475, 13, IMAGE_FLAGS_WHEEL_FRAME),
+    };
+    for (const ButtonRow& row : kButtons) {
+        c.day_buttons[row.button] = button_picture(row, DAY_PICTURE);
+        c.lit_buttons[row.lit_slot] = button_picture(row, LIT_PICTURE);
+    }
+    return c;
+}
+
+constinit Chain chain = elements_of_chain();
+
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day)
+    .add(LIT, chain.lit)
+    .add(FIRST_ANNUNCIATOR, chain.annunciators)
+    .add(FIRST_DAY_PICTURE, chain.day_buttons)
+    .add(FIRST_LIT_PICTURE, chain.lit_buttons)
+    .add(WHEEL, chain.wheel)
+    .add(WHEEL_FRAME, chain.wheel_frame);
+
+Element* root() { return &chain.day.header; }
 
 // A button with a press light: its click sound, then its press time.
 void press(Button b, const char* sound) {
     host::play_sound(sound);
-    press_time[b] = module::press_clock();
+    lights.press(b);
 }
 
 // One degree left or right: below 0 becomes 359, 360 or more becomes 0.
@@ -173,20 +237,13 @@ void pre_update() {
     switch_pictures();
     const double clock = host::sv_val(host::SIM_CLOCK_S);
     ap_show_hdg = static_cast<double>(heading_knob_time) + 5.0 > clock ? 1 : 0;
-    for (int b = 0; b < BUTTONS; ++b) press_lit[b] = module::press_light(press_time[b], clock);
+    lights.update(clock);
     if (vnav_active_read == 0) ap_activ_vnav = 0;
     load_steps();
 }
 
-}  // namespace
-
-extern "C" {
-
 void HOST_CALL ap_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INSTALL:
-            host::publish_all(kPublished);
-            break;
         case PANEL_SERVICE_PRE_INITIALIZE:
             load_steps();
             host::named_register("fmcVRX640_ap_vnav");
@@ -202,33 +259,30 @@ void HOST_CALL ap_callback(GaugeHeader*, int32_t service, uint32_t) {
                 first_draw = 1;
             }
             break;
-        case PANEL_SERVICE_PRE_KILL:
-            host::unpublish_all(kPublished);
-            break;
         default:
-            module::panel_service(service);
+            module::panel_service(service, kPublished);
             break;
     }
 }
 
-double HOST_CALL ap_light_icon(Element* element) {
-    const int i = module::chain_index(root(), element);
-    const int day = i - FIRST_DAY_PICTURE, lit = i - FIRST_LIT_PICTURE;
-    if (day >= 0 && day < BUTTONS) return press_lit[day];
-    if (lit >= 0 && lit < BUTTONS) return press_lit[kLitOrder.at[lit]];
+double HOST_CALL light_icon(Element* element) {
+    const int day = module::picture_slot(root(), element, FIRST_DAY_PICTURE, BUTTONS);
+    if (day >= 0) return lights.lit[day];
+    const int lit = module::picture_slot(root(), element, FIRST_LIT_PICTURE, BUTTONS);
+    if (lit >= 0) return lights.lit[kLitOrder.at[lit]];
     return 0.0;
 }
 
-double HOST_CALL ap_vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
+double HOST_CALL vnav_icon(Element*) { return static_cast<double>(ap_activ_vnav); }
 
 // The strip is marked DOWN at the top and UP at the bottom, so it moves
 // against the value; beyond its travel it rests at the middle.
-double HOST_CALL ap_wheel_moving(Element*) {
+double HOST_CALL wheel_moving(Element*) {
     const double v = host::sv_get(host::AP_VS_FPM);
     return (v >= -4000.0 && v <= 4000.0) ? -v : 0.0;
 }
 
-MouseRect ap_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
     button_area<FD>(),
     module::mouse_area(38, 20, 10, 19, CURSOR_DOWNARROW, knob<course_step, -1>, true),
@@ -258,4 +312,6 @@ MouseRect ap_mouse[] = {
     module::mouse_end(),
 };
 
-}  // extern "C"
+}  // namespace
+
+GaugeHeader ap_header = links.header(module::G_AP, mouse, ap_callback);

@@ -1,6 +1,6 @@
-// AP: the twelve lit buttons of the flight control panel, one row each. The
-// element chain (module/chains.cpp), the mouse areas and the press lights
-// (panels/ap.cpp) are all built from these rows.
+// AP: the twelve lit buttons of the flight control panel, one row each, and
+// the panel's element chain by index. The chain, the mouse areas and the
+// press lights (panels/ap.cpp) are all built from these rows.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,22 @@ namespace ap {
 
 enum Button { FD, SPEED, HDG, MACH, APPR, BC, ALT, AP_ENG, NAV, YD, VNAV, AP_DISC, BUTTONS };
 
-// Chain indexes of the first day and the first lit button picture.
-inline constexpr int FIRST_DAY_PICTURE = 13;
-inline constexpr int FIRST_LIT_PICTURE = 25;
+// Mode annunciators, in chain order.
+enum Annunciator { ANN_FD, ANN_SPEED, ANN_MACH, ANN_HDG, ANN_APPR, ANN_BC, ANN_ALT, ANN_AP_ENG, ANN_NAV,
+                   ANN_YAW_DAMPER, ANN_VNAV, ANNUNCIATORS };
+
+// The element chain, by index: the panel, the annunciators, the buttons'
+// day pictures, their lit pictures, the vertical-speed wheel and its frame.
+enum ChainIndex {
+    DAY = module::DAY_PANEL,
+    LIT = module::LIT_PANEL,
+    FIRST_ANNUNCIATOR,
+    FIRST_DAY_PICTURE = FIRST_ANNUNCIATOR + ANNUNCIATORS,
+    FIRST_LIT_PICTURE = FIRST_DAY_PICTURE + BUTTONS,
+    WHEEL = FIRST_LIT_PICTURE + BUTTONS,
+    WHEEL_FRAME,
+    CHAIN_LENGTH
+};
 // Button pictures: day and lit resources, two images each; the AP DISC bar
 // is the wide picture five resources on.
 inline constexpr uint32_t DAY_PICTURE = 8240;

@@ -1,10 +1,25 @@
-// EIC_SEL: the EICAS page selector.
+// EIC_SEL: the EICAS page selector — its element chain, mouse areas,
+// callback and header.
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace {
+
+// The element chain, by index: the panel's two pictures.
+enum ChainIndex { DAY = module::DAY_PANEL, LIT = module::LIT_PANEL, CHAIN_LENGTH };
+
+struct Chain {
+    StaticImage day, lit;
+} chain = {
+    module::stat(5488, 0, 0),
+    module::stat(5504, 0, 0),
+};
+
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day).add(LIT, chain.lit);
 
 uint32_t eic_modo = 0;
 
@@ -37,10 +52,6 @@ constexpr MouseRect button(int32_t x, int32_t y, Cursor cursor, MouseCallback cb
     return module::mouse_area(x, y, 25, 18, cursor, cb);
 }
 
-}  // namespace
-
-extern "C" {
-
 void HOST_CALL eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
@@ -50,7 +61,7 @@ void HOST_CALL eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
             // Uses the time-of-day cache as the other panels left it.
             host::sv_refresh(host::PANEL_LIGHTS);
             host::sv_refresh(host::PANEL_POWER_OFF);
-            module::switch_appearance(module::chain_root(module::G_EIC_SEL));
+            module::switch_appearance(&chain.day.header);
             break;
         case PANEL_SERVICE_PRE_KILL:
             host::unpublish("eic_modo");
@@ -60,7 +71,7 @@ void HOST_CALL eic_sel_callback(GaugeHeader*, int32_t service, uint32_t) {
     }
 }
 
-MouseRect eic_sel_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
     button(30, 14, CURSOR_HAND, on_page<0>),      // PRI
     button(71, 14, CURSOR_HAND, on_page<1>),      // STAT
@@ -77,4 +88,6 @@ MouseRect eic_sel_mouse[] = {
     module::mouse_end(),
 };
 
-}  // extern "C"
+}  // namespace
+
+GaugeHeader eic_sel_header = links.header(module::G_EIC_SEL, mouse, eic_sel_callback);

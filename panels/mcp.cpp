@@ -1,15 +1,15 @@
-// MCP: the display control panel.
+// MCP: the display control panel — its element chain, mouse areas,
+// callback and header.
 #include <initializer_list>
 
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 #include "panels/mcp_controls.h"
 
 namespace {
-
-using module::G_MCP;
 
 using namespace mcp;  // the lit buttons' rows
 
@@ -21,11 +21,33 @@ uint32_t mcp_screen_mode = 0;
 uint32_t pfd_dh = 0;
 int32_t pfd_baro_press = 0;
 
-float press_time[LIGHTS] = {};
-float press_lit[LIGHTS] = {};
+module::PressLights<LIGHTS> lights;
 int32_t first_draw = 0;
 
-Element* root() { return module::chain_root(G_MCP); }
+double HOST_CALL nav_source_icon(Element*);
+double HOST_CALL light_icon(Element* element);
+
+constexpr IconImage lamp(const LightRow& row) {
+    return module::icon_cb(LAMP_PICTURE, 2, row.x, row.y, light_icon);
+}
+
+struct Chain {
+    StaticImage day, lit;
+    IconImage nav_source, lamps[LIGHTS];
+} chain = {
+    module::stat(5008, 0, 0),
+    module::stat(5184, 0, 0),
+    module::icon_cb(5205, 2, 158, 57, nav_source_icon),  // NAV SOURCE pointer
+    {lamp(kLights[HPA_IN]), lamp(kLights[BRG1]), lamp(kLights[BRG2])},
+};
+
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day)
+    .add(LIT, chain.lit)
+    .add(NAV_SOURCE, chain.nav_source)
+    .add(FIRST_LAMP_PICTURE, chain.lamps);
+
+Element* root() { return &chain.day.header; }
 
 const host::Published kPublished[] = {
     {&mcp_show_vor1_needle, "mcp_show_vor1_needle"},
@@ -40,7 +62,7 @@ const host::Published kPublished[] = {
 // A button with a press light: its firm click, then its press time.
 void press(Light light) {
     host::play_sound(host::SOUND_FIRM);
-    press_time[light] = module::press_clock();
+    lights.press(light);
 }
 
 // Steps 0, 1, 2, 3, 0 (a value past 3 also starts again at 0).
@@ -142,25 +164,17 @@ int32_t HOST_CALL on_range_larger(MouseEvent*, uint32_t) {
     return 0;
 }
 
-
 void pre_update() {
     module::read_time_of_day();
     for (uint32_t id : {host::GPS_DRIVES_NAV, host::PANEL_LIGHTS, host::PANEL_POWER_OFF})
         host::sv_refresh(id);
     module::switch_appearance(root());
     const double clock = host::sv_val(host::SIM_CLOCK_S);
-    for (int i = 0; i < LIGHTS; ++i) press_lit[i] = module::press_light(press_time[i], clock);
+    lights.update(clock);
 }
-
-}  // namespace
-
-extern "C" {
 
 void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INSTALL:
-            host::publish_all(kPublished);
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update();
             break;
@@ -170,29 +184,25 @@ void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
                 first_draw = 1;
             }
             break;
-        case PANEL_SERVICE_PRE_KILL:
-            host::unpublish_all(kPublished);
-            break;
         default:
-            module::panel_service(service);
+            module::panel_service(service, kPublished);
             break;
     }
 }
 
-double HOST_CALL mcp_light_icon(Element* element) {
-    const int i = module::chain_index(root(), element);
-    const int light = i - FIRST_LAMP_PICTURE;
-    return (light >= 0 && light < LIGHTS) ? press_lit[light] : 0.0;
+double HOST_CALL light_icon(Element* element) {
+    const int light = module::picture_slot(root(), element, FIRST_LAMP_PICTURE, LIGHTS);
+    return light >= 0 ? lights.lit[light] : 0.0;
 }
 
 // The pointer has two pictures, radio and GPS; 848 is a flag, so any value
 // but 0 turns it to GPS.
-double HOST_CALL mcp_nav_source_icon(Element*) {
+double HOST_CALL nav_source_icon(Element*) {
     if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
     return host::sv_val(host::GPS_DRIVES_NAV) != 0.0 ? 1.0 : 0.0;
 }
 
-MouseRect mcp_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
     module::mouse_area(72, 135, 26, 31, CURSOR_DOWNARROW, on_dh_left, true),
     module::mouse_area(99, 135, 26, 31, CURSOR_UPARROW, on_dh_right, true),
@@ -210,4 +220,6 @@ MouseRect mcp_mouse[] = {
     module::mouse_end(),
 };
 
-}  // extern "C"
+}  // namespace
+
+GaugeHeader mcp_header = links.header(module::G_MCP, mouse, mcp_callback);

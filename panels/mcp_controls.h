@@ -1,6 +1,7 @@
-// MCP: the three lit buttons of the display control panel, one row each.
-// Their lamp pictures in the element chain (module/chains.cpp), their mouse
-// areas and press lights (panels/mcp.cpp) are built from these rows.
+// MCP: the three lit buttons of the display control panel, one row each,
+// and the panel's element chain by index. The lamp pictures in the chain,
+// the mouse areas and the press lights (panels/mcp.cpp) are built from
+// these rows.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,14 @@ namespace mcp {
 
 enum Light { HPA_IN, BRG1, BRG2, LIGHTS };
 
-// Chain index of the first lamp picture; the lamps follow in Light order.
-inline constexpr int FIRST_LAMP_PICTURE = 3;
+// The element chain, by index; the lamps follow in Light order.
+enum ChainIndex {
+    DAY = module::DAY_PANEL,
+    LIT = module::LIT_PANEL,
+    NAV_SOURCE,
+    FIRST_LAMP_PICTURE,
+    CHAIN_LENGTH = FIRST_LAMP_PICTURE + LIGHTS
+};
 inline constexpr uint32_t LAMP_PICTURE = 5216;
 
 struct LightRow {

@@ -1,4 +1,5 @@
-// RADIO: the radio tuning panel and its small display.
+// RADIO: the radio tuning panel and its small display — its element chain,
+// mouse areas, callback and header.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,15 +11,17 @@
 #include "host/simvars.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/frame.h"
 #include "module/gauges.h"
 #include "panels/radio_controls.h"
+#include "panels/radio_inputs.h"
 #include "module/text.h"
 
 namespace {
 
-using module::G_RADIO;
 using module::px;
+using namespace radio;  // the chain's indexes and the audio buttons' rows
 
 enum Field { FIELD_COM = 1, FIELD_NAV = 2, FIELD_XPDR = 3, FIELD_ADF = 4 };
 
@@ -38,7 +41,55 @@ float adf_standby = 0;       // recomputed each pre-update
 int32_t active_hundreds = 0, active_tens = 0, active_units = 0, active_tenths = 0;
 int32_t xpdr[4] = {};
 
-Element* root() { return module::chain_root(G_RADIO); }
+// What the display's reads last looked up.
+host::SimValues shown;
+
+double HOST_CALL com1_icon(Element*);
+double HOST_CALL com2_icon(Element*);
+double HOST_CALL side_lamp_icon(Element*);
+
+constexpr uint32_t RI = IMAGE_FLAGS_RADIO_ICON;
+constexpr const FailureRecord* F = module::kFailure;
+
+constexpr IconImage audio_lamp(const AudioRow& row) {
+    return module::icon_var(AUDIO_LAMP_PICTURE, 2, row.lamp_x, row.lamp_y, row.lamp_var, RI, F);
+}
+
+struct Chain {
+    StaticImage day, lit, display;
+    IconImage com1, com2, selector_day, selector_lit, dme, nav1, nav2, adf, side, mkr;
+} chain = {
+    module::stat(8288, 0, 0),
+    module::stat(8293, 0, 0, IMAGE_FLAGS_BITMAP, F),
+    module::canvas_image(kDisplayCanvas),
+    module::icon_cb(8309, 2, 76, 214, com1_icon, RI, F),
+    module::icon_cb(8309, 2, 104, 214, com2_icon, RI, F),
+    module::icon_var(8320, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, day
+    module::icon_var(8325, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, lit
+    audio_lamp(kAudio[radio::DME]),
+    audio_lamp(kAudio[radio::NAV1]),
+    audio_lamp(kAudio[radio::NAV2]),
+    audio_lamp(kAudio[radio::ADF]),
+    module::icon_cb(8453, 3, 153, 244, side_lamp_icon, RI, F),
+    audio_lamp(kAudio[radio::MKR]),
+};
+
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(DAY, chain.day)
+    .add(LIT, chain.lit)
+    .add(DISPLAY, chain.display)
+    .add(COM1_LAMP, chain.com1)
+    .add(COM2_LAMP, chain.com2)
+    .add(COM_SELECTOR_DAY, chain.selector_day)
+    .add(COM_SELECTOR_LIT, chain.selector_lit)
+    .add(DME_LAMP, chain.dme)
+    .add(NAV1_LAMP, chain.nav1)
+    .add(NAV2_LAMP, chain.nav2)
+    .add(ADF_LAMP, chain.adf)
+    .add(SIDE_LAMP, chain.side)
+    .add(MKR_LAMP, chain.mkr);
+
+Element* root() { return &chain.day.header; }
 
 // The 4-bit group of an integer sim value, most significant group 3.
 int digit(int32_t v, int group) { return static_cast<int>((static_cast<uint32_t>(v) >> (4 * group)) & 15u); }
@@ -46,11 +97,11 @@ int digit(int32_t v, int group) { return static_cast<int>((static_cast<uint32_t>
 void switch_pictures() {
     const bool lit = module::switch_appearance(root());
     if (lit) {
-        module::element_hide(root(), 5);
-        module::element_show(root(), 6);
+        module::element_hide(root(), COM_SELECTOR_DAY);
+        module::element_show(root(), COM_SELECTOR_LIT);
     } else {
-        module::element_show(root(), 5);
-        module::element_hide(root(), 6);
+        module::element_show(root(), COM_SELECTOR_DAY);
+        module::element_hide(root(), COM_SELECTOR_LIT);
     }
 }
 
@@ -66,8 +117,8 @@ void split_adf_lower() {
 // The active ADF frequency: the digits of 18 and 16 as text, read back as a
 // number (a leading zero digit is allowed).
 double active_adf() {
-    const int32_t hi = host::sv_geti(host::ADF_ACTIVE_THOUSANDS_TENTHS),
-                  lo = host::sv_geti(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS);
+    const int32_t hi = shown.whole(host::ADF_ACTIVE_THOUSANDS_TENTHS),
+                  lo = shown.whole(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS);
     const std::string text =
         module::format("%d%d%d%d.%d", digit(hi, 2), digit(lo, 2), digit(lo, 1), digit(lo, 0), digit(hi, 0));
     return std::strtod(text.c_str(), nullptr);
@@ -96,12 +147,12 @@ void take_active_adf_digits() {
 
 void pre_update(GaugeHeader* gauge) {
     module::read_time_of_day();
-    host::sv_refresh(host::PANEL_LIGHTS);
-    host::sv_refresh(host::PANEL_POWER_OFF);
+    host::refresh(radio::kSimInputs, host::Phase::Always);
     switch_pictures();
     recompute_adf_standby();
     if (module::view_gated(gauge, module::GATE_RADIO)) return;
-    const int32_t code = host::sv_geti(host::TRANSPONDER_CODE);
+    host::refresh(radio::kSimInputs, host::Phase::Update);
+    const int32_t code = host::sv_vali(host::TRANSPONDER_CODE);
     for (int i = 0; i < 4; ++i) xpdr[i] = digit(code, 3 - i);
 }
 
@@ -115,7 +166,7 @@ constexpr draw::COLORREF TEXT_BOX_RADIO = module::TEXT_BOX_NEAR_BLACK;
 
 // A BCD frequency after its leading 1, as the six characters shown.
 std::string frequency(uint32_t var) {
-    const int32_t v = host::sv_geti(var);
+    const int32_t v = shown.whole(var);
     return module::format("1%d%d.%d%d", digit(v, 3), digit(v, 2), digit(v, 1), digit(v, 0));
 }
 
@@ -207,12 +258,13 @@ void draw_picture(Frame& f) {
 
 void draw_display() {
     module::CanvasFrame c;
-    if (!module::canvas_begin(root(), 2, module::INV_119, module::INV_146, c)) return;
+    if (!module::canvas_begin(root(), kDisplayCanvas, c)) return;
     {
         Frame f(c);
         f.g.Clear(module::NEAR_BLACK);
         // Powered off (279 not 0): the display stays blank; the controls work on.
-        if (host::sv_geti(host::PANEL_POWER_OFF) == 0) draw_picture(f);
+        radio::read_display_inputs(shown, side);
+        if (shown.whole(host::PANEL_POWER_OFF) == 0) draw_picture(f);
         module::canvas_end(c);
     }
 }
@@ -221,6 +273,7 @@ void pre_draw(GaugeHeader* gauge) {
     if (!first_draw) {
         side = 0;
         field = FIELD_COM;
+        radio::read_active_adf(shown);
         decode_active_adf(active_adf());
         take_active_adf_digits();
         first_draw = 1;
@@ -341,12 +394,6 @@ constexpr MouseRect audio_area() {
                               clicked<send_key<radio::kAudio[A].key>>);
 }
 
-int32_t HOST_CALL on_display(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_RADIO.popup_window);
-    return 0;
-}
-
-
 // Each indicator refreshes both of its variables, also when the first alone
 // decides (no short-circuit), so other readers never see a stale "both".
 double com_indicator(uint32_t own) {
@@ -355,15 +402,11 @@ double com_indicator(uint32_t own) {
     return (selected || both) ? 1.0 : 0.0;
 }
 
-}  // namespace
-
-extern "C" {
-
 void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
             host::find_draw_recorder();
-            host::named_register("hora_del_dia");
+            for (const char* name : radio::kNamedInputs) host::named_register(name);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);
@@ -377,16 +420,16 @@ void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     }
 }
 
-double HOST_CALL radio_com1_icon(Element*) { return com_indicator(host::COM1_SELECTED); }
+double HOST_CALL com1_icon(Element*) { return com_indicator(host::COM1_SELECTED); }
 
-double HOST_CALL radio_com2_icon(Element*) { return com_indicator(host::COM2_SELECTED); }
+double HOST_CALL com2_icon(Element*) { return com_indicator(host::COM2_SELECTED); }
 
-double HOST_CALL radio_side_lamp_icon(Element*) {
+double HOST_CALL side_lamp_icon(Element*) {
     if (host::sv_vali(host::PANEL_POWER_OFF) == 1) return 0.0;
     return side + 1.0;
 }
 
-MouseRect radio_mouse[] = {
+MouseRect mouse[] = {
     module::mouse_parent(),
     module::mouse_area(155, 255, 16, 16, CURSOR_HAND, clicked<toggle_side>),  // 1/2 side key
     module::mouse_area(5, 57, 20, 11, CURSOR_HAND, clicked<select_field<FIELD_COM>>),  // left lower line key
@@ -410,9 +453,12 @@ MouseRect radio_mouse[] = {
     audio_area<radio::ADF>(),  // ADF 1 button
     audio_area<radio::MKR>(),  // MKR button
     audio_area<radio::DME>(),  // DME 1 button
-    module::mouse_area(34, 19, 119, 146, CURSOR_HAND, on_display),  // display area: pop-up
+    module::mouse_area(kDisplayCanvas.x, kDisplayCanvas.y, kDisplayCanvas.width, kDisplayCanvas.height,
+                       CURSOR_HAND, module::toggle_popup<module::GATE_RADIO>),  // display area: pop-up
     module::mouse_parent_end(),
     module::mouse_end(),
 };
 
-}  // extern "C"
+}  // namespace
+
+GaugeHeader radio_header = links.header(module::G_RADIO, mouse, radio_callback);

@@ -1,17 +1,38 @@
-// RADIO: the five audio buttons of the radio tuning panel, one row each.
-// Their lamp pictures in the element chain (module/chains.cpp) and their
-// mouse areas (panels/radio.cpp) are built from these rows.
+// RADIO: the five audio buttons of the radio tuning panel, one row each,
+// the panel's element chain by index and its display's canvas. The lamp
+// pictures in the chain and the mouse areas (panels/radio.cpp) are built
+// from these rows.
 #pragma once
 
 #include <cstdint>
 
 #include "host/ids.h"
 #include "module/common.h"
+#include "module/elements.h"
 
 namespace radio {
 
 enum Audio { NAV1, NAV2, ADF, MKR, DME, AUDIO_BUTTONS };
 
+// The element chain, by index.
+enum ChainIndex {
+    DAY = module::DAY_PANEL,
+    LIT = module::LIT_PANEL,
+    DISPLAY,
+    COM1_LAMP,
+    COM2_LAMP,
+    COM_SELECTOR_DAY,
+    COM_SELECTOR_LIT,
+    DME_LAMP,
+    NAV1_LAMP,
+    NAV2_LAMP,
+    ADF_LAMP,
+    SIDE_LAMP,
+    MKR_LAMP,
+    CHAIN_LENGTH
+};
+
+inline constexpr module::CanvasRow kDisplayCanvas = module::canvas_row(DISPLAY, 34, 19, 119, 146, 8304);
 inline constexpr uint32_t AUDIO_LAMP_PICTURE = 8309;
 
 struct AudioRow {

@@ -1,4 +1,4 @@
-// PFD lower canvas: the canvas cycle of chain index 2, its frame objects and
+// PFD lower canvas: the canvas cycle of its chain index, its frame objects and
 // its layer order. The compass rose and course deviation are in rose.cpp,
 // the navigation blocks and vertical speed scale in nav_blocks.cpp.
 #include "draw/draw.h"
@@ -16,7 +16,7 @@ LowerFrame::LowerFrame(const module::DesignFrame& canvas)
 
 void draw_lower_canvas(Element* root, const Inputs& in) {
     module::CanvasFrame canvas;
-    if (!module::canvas_begin(root, 2, module::INV_274, module::INV_127, canvas)) return;
+    if (!module::canvas_begin(root, kLowerCanvas, canvas)) return;
     LowerFrame f(canvas);
     f.g.Clear(module::TEXT_BOX_CLEAR);
     draw_fixed_marks(f);

@@ -1,5 +1,6 @@
-// PFD: the primary flight display frame — services, view gating, the values
-// of the update phase, the frame context and the upper canvas's layer order.
+// PFD: the primary flight display frame — its element chain and header,
+// services, view gating, the values of the update phase, the frame context
+// and the upper canvas's layer order.
 #include "pfd/pfd.h"
 
 #include <iterator>
@@ -12,13 +13,13 @@
 #include "host/units.h"
 #include "module/common.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/gauges.h"
 
 namespace pfd {
 
 namespace {
 
-using module::G_PFD;
 using module::px;
 
 module::GraphicsLib lib;
@@ -30,7 +31,23 @@ host::Binding* const kBindings[] = {&pfd_dh, &pfd_baro_press, &ap_activ_vnav};
 // Kept between frames: the update part and the take-off speeds.
 Inputs inputs;
 
-Element* root() { return module::chain_root(G_PFD); }
+struct Chain {
+    StaticImage background, upper, lower;
+    IconImage cover;
+} chain = {
+    module::stat(BACKGROUND_PICTURE, 0, 0),
+    module::canvas_image(kUpperCanvas),
+    module::canvas_image(kLowerCanvas),
+    module::icon_var(BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
+};
+
+constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
+    .add(BACKGROUND_IMAGE, chain.background)
+    .add(UPPER, chain.upper)
+    .add(LOWER, chain.lower)
+    .add(COVER, chain.cover);
+
+Element* root() { return &chain.background.header; }
 
 void pre_update(GaugeHeader* gauge) {
     host::refresh(kSimInputs, Phase::Always);
@@ -56,7 +73,7 @@ void draw_masking_bands(Frame& f) {
 
 void draw_upper_canvas(const Inputs& in) {
     module::CanvasFrame canvas;
-    if (!module::canvas_begin(root(), 1, module::INV_274, module::INV_197, canvas)) return;
+    if (!module::canvas_begin(root(), kUpperCanvas, canvas)) return;
     {
         Frame f(canvas, 110);
         f.g.Clear(module::NEAR_BLACK);
@@ -83,11 +100,6 @@ void pre_draw(GaugeHeader* gauge) {
     read_inputs(inputs, ap_activ_vnav);
     draw_upper_canvas(inputs);
     draw_lower_canvas(root(), inputs);
-}
-
-int32_t HOST_CALL pfd_click(MouseEvent*, uint32_t) {
-    host::key_event(host::KEY_TOGGLE_POPUP, module::GATE_PFD.popup_window);
-    return 0;
 }
 
 }  // namespace
@@ -142,34 +154,25 @@ void draw_text(Frame& f, const std::wstring& text, const draw::Font& font, doubl
                    draw::PointF{to_f32(x), to_f32(y)}, brush);
 }
 
-}  // namespace pfd
-
-extern "C" {
+namespace {
 
 void HOST_CALL pfd_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
-        case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (host::Binding* b : pfd::kBindings) b->bind();
-            for (const char* name : pfd::kNamedInputs) host::named_register(name);
-            break;
         case PANEL_SERVICE_PRE_UPDATE:
-            pfd::pre_update(gauge);
+            pre_update(gauge);
             break;
         case PANEL_SERVICE_PRE_DRAW:
-            pfd::pre_draw(gauge);
+            pre_draw(gauge);
             break;
         default:
-            module::display_service(service, pfd::lib);
+            module::display_service(service, lib, input_decl());
             break;
     }
 }
 
-MouseRect pfd_mouse[] = {
-    module::mouse_parent(),
-    module::mouse_area(0, 0, 274, 324, CURSOR_HAND, pfd::pfd_click),
-    module::mouse_parent_end(),
-    module::mouse_end(),
-};
+module::PopupMouse mouse = module::popup_mouse<module::GATE_PFD>(274, 324);
 
-}  // extern "C"
+}  // namespace
+}  // namespace pfd
+
+GaugeHeader pfd_header = pfd::links.header(module::G_PFD, pfd::mouse.rows, pfd::pfd_callback);

@@ -1,7 +1,7 @@
-// PFD: what the display's sources share — its declared inputs and the
-// struct a frame fills from them, the frame context of one canvas (geometry,
-// pens, brushes, fonts), text helpers, and the item groups of both canvases,
-// which take the inputs as they were read.
+// PFD: what the display's sources share — its chain indexes and canvases,
+// its declared inputs and the struct a frame fills from them, the frame
+// context of one canvas (geometry, pens, brushes, fonts), text helpers, and
+// the item groups of both canvases, which take the inputs as they were read.
 #pragma once
 
 #include <cfloat>
@@ -14,9 +14,20 @@
 #include "host/num.h"
 #include "host/panel.h"
 #include "module/display.h"
+#include "module/elements.h"
 #include "module/frame.h"
 
 namespace pfd {
+
+// ---- the gauge's elements --------------------------------------------------------
+
+// The element chain, by index.
+enum ChainIndex { BACKGROUND_IMAGE, UPPER, LOWER, COVER, CHAIN_LENGTH };
+
+inline constexpr uint32_t BACKGROUND_PICTURE = 37;  // also the blanking cover's first image
+inline constexpr module::CanvasRow kUpperCanvas = module::canvas_row(UPPER, 0, 0, 274, 197, 21);
+inline constexpr module::CanvasRow kLowerCanvas = module::canvas_row(LOWER, 0, 197, 274, 127, 32);
+static_assert(kUpperCanvas.inv_height * 197 == 0.9999999999999999);
 
 // ---- inputs ----------------------------------------------------------------------
 

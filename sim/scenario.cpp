@@ -41,6 +41,35 @@ double number(const json& v, const std::string& file, const std::string& field) 
     return v.get<double>();
 }
 
+// The catalogue name a mistyped key most likely meant, or null when none is
+// close: the nearest name that holds the key ("HEADING"), else one a few
+// letters off.
+const char* nearest_name(const std::string& key) {
+    if (key.empty() || key.size() > 64) return nullptr;
+    // Names are capitals: a key is compared in capitals too.
+    std::string upper = key;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char *holding = nullptr, *nearest = nullptr;
+    size_t holding_distance = 0, nearest_distance = 0;
+    for (const host::NamedId& n : host::SIM_VARIABLE_NAMES) {
+        const size_t d = edit_distance(upper, n.name);
+        if (upper.size() >= 3 && std::string_view(n.name).find(upper) != std::string_view::npos &&
+            (!holding || d < holding_distance))
+            holding = n.name, holding_distance = d;
+        if (!nearest || d < nearest_distance) nearest = n.name, nearest_distance = d;
+    }
+    if (holding) return holding;
+    return nearest_distance <= std::max<size_t>(2, upper.size() / 3) ? nearest : nullptr;
+}
+
+// A variable may be set once in one object, whether by name or by id.
+void once(std::map<uint32_t, std::string>& seen, uint32_t id, const std::string& key, const std::string& file,
+          const std::string& field) {
+    const auto [it, added] = seen.emplace(id, key);
+    if (!added)
+        fail(file, field, "sim variable " + std::to_string(id) + " is already set here as \"" + it->second + "\"");
+}
+
 uint32_t parse_id(const std::string& key, const std::string& file, const std::string& field) {
     if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
         fail(file, field, "\"" + key + "\" is not a number");
@@ -49,28 +78,27 @@ uint32_t parse_id(const std::string& key, const std::string& file, const std::st
 
 void parse_simvars(const json& j, const std::string& file, const std::string& where,
                    std::map<uint32_t, SimvarSetting>& out) {
-    if (!j.is_object()) fail(file, where, "expected an object keyed by sim variable id, got " + show(j));
+    if (!j.is_object()) fail(file, where, "expected an object keyed by sim variable name or id, got " + show(j));
+    std::map<uint32_t, std::string> seen;
     for (const auto& [key, v] : j.items()) {
         const std::string field = where + ".\"" + key + "\"";
-        const uint32_t id = parse_id(key, file, field);
-        const host::SimVarInfo* info = host::simvar_info(id);
-        if (!info) fail(file, field, "unknown sim variable id " + key);
+        const host::SimVarInfo& info = sim_variable(key, file, field);
+        once(seen, info.id, key, file, field);
         SimvarSetting s;
-        if (info->form == host::Form::Text) {
+        if (info.form == host::Form::Text) {
             if (!v.is_string())
-                fail(file, field, "sim variable " + key + " (" + info->meaning + ") takes a string, got " + show(v));
+                fail(file, field, "sim variable " + key + " (" + info.meaning + ") takes a string, got " + show(v));
             s.is_text = true;
             s.text = v.get<std::string>();
         } else {
             if (!v.is_number())
-                fail(file, field,
-                     "sim variable " + key + " (" + info->meaning + ") takes a number, got " + show(v));
+                fail(file, field, "sim variable " + key + " (" + info.meaning + ") takes a number, got " + show(v));
             s.number = v.get<double>();
-            if (info->form == host::Form::Integer &&
+            if (info.form == host::Form::Integer &&
                 (s.number != std::floor(s.number) || s.number < -2147483648.0 || s.number > 4294967295.0))
                 fail(file, field, "sim variable " + key + " takes a 32-bit integer, got " + show(v));
         }
-        out[id] = s;
+        out[info.id] = s;
     }
 }
 
@@ -365,12 +393,20 @@ private:
                 out += "[" + std::to_string(std::max(0, l.index)) + "]";
             } else if (!l.key.empty() || i + 1 < path_.size()) {
                 if (!out.empty()) out += ".";
-                // Keys that are numbers are quoted, as the other messages do.
-                const bool quoted = i > 0 && !l.key.empty() && l.key.find_first_not_of("0123456789") == std::string::npos;
+                // Keys that are numbers or variable names are quoted, as the other messages do.
+                const bool quoted =
+                    i > 0 && !l.key.empty() &&
+                    (l.key.find_first_not_of("0123456789") == std::string::npos || keyed_by_name(path_[i - 1]));
                 out += quoted ? "\"" + l.key + "\"" : l.key;
             }
         }
         return out;
+    }
+    static bool keyed_by_name(const Level& parent) {
+        if (parent.list) return false;
+        for (const char* k : {"simvars", "named", "published", "windows"})
+            if (parent.key == k) return true;
+        return false;
     }
     std::vector<std::set<std::string>> keys_;
     std::vector<Level> path_;
@@ -442,6 +478,22 @@ int gauge_by_name(const std::string& name) {
     for (int g = 0; g < module::GAUGE_COUNT; ++g)
         if (name == module::kGaugeInfo[g].name) return g;
     return -1;
+}
+
+const host::SimVarInfo& sim_variable(const std::string& key, const std::string& file, const std::string& field) {
+    if (!key.empty() && key.find_first_not_of("0123456789") == std::string::npos) {
+        const host::SimVarInfo* info =
+            key.size() <= 9 ? host::simvar_info(static_cast<uint32_t>(std::stoul(key))) : nullptr;
+        if (!info) fail(file, field, "unknown sim variable id " + key);
+        return *info;
+    }
+    for (const host::NamedId& n : host::SIM_VARIABLE_NAMES)
+        if (key == n.name)
+            if (const host::SimVarInfo* info = host::simvar_info(n.id)) return *info;
+    const char* near = nearest_name(key);
+    const std::string hint = near ? std::string("; did you mean ") + near + "?"
+                                  : " (expected a name such as PANEL_LIGHTS, or an id)";
+    fail(file, field, "unknown sim variable " + show(json(key)) + hint);
 }
 
 nlohmann::json parse_strict_json(const std::string& text, const std::string& file) { return parse_json(text, file); }

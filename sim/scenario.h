@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/simvars.h"
 #include "sim/gps.h"
 #include "sim/host.h"
 #include "sim/timeline.h"
@@ -92,6 +93,11 @@ const std::string& default_scenario_text();
 
 // Gauge id by name ("PFD"), or -1.
 int gauge_by_name(const std::string& name);
+
+// The catalogue entry of the sim variable a scenario key names: by its
+// name ("PANEL_LIGHTS") or its id ("10"). Any other key raises
+// ScenarioError naming `file` and `field`, with the nearest name.
+const host::SimVarInfo& sim_variable(const std::string& key, const std::string& file, const std::string& field);
 
 // Starts a run: fonts, the scenario's placements and state, the module
 // loaded, then its published (and again named) values. Recording, when

@@ -1,6 +1,8 @@
 #include "sim/text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "draw/text.h"
 
@@ -72,6 +74,21 @@ std::string valid_utf8(std::string_view bytes) {
             out.append(bytes.substr(from, i - from));
     }
     return out;
+}
+
+size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 
 }  // namespace sim

@@ -17,7 +17,6 @@ using nlohmann::json;
 
 constexpr size_t kMaxKeys = limits::kMaxTimelineKeys;
 constexpr double kMaxTime = limits::kMaxTimelineSeconds;
-constexpr uint32_t kClock = 604;
 
 using json_check::fail;
 using json_check::show;
@@ -113,29 +112,30 @@ Timeline parse_timeline(const json& j, const std::string& file) {
         if (!k.contains("simvars")) continue;
         const json& vars = k["simvars"];
         if (!vars.is_object())
-            fail(file, where + ".simvars", "expected an object keyed by sim variable id, got " + show(vars));
-        for (const auto& [id_text, v] : vars.items()) {
-            const std::string field = where + ".simvars.\"" + id_text + "\"";
-            if (id_text.empty() || id_text.size() > 9 || id_text.find_first_not_of("0123456789") != std::string::npos)
-                fail(file, field, "\"" + id_text + "\" is not a number");
-            const auto id = static_cast<uint32_t>(std::stoul(id_text));
-            const host::SimVarInfo* info = host::simvar_info(id);
-            if (!info) fail(file, field, "unknown sim variable id " + id_text);
-            if (id == kClock) fail(file, field, "the simulation clock runs with the frames and cannot be keyed");
-            if (info->form == host::Form::Text)
-                fail(file, field, "sim variable " + id_text + " (" + info->meaning + ") is text and cannot be keyed");
+            fail(file, where + ".simvars", "expected an object keyed by sim variable name or id, got " + show(vars));
+        std::map<uint32_t, std::string> seen;
+        for (const auto& [key, v] : vars.items()) {
+            const std::string field = where + ".simvars.\"" + key + "\"";
+            const host::SimVarInfo& info = sim_variable(key, file, field);
+            const uint32_t id = info.id;
+            if (const auto [at, added] = seen.emplace(id, key); !added)
+                fail(file, field,
+                     "sim variable " + std::to_string(id) + " is already keyed here as \"" + at->second + "\"");
+            if (id == host::SIM_CLOCK_S)
+                fail(file, field, "the simulation clock runs with the frames and cannot be keyed");
+            if (info.form == host::Form::Text)
+                fail(file, field, "sim variable " + key + " (" + info.meaning + ") is text and cannot be keyed");
             if (!v.is_number())
-                fail(file, field, "sim variable " + id_text + " (" + info->meaning + ") takes a number, got " + show(v));
+                fail(file, field, "sim variable " + key + " (" + info.meaning + ") takes a number, got " + show(v));
             const double d = v.get<double>();
             if (!std::isfinite(d)) fail(file, field, "expected a finite number, got " + show(v));
-            if (info->form == host::Form::Integer &&
-                (d != std::floor(d) || d < -2147483648.0 || d > 4294967295.0))
-                fail(file, field, "sim variable " + id_text + " takes a 32-bit integer, got " + show(v));
+            if (info.form == host::Form::Integer && (d != std::floor(d) || d < -2147483648.0 || d > 4294967295.0))
+                fail(file, field, "sim variable " + key + " takes a 32-bit integer, got " + show(v));
             auto [it, added] = track_of.emplace(id, tl.tracks.size());
             if (added) {
                 Timeline::Track track;
                 track.id = id;
-                track.stepped = stepped_form(info->form);
+                track.stepped = stepped_form(info.form);
                 tl.tracks.push_back(std::move(track));
             }
             tl.tracks[it->second].points.push_back({t, d});

@@ -95,12 +95,12 @@ TEST_F(Cli, ScaleAndGaugeSelection) {
 
 TEST_F(Cli, RunRecordsEventsAndState) {
     const std::string script = write("s.json", R"({
-      "simvars": {"773": 1},
+      "simvars": {"DISPLAY_POWER": 1},
       "published": {"eic_modo": 2},
       "steps": [
         {"frames": 3, "dt": 0.5},
         {"click": {"gauge": "MFD", "x": 5, "y": 5}},
-        {"set": {"simvars": {"74": 1234}, "named": {"custom": 7}}},
+        {"set": {"simvars": {"ALTITUDE_FT": 1234}, "named": {"custom": 7}}},
         {"frames": 1}
       ]})");
     const Result r = run("run " + script + " --out " + (dir_ / "run").string());
@@ -125,19 +125,21 @@ TEST_F(Cli, BadInputNamesFileFieldAndValue) {
         std::string args;
         std::vector<std::string> message;
     } cases[] = {
-        {"malformed JSON", "{\n  \"simvars\": {\"74\": 1,}\n}", "", {"bad.json", "line 2", "column"}},
+        {"malformed JSON", "{\n  \"simvars\": {\"ALTITUDE_FT\": 1,}\n}", "", {"bad.json", "line 2", "column"}},
         {"unknown id", R"({"simvars": {"9999": 1}})", "", {"bad.json", "simvars.\"9999\"", "unknown sim variable id 9999"}},
-        {"string for number", R"({"simvars": {"74": "high"}})", "", {"bad.json", "simvars.\"74\"", "\"high\""}},
-        {"number for text", R"({"simvars": {"47": 5}})", "", {"simvars.\"47\"", "takes a string"}},
-        {"fraction for integer", R"({"simvars": {"23": 1.5}})", "", {"simvars.\"23\"", "32-bit integer"}},
+        {"string for number", R"({"simvars": {"ALTITUDE_FT": "high"}})", "",
+         {"bad.json", "simvars.\"ALTITUDE_FT\"", "\"high\""}},
+        {"number for text", R"({"simvars": {"NAV1_IDENT": 5}})", "", {"simvars.\"NAV1_IDENT\"", "takes a string"}},
+        {"fraction for integer", R"({"simvars": {"COM1_ACTIVE": 1.5}})", "", {"simvars.\"COM1_ACTIVE\"", "32-bit integer"}},
         {"unknown published", R"({"published": {"nope": 1}})", "", {"published.\"nope\""}},
         {"unknown section", R"({"simvar": {}})", "", {"bad.json", "simvar", "unknown section"}},
         {"unknown placement gauge", R"({"placements": [{"gauge": "HUD"}]})", "", {"placements[0].gauge", "HUD"}},
-        {"NaN", R"({"simvars": {"74": NaN}})", "", {"bad.json: simvars.\"74\": NaN is not a number", "line 1, column 20"}},
-        {"infinity", R"({"steps": [{"frames": 1}, {"set": {"simvars": {"74": -Infinity}}}]})", "",
-         {"steps[1].set.simvars.\"74\": -Infinity is infinite"}},
+        {"NaN", R"({"simvars": {"ALTITUDE_FT": NaN}})", "",
+         {"bad.json: simvars.\"ALTITUDE_FT\": NaN is not a number", "line 1, column 29"}},
+        {"infinity", R"({"steps": [{"frames": 1}, {"set": {"simvars": {"ALTITUDE_FT": -Infinity}}}]})", "",
+         {"steps[1].set.simvars.\"ALTITUDE_FT\": -Infinity is infinite"}},
         {"overflow", R"({"named": {"hora_del_dia": 1e400}})", "",
-         {"named.hora_del_dia: 1e400 is beyond the largest number a double holds"}},
+         {"named.\"hora_del_dia\": 1e400 is beyond the largest number a double holds"}},
         {"negative scale", "", "--scale -1", {"--scale", "-1"}},
         {"scale as typed", "", "--scale 9", {"--scale: expected a factor from 0.1 to 8, got 9\n"}},
         {"absurd scale", "", "--scale 1000", {"--scale"}},

@@ -72,7 +72,7 @@ TEST(EicFlightControls, AileronArrowsAndSurfaceLinesMoveOppositeEachSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aileron);
-        test::Cockpit cp(page(6, {{"784", c.aileron}}));
+        test::Cockpit cp(page(6, {{"AILERON", c.aileron}}));
         const auto& ops = cp.frame_ops(G_EIC, 1);
         const draw::Op* left = shape_at(ops, draw::OpKind::Polygon, kWhite, 44, 40 + c.arrow_shift);
         const draw::Op* right = shape_at(ops, draw::OpKind::Polygon, kWhite, 274, 40 - c.arrow_shift);
@@ -106,7 +106,7 @@ TEST(EicFlightControls, SlatFlapValueOnBothSides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handle);
-        test::Cockpit cp(page(6, {{"328", c.handle}, {"907", c.angle}}));
+        test::Cockpit cp(page(6, {{"FLAP_HANDLE", c.handle}, {"FLAP_ANGLE_DEG", c.angle}}));
         const auto& ops = cp.frame_ops(G_EIC, 1);
         const draw::Op* left = text_at(ops, c.text, 'l', 109, 84);
         const draw::Op* right = text_at(ops, c.text, 'r', 209, 84);
@@ -130,11 +130,11 @@ TEST(EicFlightControls, ElevatorRudderAndTrims) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readout);
-        test::Cockpit cp(page(6, {{"782", c.elevator},
-                                  {"786", c.rudder},
-                                  {"785", c.aileron_trim},
-                                  {"783", c.stab_degrees / kDeg},
-                                  {"787", c.rudder_trim_degrees / kDeg}}));
+        test::Cockpit cp(page(6, {{"ELEVATOR", c.elevator},
+                                  {"RUDDER", c.rudder},
+                                  {"AILERON_TRIM_RAD", c.aileron_trim},
+                                  {"ELEVATOR_TRIM_RAD", c.stab_degrees / kDeg},
+                                  {"RUDDER_TRIM_RAD", c.rudder_trim_degrees / kDeg}}));
         const auto& ops = cp.frame_ops(G_EIC, 1);
         const double e = 57 * c.elevator;
         EXPECT_NE(shape_at(ops, draw::OpKind::Polygon, kWhite, 82, 145 + e), nullptr);

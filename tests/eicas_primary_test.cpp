@@ -26,9 +26,10 @@ constexpr uint32_t kRed = 0xFF4040, kAmber = 0xE4A72F, kYellow = 0xFFFF00, kBlue
 
 // Sim values of two healthy engines in flight: no crew alert is active.
 const json kHealthy = {
-    {"418", 8640}, {"457", 8640},   {"899", 4320},   {"900", 4320},  {"614", 10000},
-    {"304", 800},  {"303", 800},    {"566", 1},      {"576", 1},     {"939", 432000},
-    {"732", 432000}, {"734", 432000},
+    {"ENG1_OIL_PRESS_PSF", 8640}, {"ENG2_OIL_PRESS_PSF", 8640}, {"FUEL_PRESS_LEFT_PSF", 4320},
+    {"FUEL_PRESS_RIGHT_PSF", 4320}, {"HEIGHT_AGL_M", 10000}, {"FUEL_LEFT_GAL", 800}, {"FUEL_RIGHT_GAL", 800},
+    {"GEN1_ON", 1}, {"GEN2_ON", 1}, {"BRAKE_ACCUMULATOR_PSF", 432000}, {"HYD1_PRESS_PSF", 432000},
+    {"HYD2_PRESS_PSF", 432000},
 };
 
 // A scenario on the primary page: `base` sim values with `extra` on top.
@@ -121,24 +122,32 @@ TEST(EicasAlerts, ConditionsThresholdsAndOrder) {
         std::vector<std::string> expected;
     } cases[] = {
         {"healthy", json::object(), {}, {}},
-        {"oil at 23 psi", {{"418", 3312}, {"457", 3312}}, {}, {}},
-        {"oil just below", {{"418", 3311.9}}, {}, {"L OIL PRESS LOW"}},
-        {"right tank low, imbalance", {{"304", 80}, {"303", 5}}, {}, {"R FUEL QTY LOW", "FUEL IMBALANCE"}},
-        {"tanks 74.5 apart", {{"304", 874.5}, {"303", 800}}, {}, {}},
+        {"oil at 23 psi", {{"ENG1_OIL_PRESS_PSF", 3312}, {"ENG2_OIL_PRESS_PSF", 3312}}, {}, {}},
+        {"oil just below", {{"ENG1_OIL_PRESS_PSF", 3311.9}}, {}, {"L OIL PRESS LOW"}},
+        {"right tank low, imbalance",
+         {{"FUEL_LEFT_GAL", 80}, {"FUEL_RIGHT_GAL", 5}}, {}, {"R FUEL QTY LOW", "FUEL IMBALANCE"}},
+        {"tanks 74.5 apart", {{"FUEL_LEFT_GAL", 874.5}, {"FUEL_RIGHT_GAL", 800}}, {}, {}},
         {"spoilers out, high thrust, flaps in flight",
-         {{"326", 0.5}, {"907", 20}, {"558", 0.9}, {"568", 0.9}}, {}, {"SPOILERS EXT", "SPOILERS EXT"}},
-        {"spoilers out on the ground at idle", {{"327", 1}, {"907", 20}, {"60", 1}}, {}, {}},
-        {"gear down climbing away", {{"332", 1}, {"333", 1}, {"334", 1}, {"614", 200}, {"556", 2.0}}, {}, {"GEAR"}},
-        {"gear down climbing, below 100 m", {{"332", 1}, {"333", 1}, {"334", 1}, {"614", 90}, {"556", 2.0}}, {}, {}},
-        {"gear up low, descending", {{"614", 300}, {"556", -5}}, {}, {"GEAR"}},
-        {"gear up low, climbing", {{"614", 300}, {"556", 5}}, {}, {}},
-        {"crossflow open", {{"308", 1}}, {}, {"FUEL XFLO"}},
-        {"ice without anti-ice", {{"962", 0.3}}, {}, {"L ICE DETECTED", "R ICE DETECTED"}},
-        {"ice with anti-ice", {{"962", 0.3}, {"905", 1}}, {}, {}},
-        {"vibration above 4", {{"661", 4.1}, {"642", 4}}, {}, {"R ENG VIB MON"}},
-        {"advisories", {{"324", 1}, {"868", 1}, {"892", 1}, {"734", 0}}, {},
-         {"R STBY PUMP ON", "R HYD PUMP LOW", "AUTOSPLR ARMED", "ENTRY DOOR"}},
-        {"APU fire alone", {{"980", 1}}, {}, {"APU FIRE DET"}},
+         {{"SPOILER_LEFT", 0.5}, {"FLAP_ANGLE_DEG", 20}, {"ENG1_THRUST_COMMAND", 0.9}, {"ENG2_THRUST_COMMAND", 0.9}},
+         {}, {"SPOILERS EXT", "SPOILERS EXT"}},
+        {"spoilers out on the ground at idle",
+         {{"SPOILER_RIGHT", 1}, {"FLAP_ANGLE_DEG", 20}, {"ON_GROUND", 1}}, {}, {}},
+        {"gear down climbing away",
+         {{"GEAR_CENTRE", 1}, {"GEAR_LEFT", 1}, {"GEAR_RIGHT", 1}, {"HEIGHT_AGL_M", 200}, {"VERTICAL_SPEED_FPS", 2.0}},
+         {}, {"GEAR"}},
+        {"gear down climbing, below 100 m",
+         {{"GEAR_CENTRE", 1}, {"GEAR_LEFT", 1}, {"GEAR_RIGHT", 1}, {"HEIGHT_AGL_M", 90}, {"VERTICAL_SPEED_FPS", 2.0}},
+         {}, {}},
+        {"gear up low, descending", {{"HEIGHT_AGL_M", 300}, {"VERTICAL_SPEED_FPS", -5}}, {}, {"GEAR"}},
+        {"gear up low, climbing", {{"HEIGHT_AGL_M", 300}, {"VERTICAL_SPEED_FPS", 5}}, {}, {}},
+        {"crossflow open", {{"FUEL_CROSSFLOW", 1}}, {}, {"FUEL XFLO"}},
+        {"ice without anti-ice", {{"STRUCTURAL_ICE", 0.3}}, {}, {"L ICE DETECTED", "R ICE DETECTED"}},
+        {"ice with anti-ice", {{"STRUCTURAL_ICE", 0.3}, {"ANTI_ICE", 1}}, {}, {}},
+        {"vibration above 4", {{"ENG2_VIBRATION", 4.1}, {"ENG1_VIBRATION", 4}}, {}, {"R ENG VIB MON"}},
+        {"advisories",
+         {{"SPOILERS_ARMED", 1}, {"ENTRY_DOOR_OPEN", 1}, {"STANDBY_HYD_PUMP_RIGHT", 1}, {"HYD2_PRESS_PSF", 0}},
+         {}, {"R STBY PUMP ON", "R HYD PUMP LOW", "AUTOSPLR ARMED", "ENTRY DOOR"}},
+        {"APU fire alone", {{"APU_FIRE", 1}}, {}, {"APU FIRE DET"}},
         // Not a number counts as non-zero: a fire, and a generator that is on;
         // it is below no threshold.
         {"not a number", json::object(), {887, 566, 418, 304}, {"L FIRE"}},
@@ -159,11 +168,13 @@ TEST(EicasAlerts, ConditionsThresholdsAndOrder) {
 
 TEST(EicasAlerts, EveryMessageAtOnceFillsTwentySevenLinesInPriorityOrder) {
     const json all = {
-        {"887", 1},   {"888", 1},   {"980", 1},   {"418", 0},   {"457", 0},  {"899", 0},
-        {"900", 0},   {"326", 1},   {"558", 0.9}, {"568", 0.9}, {"907", 20}, {"60", 0},
-        {"614", 50},  {"556", -1},  {"304", 30},  {"303", -50}, {"308", 1},  {"566", 0},
-        {"576", 0},   {"962", 1},   {"905", 0},   {"939", 0},   {"642", 5},  {"661", 5},
-        {"891", 1},   {"892", 1},   {"732", 0},   {"734", 0},   {"324", 1},  {"868", 1},
+        {"ENG1_FIRE", 1}, {"ENG2_FIRE", 1}, {"APU_FIRE", 1}, {"ENG1_OIL_PRESS_PSF", 0}, {"ENG2_OIL_PRESS_PSF", 0},
+        {"FUEL_PRESS_LEFT_PSF", 0}, {"FUEL_PRESS_RIGHT_PSF", 0}, {"SPOILER_LEFT", 1}, {"ENG1_THRUST_COMMAND", 0.9},
+        {"ENG2_THRUST_COMMAND", 0.9}, {"FLAP_ANGLE_DEG", 20}, {"ON_GROUND", 0}, {"HEIGHT_AGL_M", 50},
+        {"VERTICAL_SPEED_FPS", -1}, {"FUEL_LEFT_GAL", 30}, {"FUEL_RIGHT_GAL", -50}, {"FUEL_CROSSFLOW", 1},
+        {"GEN1_ON", 0}, {"GEN2_ON", 0}, {"STRUCTURAL_ICE", 1}, {"ANTI_ICE", 0}, {"BRAKE_ACCUMULATOR_PSF", 0},
+        {"ENG1_VIBRATION", 5}, {"ENG2_VIBRATION", 5}, {"STANDBY_HYD_PUMP_LEFT", 1}, {"STANDBY_HYD_PUMP_RIGHT", 1},
+        {"HYD1_PRESS_PSF", 0}, {"HYD2_PRESS_PSF", 0}, {"SPOILERS_ARMED", 1}, {"ENTRY_DOOR_OPEN", 1},
     };
     test::Cockpit cp(primary(all));
     cp.frames(1);
@@ -195,17 +206,17 @@ TEST(EicasEngines, DialReadoutColourFormatAndPointer) {
         double angle;
     } cases[] = {
         // Colour and format go by the raw value: 99.95 prints as 100.0 in green.
-        {"624", 99.95, 43, 51, 73, 49, "100.0", kGreen, 209.895},
-        {"624", 100, 43, 51, 73, 49, "100.0", kRed, 210},
-        {"643", 84.6, 131, 51, 165, 49, "84.6", kGreen, 177.66},
-        {"625", 5, 43, 177, 73, 176, " 5.0", kGreen, 10.5},
-        {"644", 104.25, 131, 177, 165, 176, "104.2", kRed, 218.925},
-        {"631", 1751.67, 43, 114, 73, 113, "700", kGreen, 147},   // Rankine
-        {"631", 2181.87, 43, 114, 73, 113, "939", kGreen, 197.19},
-        {"650", 2183.67, 131, 114, 165, 113, "940", kRed, 197.4},
-        {"631", 2300.67, 43, 114, 73, 113, "1005", kRed, 211.05},
-        {"642", 4.5, 43, 311, 73, 310, "4.5", kGreen, 189},
-        {"661", -0.5, 131, 311, 165, 310, "-0.5", kGreen, -21},
+        {"ENG1_N1", 99.95, 43, 51, 73, 49, "100.0", kGreen, 209.895},
+        {"ENG1_N1", 100, 43, 51, 73, 49, "100.0", kRed, 210},
+        {"ENG2_N1", 84.6, 131, 51, 165, 49, "84.6", kGreen, 177.66},
+        {"ENG1_N2", 5, 43, 177, 73, 176, " 5.0", kGreen, 10.5},
+        {"ENG2_N2", 104.25, 131, 177, 165, 176, "104.2", kRed, 218.925},
+        {"ENG1_ITT_R", 1751.67, 43, 114, 73, 113, "700", kGreen, 147},  // Rankine
+        {"ENG1_ITT_R", 2181.87, 43, 114, 73, 113, "939", kGreen, 197.19},
+        {"ENG2_ITT_R", 2183.67, 131, 114, 165, 113, "940", kRed, 197.4},
+        {"ENG1_ITT_R", 2300.67, 43, 114, 73, 113, "1005", kRed, 211.05},
+        {"ENG1_VIBRATION", 4.5, 43, 311, 73, 310, "4.5", kGreen, 189},
+        {"ENG2_VIBRATION", -0.5, 131, 311, 165, 310, "-0.5", kGreen, -21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.var) + " = " + std::to_string(c.value));
@@ -263,7 +274,7 @@ TEST(EicasEngines, ChevronIsLimitedOnlyBelowZero) {
     } cases[] = {{-0.5, 0}, {0, 0}, {0.5, 105}, {1.2, 252}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        test::Cockpit cp(primary({{"558", c.command}, {"568", 0}}));
+        test::Cockpit cp(primary({{"ENG1_THRUST_COMMAND", c.command}, {"ENG2_THRUST_COMMAND", 0}}));
         cp.frames(1);
         const double a = c.angle * kPi / 180;
         const double tx = 43 + 30 * std::cos(a), ty = 51 + 30 * std::sin(a);
@@ -279,8 +290,12 @@ TEST(EicasEngines, ChevronIsLimitedOnlyBelowZero) {
 }
 
 TEST(EicasEngines, DigitalRowsConvertTemperatureAndPressure) {
-    test::Cockpit cp(primary({{"421", 1420}, {"460", 1435.5}, {"416", 491.67}, {"455", 635.67},
-                              {"418", 7200}, {"457", 720}}));
+    test::Cockpit cp(primary({{"ENG1_FUEL_FLOW_PPH", 1420},
+                              {"ENG2_FUEL_FLOW_PPH", 1435.5},
+                              {"ENG1_OIL_TEMP_R", 491.67},
+                              {"ENG2_OIL_TEMP_R", 635.67},
+                              {"ENG1_OIL_PRESS_PSF", 7200},
+                              {"ENG2_OIL_PRESS_PSF", 720}}));
     cp.frames(1);
     const auto& ops = eic_ops(cp);
     struct Row {
@@ -417,7 +432,11 @@ TEST(EicasSlatsFlaps, ReadoutSlatBarAndFlapBar) {
 }
 
 TEST(EicasFuel, TankPoundsAndTotal) {
-    test::Cockpit cp(primary({{"304", 50}, {"305", 100}, {"303", 45}, {"306", 6.7}, {"791", 10653}}));
+    test::Cockpit cp(primary({{"FUEL_LEFT_GAL", 50},
+                              {"FUEL_CENTRE_GAL", 100},
+                              {"FUEL_RIGHT_GAL", 45},
+                              {"FUEL_LB_PER_GAL", 6.7},
+                              {"FUEL_TOTAL_LB", 10653}}));
     cp.frames(1);
     const auto& ops = eic_ops(cp);
     const draw::Op* label = large_text(ops, "FUEL QTY (LBS)");
@@ -447,7 +466,7 @@ TEST(EicasFuel, TankPoundsAndTotal) {
 // ---- frame and pages -----------------------------------------------------------------
 
 TEST(EicasFrame, DoubleSizeCanvasScalesFontsAndPositions) {
-    test::Cockpit cp(primary({{"624", 50}, {"332", 16383}}), 2.0);
+    test::Cockpit cp(primary({{"ENG1_N1", 50}, {"GEAR_CENTRE", 16383}}), 2.0);
     cp.frames(1);
     const auto& ops = eic_ops(cp);
     const draw::Op* n1 = large_text(ops, "N1", 34);

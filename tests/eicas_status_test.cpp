@@ -60,7 +60,9 @@ TEST(EicStatusTrim, BarPointerAndReadoutFollowTheTrimsAtAnySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.stab));
-        test::Cockpit cp(status({{"785", c.aileron}, {"783", c.stab}, {"787", c.rudder}}), c.scale);
+        test::Cockpit cp(
+            status({{"AILERON_TRIM_RAD", c.aileron}, {"ELEVATOR_TRIM_RAD", c.stab}, {"RUDDER_TRIM_RAD", c.rudder}}),
+            c.scale);
         const auto& ops = cp.frame_ops(G_EIC, 1);
         const double s = c.scale;
         // The bar reaches r - 5 each side of the aileron dial centre.
@@ -136,7 +138,8 @@ TEST(EicStatusTrim, DialScalesTicksAndDots) {
 }
 
 TEST(EicStatusPage, LabelsAndCabinColumn) {
-    test::Cockpit cp(status({{"981", 8000}, {"983", -5.01}, {"984", 7.84}}));
+    test::Cockpit cp(
+        status({{"CABIN_ALTITUDE_FT", 8000}, {"CABIN_CLIMB_FPS", -5.01}, {"CABIN_DIFFERENTIAL_PSI", 7.84}}));
     const auto& ops = cp.frame_ops(G_EIC, 1);
     struct Placed {
         const char* text;
@@ -246,11 +249,11 @@ TEST(EicStatusDials, ReadoutsAndPlainPointers) {
         int right, bottom;
         double cx, cy, angle;
     } cases[] = {
-        {"975", 0.5, "50", 117, 229, 87, 230, 105},
-        {"975", 0, "0", 117, 229, 87, 230, 0},
-        {"567", 1500, "560", 76, 310, 43, 311, 168.055},
-        {"577", 1500, "560", 161, 310, 131, 311, 168.055},
-        {"567", 0, "-273", 76, 310, 43, 311, -81.945},
+        {"APU_SPEED", 0.5, "50", 117, 229, 87, 230, 105},
+        {"APU_SPEED", 0, "0", 117, 229, 87, 230, 0},
+        {"ENG1_EGT_R", 1500, "560", 76, 310, 43, 311, 168.055},
+        {"ENG2_EGT_R", 1500, "560", 161, 310, 131, 311, 168.055},
+        {"ENG1_EGT_R", 0, "-273", 76, 310, 43, 311, -81.945},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.var) + " = " + std::to_string(c.value));
@@ -290,8 +293,9 @@ TEST(EicStatusDials, ReadoutsAndPlainPointers) {
 // ---- memo list -----------------------------------------------------------------------
 
 TEST(EicStatusMemo, LinesStackInOrderAndSkipWhatDoesNotApply) {
-    const json lights = {{"10", 1},  {"11", 1},  {"14", 1},  {"368", 1}, {"369", 1},
-                         {"619", 1}, {"620", 1}, {"621", 1}, {"622", 1}};
+    const json lights = {{"PANEL_LIGHTS", 1},  {"STROBE_LIGHTS", 1}, {"LANDING_LIGHTS", 1},
+                         {"BEACON_LIGHTS", 1}, {"TAXI_LIGHTS", 1},   {"NAV_LIGHTS", 1},
+                         {"LOGO_LIGHTS", 1},   {"WING_LIGHTS", 1},   {"RECOGNITION_LIGHTS", 1}};
     const std::vector<std::string> light_lines = {
         "PANEL LIGHTS ON", "STROBE LIGHTS ON", "LANDING LIGHTS ON", "BEACON LIGHTS ON", "TAXI LIGHTS ON",
         "NAV LIGHTS ON",   "LOGO LIGHTS ON",   "WING LIGHTS ON",    "RECOG LIGHTS ON"};
@@ -310,13 +314,23 @@ TEST(EicStatusMemo, LinesStackInOrderAndSkipWhatDoesNotApply) {
         const char* door;
     } cases[] = {
         {"all zero", json::object(), {"NO SMOKING", "SEAT BELTS", "APU SOV CLSD", "BLEED VALVES AUTO"}, "DOOR CLSD"},
-        {"unknown bleed mode", {{"961", 7}, {"10", 1}, {"622", -1}},
-         {"NO SMOKING", "SEAT BELTS", "APU SOV CLSD", "PANEL LIGHTS ON", "RECOG LIGHTS ON"}, "DOOR CLSD"},
-        {"APU at 0.1", {{"975", 0.1}, {"988", 1}, {"989", 1}, {"961", 1}}, {"APU SOV CLSD", "BLEED VALVES CLSD"}, "DOOR CLSD"},
-        {"APU at 0.11", {{"975", 0.11}, {"988", 1}, {"989", 1}, {"961", -1}}, {"APU SOV CLSD", "APU START"}, "DOOR CLSD"},
-        {"APU running, valve open", {{"975", 0.5}, {"978", 1}, {"988", 1}, {"989", 1}, {"961", 2}},
-         {"APU SOV OPEN", "APU START", "BLEED VALVES APU"}, "DOOR OPEN"},
-        {"every line", with(lights, {{"323", 1}, {"978", 1}, {"975", 1}, {"961", 3}}),
+        {"unknown bleed mode",
+         {{"BLEED_MODE", 7}, {"PANEL_LIGHTS", 1}, {"RECOGNITION_LIGHTS", -1}},
+         {"NO SMOKING", "SEAT BELTS", "APU SOV CLSD", "PANEL LIGHTS ON", "RECOG LIGHTS ON"},
+         "DOOR CLSD"},
+        {"APU at 0.1",
+         {{"APU_SPEED", 0.1}, {"NO_SMOKING_SIGN", 1}, {"SEAT_BELT_SIGN", 1}, {"BLEED_MODE", 1}},
+         {"APU SOV CLSD", "BLEED VALVES CLSD"},
+         "DOOR CLSD"},
+        {"APU at 0.11",
+         {{"APU_SPEED", 0.11}, {"NO_SMOKING_SIGN", 1}, {"SEAT_BELT_SIGN", 1}, {"BLEED_MODE", -1}},
+         {"APU SOV CLSD", "APU START"},
+         "DOOR CLSD"},
+        {"APU running, valve open",
+         {{"APU_SPEED", 0.5}, {"APU_FUEL_VALVE", 1}, {"NO_SMOKING_SIGN", 1}, {"SEAT_BELT_SIGN", 1}, {"BLEED_MODE", 2}},
+         {"APU SOV OPEN", "APU START", "BLEED VALVES APU"},
+         "DOOR OPEN"},
+        {"every line", with(lights, {{"PARKING_BRAKE", 1}, {"APU_FUEL_VALVE", 1}, {"APU_SPEED", 1}, {"BLEED_MODE", 3}}),
          plus({"PARKING BRAKE ON", "NO SMOKING", "SEAT BELTS", "APU SOV OPEN", "APU START", "BLEED VALVES ENGS"},
               light_lines),
          "DOOR OPEN"},

@@ -87,7 +87,7 @@ TEST(EicSynopticEcs, CabinAltitudeAndRateRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.alt_text) + " at " + std::to_string(c.scale));
-        const auto ops = page(kEcs, {{"981", c.altitude}, {"983", c.rate}}, c.scale);
+        const auto ops = page(kEcs, {{"CABIN_ALTITUDE_FT", c.altitude}, {"CABIN_CLIMB_FPS", c.rate}}, c.scale);
         const double s = c.scale;
         const double W = 318 * s;
         for (const auto& [text, top] :
@@ -198,12 +198,12 @@ TEST(EicSynopticHydraulic, EachSystemShowsItsOwnQuantityAndPressure) {
     for (const double s : {1.0, 2.0}) {
         SCOPED_TRACE(s);
         const auto ops = page(kHydraulic,
-                              {{"733", 0.5},
-                               {"737", 1.0},
-                               {"735", 0.8},
-                               {"732", 28800},
-                               {"736", 30000},
-                               {"734", 20000}},
+                              {{"HYD1_QUANTITY", 0.5},
+                               {"HYD3_QUANTITY", 1.0},
+                               {"HYD2_QUANTITY", 0.8},
+                               {"HYD1_PRESS_PSF", 28800},
+                               {"HYD3_PRESS_PSF", 30000},
+                               {"HYD2_PRESS_PSF", 20000}},
                               s);
         // Drawn system 3, 1, 2.
         const auto bars = green_bars(ops);
@@ -459,9 +459,12 @@ TEST(EicSynopticFuel, TankQuantitiesAndTheirUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.right) + " at " + std::to_string(c.scale));
-        const auto ops = page(
-            kFuel,
-            {{"306", 6.7}, {"304", 746}, {"305", 300}, {"303", c.right_gallons}, {"791", 12345}},
+        const auto ops = page(kFuel,
+                              {{"FUEL_LB_PER_GAL", 6.7},
+                               {"FUEL_LEFT_GAL", 746},
+                               {"FUEL_CENTRE_GAL", 300},
+                               {"FUEL_RIGHT_GAL", c.right_gallons},
+                               {"FUEL_TOTAL_LB", 12345}},
             c.scale);
         const double s = c.scale;
         const double W = 318 * s, xm = 159 * s;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "host/published.h"
 #include "eicas/eicas.h"
 #include "mfd/mfd.h"
+#include "panels/radio_inputs.h"
 #include "pfd/pfd.h"
 #include "tests/fixture.h"
 
@@ -100,6 +102,9 @@ std::vector<Case> cases() {
         files.push_back(f.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) out.push_back({f.filename().string(), read_file(f.string()), nullptr});
+    // The radio display shows the second side's radios after its 1/2 key.
+    out.push_back({"RADIO side 2", read_file(COCKPIT_SOURCE_DIR "/scenarios/panel_radio.json"),
+                   [](test::Cockpit& cp) { cp.host.click(cp.host.first_placement(module::G_RADIO), 163, 263, 0, 1.0 / 18); }});
     const std::string status = read_file(COCKPIT_SOURCE_DIR "/scenarios/eic_status.json");
     const std::string plan = read_file(COCKPIT_SOURCE_DIR "/scenarios/mfd_flightplan.json");
     for (int page = 0; page <= 9; ++page)
@@ -132,11 +137,25 @@ std::vector<Case> cases() {
 struct Display {
     const host::InputDecl& decl;
     module::GaugeId gauge;
+    // A panel's: the catalogue's "all panels" rows are its too, and a row
+    // naming it with a note ("RADIO (element)") is read outside its frames,
+    // by its elements or controls.
+    bool panel = false;
 };
 
 std::vector<Display> displays() {
-    return {{pfd::input_decl(), module::G_PFD}, {eicas::input_decl(), module::G_EIC},
-            {mfd::input_decl(), module::G_MFD}};
+    return {{pfd::input_decl(), module::G_PFD},
+            {eicas::input_decl(), module::G_EIC},
+            {mfd::input_decl(), module::G_MFD},
+            {radio::input_decl(), module::G_RADIO, true}};
+}
+
+// Whether the catalogue's readers column says the display's frames read it.
+bool listed(const Display& d, const char* readers) {
+    const char* at = std::strstr(readers, d.decl.display);
+    if (!d.panel) return at != nullptr;
+    if (std::strncmp(readers, "all panels", 10) == 0) return true;
+    return at && std::strncmp(at + std::strlen(d.decl.display), " (", 2) != 0;
 }
 
 bool declared(const host::InputDecl& d, uint32_t id, std::initializer_list<host::Phase> phases,
@@ -219,8 +238,7 @@ TEST(DisplayInputs, DeclarationsAgreeWithTheCatalogues) {
         const host::SimVarInfo* cat = host::simvar_catalogue(&n);
         for (size_t i = 0; i < n; ++i) {
             if (cat[i].id == host::DISPLAY_POWER) continue;  // its cover element reads it
-            const bool listed = std::strstr(cat[i].readers, d.decl.display) != nullptr;
-            EXPECT_EQ(listed, declared(d.decl, cat[i].id,
+            EXPECT_EQ(listed(d, cat[i].readers), declared(d.decl, cat[i].id,
                                        {host::Phase::Always, host::Phase::Update, host::Phase::Draw}, true))
                 << cat[i].id << " " << cat[i].meaning << ": readers \"" << cat[i].readers << "\"";
         }

@@ -45,21 +45,21 @@ void check(const Effect& c) {
 
 TEST(KeyModel, AutopilotSetsStepsAndHolds) {
     const Effect cases[] = {
-        {"course set", R"("simvars": {"45": 10})", 65716, 270, {{45, 270}}},
+        {"course set", R"("simvars": {"NAV1_COURSE_DEG": 10})", 65716, 270, {{45, 270}}},
         {"course set, negative value", R"("simvars": {})", 65716, -10, {{45, 350}}},
-        {"course direct up past 359", R"("simvars": {"45": 359.5})", 65663, 0, {{45, 0.5}}},
-        {"course direct down past 0", R"("simvars": {"45": 0})", 65662, 0, {{45, 359}}},
+        {"course direct up past 359", R"("simvars": {"NAV1_COURSE_DEG": 359.5})", 65663, 0, {{45, 0.5}}},
+        {"course direct down past 0", R"("simvars": {"NAV1_COURSE_DEG": 0})", 65662, 0, {{45, 359}}},
         {"heading set wraps", R"("simvars": {})", 66042, 400, {{107, 40}}},
         {"speed set", R"("simvars": {})", 66037, 250, {{116, 250}}},
         {"altitude set, negative", R"("simvars": {})", 66124, -1000, {{109, -1000}}},
-        {"Mach down", R"("simvars": {"118": 0.74})", 65917, 0, {{118, 0.73}}},
-        {"Mach up stops at 0.99", R"("simvars": {"118": 0.99})", 65916, 0, {{118, 0.99}}},
-        {"Mach down stops at 0", R"("simvars": {"118": 0})", 65917, 0, {{118, 0}}},
-        {"VS down", R"("simvars": {"120": 0})", 65895, 0, {{120, -100}}},
-        {"VS down stops at -4000", R"("simvars": {"120": -3950})", 65895, 0, {{120, -4000}}},
-        {"VS up stops at 4000", R"("simvars": {"120": 4000})", 65894, 0, {{120, 4000}}},
-        {"AP DISC from engaged", R"("simvars": {"103": 1})", 65791, 0, {{103, 0}}},
-        {"AP DISC when off", R"("simvars": {"103": 0})", 65791, 0, {{103, 0}}},
+        {"Mach down", R"("simvars": {"AP_MACH": 0.74})", 65917, 0, {{118, 0.73}}},
+        {"Mach up stops at 0.99", R"("simvars": {"AP_MACH": 0.99})", 65916, 0, {{118, 0.99}}},
+        {"Mach down stops at 0", R"("simvars": {"AP_MACH": 0})", 65917, 0, {{118, 0}}},
+        {"VS down", R"("simvars": {"AP_VS_FPM": 0})", 65895, 0, {{120, -100}}},
+        {"VS down stops at -4000", R"("simvars": {"AP_VS_FPM": -3950})", 65895, 0, {{120, -4000}}},
+        {"VS up stops at 4000", R"("simvars": {"AP_VS_FPM": 4000})", 65894, 0, {{120, 4000}}},
+        {"AP DISC from engaged", R"("simvars": {"AP_ENGAGED": 1})", 65791, 0, {{103, 0}}},
+        {"AP DISC when off", R"("simvars": {"AP_ENGAGED": 0})", 65791, 0, {{103, 0}}},
     };
     for (const auto& c : cases) check(c);
 }
@@ -166,17 +166,22 @@ TEST(KeyModel, AdfTransferSequenceWalksTheAdfToTheStandbyDigits) {
 
 TEST(KeyModel, ComSelectionAndBaroAndPopup) {
     const Effect cases[] = {
-        {"selector to 1", R"("simvars": {"875": 1, "876": 1})", 66463, 0, {{874, 1}, {875, 0}, {876, 0}}},
-        {"selector to 2", R"("simvars": {"874": 1})", 66464, 0, {{874, 0}, {875, 1}}},
-        {"COM button, from COM 1", R"("simvars": {"874": 1})", 66465, 0, {{874, 0}, {875, 1}}},
-        {"COM button, from COM 2", R"("simvars": {"875": 1})", 66465, 0, {{874, 1}, {875, 0}}},
-        {"baro right in inches", R"("simvars": {"76": 29.92, "75": 1013.25}, "published": {"pfd_baro_press": 0})",
+        {"selector to 1", R"("simvars": {"COM2_SELECTED": 1, "COM_BOTH_SELECTED": 1})", 66463, 0,
+         {{874, 1}, {875, 0}, {876, 0}}},
+        {"selector to 2", R"("simvars": {"COM1_SELECTED": 1})", 66464, 0, {{874, 0}, {875, 1}}},
+        {"COM button, from COM 1", R"("simvars": {"COM1_SELECTED": 1})", 66465, 0, {{874, 0}, {875, 1}}},
+        {"COM button, from COM 2", R"("simvars": {"COM2_SELECTED": 1})", 66465, 0, {{874, 1}, {875, 0}}},
+        {"baro right in inches",
+         R"("simvars": {"BARO_INHG": 29.92, "BARO_HPA": 1013.25}, "published": {"pfd_baro_press": 0})",
          65883, 0, {{76, 29.93}, {75, 29.93 * 33.8639}}},
-        {"baro left in inches", R"("simvars": {"76": 29.92, "75": 1013.25}, "published": {"pfd_baro_press": 0})",
+        {"baro left in inches",
+         R"("simvars": {"BARO_INHG": 29.92, "BARO_HPA": 1013.25}, "published": {"pfd_baro_press": 0})",
          65884, 0, {{76, 29.91}}},
-        {"baro left in hectopascals", R"("simvars": {"76": 29.92, "75": 1013.25}, "published": {"pfd_baro_press": 1})",
+        {"baro left in hectopascals",
+         R"("simvars": {"BARO_INHG": 29.92, "BARO_HPA": 1013.25}, "published": {"pfd_baro_press": 1})",
          65884, 0, {{75, 1012.25}, {76, 29.89}}},
-        {"baro push: standard", R"("simvars": {"76": 30.12, "75": 1020})", 65584, 0, {{75, 1013.25}, {76, 29.92}}},
+        {"baro push: standard", R"("simvars": {"BARO_INHG": 30.12, "BARO_HPA": 1020})", 65584, 0,
+         {{75, 1013.25}, {76, 29.92}}},
     };
     for (const auto& c : cases) check(c);
 
@@ -188,7 +193,7 @@ TEST(KeyModel, ComSelectionAndBaroAndPopup) {
 }
 
 TEST(KeyModel, UnknownIdsAreRecordedAndChangeNothing) {
-    test::Cockpit cp(R"({"simvars": {"45": 12, "23": 6224}, "named": {"n": 1}})");
+    test::Cockpit cp(R"({"simvars": {"NAV1_COURSE_DEG": 12, "COM1_ACTIVE": 6224}, "named": {"n": 1}})");
     cp.frames(1);
     const std::string before = sim::state_json(cp.host).dump();
     EXPECT_EQ(sim::find_key(12345), nullptr);
@@ -225,11 +230,12 @@ TEST(KeyModel, CoversExactlyTheKeysThePanelsSend) {
         {{117, 1}, {874, 0}, {875, 0}, {550, -10}, {45, 0}, {81, 0}, {120, 0}},
     };
     // An ADF standby with every digit set, for the transfer's digit keys.
-    test::Cockpit cp(R"({"simvars": {"16": 291, "18": 257}})");
+    test::Cockpit cp(R"({"simvars": {"ADF_ACTIVE_HUNDREDS_TENS_UNITS": 291, "ADF_ACTIVE_THOUSANDS_TENTHS": 257}})");
     radio_select(cp, 0, 4);
     cp.host.click(cp.host.first_placement(module::G_RADIO), 172, 89);
-    auto click_all = [&](module::GaugeId g, const MouseRect* table, int skip_first) {
+    auto click_all = [&](module::GaugeId g, int skip_first) {
         const int placement = cp.host.first_placement(g);
+        const MouseRect* table = module::header(g)->mouse_rect;
         for (const auto& state : states)
             for (int i = 1 + skip_first; table[i].kind == MOUSE_CHILD; ++i) {
                 for (const auto& [var, v] : state) cp.host.set_real(var, v);
@@ -240,13 +246,13 @@ TEST(KeyModel, CoversExactlyTheKeysThePanelsSend) {
             }
     };
     cp.frames(1);
-    click_all(module::G_AP, ap_mouse, 0);
-    click_all(module::G_MCP, mcp_mouse, 0);
-    click_all(module::G_EIC_SEL, eic_sel_mouse, 0);
+    click_all(module::G_AP, 0);
+    click_all(module::G_MCP, 0);
+    click_all(module::G_EIC_SEL, 0);
     for (int side : {0, 1})
         for (int field = 1; field <= 4; ++field) {
             radio_select(cp, side, field);
-            click_all(module::G_RADIO, radio_mouse, 5);  // not the side and field keys
+            click_all(module::G_RADIO, 5);  // not the side and field keys
         }
     size_t n = 0;
     const sim::KeyRow* table = sim::key_table(&n);

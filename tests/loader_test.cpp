@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/ids.h"
 #include "sim/limits.h"
 #include "sim/output.h"
 #include "sim/progress.h"
@@ -145,16 +146,63 @@ TEST(Loader, StepsKeysAndFrameCountsAreChecked) {
         {"unknown click field", R"({"steps": [{"click": {"gauge": "AP", "x": 1, "y": 1, "holdd": 1}}]})",
          "steps[0].click.holdd: unknown field"},
         {"extra beside set", R"({"steps": [{"set": {}, "note": 1}]})", "steps[0].note: unknown field"},
-        {"zero frames", R"({"steps": [{"frames": 0}]})", "steps[0].frames: expected a frame count from 1 to 100000, got 0"},
+        {"zero frames", R"({"steps": [{"frames": 0}]})",
+         "steps[0].frames: expected a frame count from 1 to 100000, got 0"},
         {"duplicate top key", R"({"time": 1, "time": 2})", "bad.json: duplicate key \"time\""},
-        {"duplicate nested key", R"({"simvars": {"74": 1, "74": 2}})", "duplicate key \"74\""},
+        {"duplicate nested key", R"({"simvars": {"ALTITUDE_FT": 1, "ALTITUDE_FT": 2}})",
+         "duplicate key \"ALTITUDE_FT\""},
     };
     for (const Case& c : cases) {
         const std::string e = error_of(c.text);
         EXPECT_NE(e.find(c.message), std::string::npos) << c.what << ": " << e;
     }
     // The same key in different objects is fine.
-    EXPECT_EQ(error_of(R"({"steps": [{"frames": 1}, {"frames": 2}], "simvars": {"74": 1}, "named": {"74": 1}})"), "");
+    EXPECT_EQ(
+        error_of(
+            R"({"steps": [{"frames": 1}, {"frames": 2}], "simvars": {"ALTITUDE_FT": 1}, "named": {"ALTITUDE_FT": 1}})"),
+        "");
+}
+
+// Sim variables go by catalogue name or by id, the same variable either way,
+// in the scenario and in script steps; a name that is none is answered with
+// the name meant.
+TEST(Loader, SimVariablesByNameOrId) {
+    const sim::Scenario s = sim::parse_scenario(
+        R"({"simvars": {"PANEL_LIGHTS": 1, "74": 5000, "NAV1_IDENT": "SNV"},
+            "steps": [{"set": {"simvars": {"COM1_STANDBY": 6224, "23": 6226}}}]})",
+        "n.json");
+    EXPECT_EQ(s.simvars.at(host::PANEL_LIGHTS).number, 1);
+    EXPECT_EQ(s.simvars.at(host::ALTITUDE_FT).number, 5000);
+    EXPECT_EQ(s.simvars.at(host::NAV1_IDENT).text, "SNV");
+    EXPECT_EQ(s.steps.at(0).set.simvars.at(host::COM1_STANDBY).number, 6224);
+    EXPECT_EQ(s.steps.at(0).set.simvars.at(host::COM1_ACTIVE).number, 6226);
+
+    const struct {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {R"({"simvars": {"HEADING": 1}})",
+         "n.json: simvars.\"HEADING\": unknown sim variable \"HEADING\"; did you mean HEADING_DEG?"},
+        {R"({"simvars": {"panel_lights": 1}})", "unknown sim variable \"panel_lights\"; did you mean PANEL_LIGHTS?"},
+        {R"({"steps": [{"set": {"simvars": {"ALTITUDE_TF": 1}}}]})",
+         "n.json: steps[0].set.simvars.\"ALTITUDE_TF\": unknown sim variable \"ALTITUDE_TF\"; did you mean "
+         "ALTITUDE_FT?"},
+        {R"({"simvars": {"QQQQQQQQQQ": 1}})",
+         "unknown sim variable \"QQQQQQQQQQ\" (expected a name such as PANEL_LIGHTS, or an id)"},
+        {R"({"simvars": {"": 1}})", "n.json: simvars.\"\": unknown sim variable \"\" (expected"},
+        {R"({"simvars": {"1234567890": 1}})", "unknown sim variable id 1234567890"},
+        // Both would land in one variable and one value be lost.
+        {R"({"simvars": {"ALTITUDE_FT": 1, "74": 2}})",
+         "simvars.\"ALTITUDE_FT\": sim variable 74 is already set here as \"74\""},
+    };
+    for (const auto& c : bad) {
+        try {
+            sim::parse_scenario(c.text, "n.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const sim::ScenarioError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.text << "\n  gave: " << e.what();
+        }
+    }
 }
 
 TEST(Loader, FilesThatAreNoScenarioAreNamed) {
@@ -178,7 +226,7 @@ TEST(Text, Utf8TextVariablesReachTheModuleAsWindows1252) {
     EXPECT_EQ(sim::to_cp1252("CAF\xC3\x89 \xE2\x82\xAC\xE2\x9C\x88"), "CAF\xC9 \x80?");  // É, €, and a plane it lacks
     EXPECT_EQ(sim::to_cp1252("a\xFF" "b"), "a?b");                                   // malformed UTF-8
     EXPECT_EQ(sim::from_cp1252("CAF\xC9 \x80"), "CAF\xC3\x89 \xE2\x82\xAC");
-    test::Cockpit cp(R"({"simvars": {"47": "M\u00dcN\u20ac\u2708"}})");
+    test::Cockpit cp(R"({"simvars": {"NAV1_IDENT": "M\u00dcN\u20ac\u2708"}})");
     EXPECT_EQ(cp.host.text(47), "M\xDCN\x80?");
     EXPECT_EQ(sim::state_json(cp.host)["simvars"]["47"], "M\xC3\x9CN\xE2\x82\xAC?");
 }

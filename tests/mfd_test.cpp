@@ -77,7 +77,7 @@ TEST(MfdCompass, RoseLabelsStayOnTheirRadialsAsTheHeadingTurns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scale << "x heading " << c.heading << " " << c.label);
-        test::Cockpit cp(scene({{"81", c.heading}}), c.scale);
+        test::Cockpit cp(scene({{"HEADING_DEG", c.heading}}), c.scale);
         cp.frames(1);
         const draw::Op* op = test::find_text(cp.ops(G_MFD, 1), c.label);
         ASSERT_NE(op, nullptr);
@@ -105,7 +105,7 @@ TEST(MfdCompass, HeadingReadoutIsThreeDigitsInABoxNotchedOnTheRose) {
     } cases[] = {{0, 1, 95, false}, {1, 1, 121, true}, {2, 1, 121, true}, {0, 2, 190, false}, {1, 2, 242, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.scale << "x");
-        test::Cockpit cp(scene({{"81", 5}}, {{"mcp_screen_mode", c.mode}}), c.scale);
+        test::Cockpit cp(scene({{"HEADING_DEG", 5}}, {{"mcp_screen_mode", c.mode}}), c.scale);
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const draw::Op* hdg = test::find_text(ops, "005");
         ASSERT_NE(hdg, nullptr);
@@ -130,7 +130,7 @@ TEST(MfdCompass, EachFormatDrawsItsOwnFrameAtEveryScale) {
         SCOPED_TRACE(testing::Message() << s << "x");
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode);
-            test::Cockpit cp(scene({{"81", 90}, {"74", 35000}}, {{"mcp_screen_mode", mode}}), s);
+            test::Cockpit cp(scene({{"HEADING_DEG", 90}, {"ALTITUDE_FT", 35000}}, {{"mcp_screen_mode", mode}}), s);
             const Ops& ops = cp.frame_ops(G_MFD, 1);
             ASSERT_FALSE(ops.empty());
             EXPECT_EQ(ops.front().op, draw::OpKind::Clear);
@@ -204,7 +204,7 @@ TEST(MfdCompass, SelectedHeadingReadoutOnlyWithApShowHdgMarkerAlways) {
     for (int mode : {0, 1, 2, 3}) {
         for (int show : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " ap_show_hdg " << show);
-            test::Cockpit cp(scene({{"81", 0}, {"107", 30}}, {{"mcp_screen_mode", mode}}));
+            test::Cockpit cp(scene({{"HEADING_DEG", 0}, {"AP_HEADING_DEG", 30}}, {{"mcp_screen_mode", mode}}));
             cp.frames(1);
             // The AP panel recomputes its value every update; set it between frames.
             cp.host.set_published("ap_show_hdg", show);
@@ -256,7 +256,8 @@ TEST(MfdPointers, VorCourseTurnsWithCourseMinusHeading) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "course " << c.course << " heading " << c.heading);
-        test::Cockpit cp(scene({{"45", c.course}, {"81", c.heading}}, {{"mcp_show_vor1_needle", 0}}));
+        test::Cockpit cp(
+            scene({{"NAV1_COURSE_DEG", c.course}, {"HEADING_DEG", c.heading}}, {{"mcp_show_vor1_needle", 0}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         EXPECT_NE(find_line(ops, kGreen, c.x1, c.y1, c.x2, c.y2), nullptr);
         // No reception: dashes, but the course and the pointer stay.
@@ -281,7 +282,8 @@ TEST(MfdPointers, Vor1DeviationBarByFormatAndScale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.scale << "x signal " << c.signal);
-        test::Cockpit cp(scene({{"40", 127}, {"49", c.signal}}, {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 0}}),
+        test::Cockpit cp(scene({{"NAV1_COURSE_DEVIATION", 127}, {"NAV1_SIGNAL", c.signal}},
+                               {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 0}}),
                          c.scale);
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const float cx = 137 * c.scale, cy = (c.mode == 0 ? 190 : 280) * c.scale;
@@ -304,7 +306,8 @@ TEST(MfdPointers, ToFromMarkOnlyWithTheFlagsClear) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags << " gps " << c.gps << " to/from " << c.to_from);
-        test::Cockpit cp(scene({{"46", c.flags}, {"848", c.gps}, {"853", c.to_from}}, {{"mcp_show_vor1_needle", 0}}));
+        test::Cockpit cp(scene({{"NAV1_FLAGS", c.flags}, {"GPS_DRIVES_NAV", c.gps}, {"NAV1_TO_FROM", c.to_from}},
+                               {{"mcp_show_vor1_needle", 0}}));
         cp.frames(1);
         auto marks = pick(cp.ops(G_MFD, 1), [](const draw::Op& op) {
             return op.op == draw::OpKind::Path && op.color == kGreen && op.figures.size() == 1 && op.figures[0].p.size() == 3 &&
@@ -332,7 +335,11 @@ TEST(MfdPointers, CrossTrackErrorLimitedToFiveNauticalMiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " xtk " << c.metres / nm);
-        test::Cockpit cp(scene({{"837", c.metres}, {"838", 0}, {"835", 18520}, {"839", "ROSGO"}},
+        test::Cockpit cp(
+            scene({{"GPS_CROSS_TRACK_M", c.metres},
+                   {"GPS_DESIRED_TRACK_RAD", 0},
+                   {"GPS_WP_DISTANCE_M", 18520},
+                   {"GPS_WP_IDENT", "ROSGO"}},
                                {{"mcp_screen_mode", c.mode}, {"mcp_show_vor1_needle", 2}, {"mcp_show_vor2_needle", 2}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const float cy = c.mode == 0 ? 190 : 280, half = c.mode == 0 ? 23 : 38;
@@ -362,7 +369,12 @@ TEST(MfdPointers, DmeDistanceFieldOrDashes) {
     const int right_x = 274 - width15("000.0 NM");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "DME " << c.dme);
-        test::Cockpit cp(scene({{"49", 1}, {"31", c.dme}, {"58", 1}, {"35", c.dme}, {"47", "SNV"}, {"56", "OKR"}},
+        test::Cockpit cp(scene({{"NAV1_SIGNAL", 1},
+                                {"NAV1_DME_NM", c.dme},
+                                {"NAV2_SIGNAL", 1},
+                                {"NAV2_DME_NM", c.dme},
+                                {"NAV1_IDENT", "SNV"},
+                                {"NAV2_IDENT", "OKR"}},
                                {{"mcp_show_vor1_needle", 0}, {"mcp_show_vor2_needle", 0}}));
         cp.frames(1);
         auto shown = pick(cp.ops(G_MFD, 1), [&](const draw::Op& op) { return op.op == draw::OpKind::Text && op.text == c.shown; });
@@ -380,7 +392,8 @@ TEST(MfdPointers, SecondPointerBearingReducedOnceAbove360) {
     } cases[] = {{350, 20, "BRG 010"}, {180, 180, "BRG 360"}, {90, 35, "BRG 125"}, {0, 0, "BRG 000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        test::Cockpit cp(scene({{"81", c.heading}, {"59", c.relative}, {"58", 1}, {"56", "OKR"}},
+        test::Cockpit cp(scene(
+            {{"HEADING_DEG", c.heading}, {"NAV2_BEARING_DEG", c.relative}, {"NAV2_SIGNAL", 1}, {"NAV2_IDENT", "OKR"}},
                                {{"mcp_show_vor2_needle", 0}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const draw::Op* brg = test::find_text(ops, c.shown);
@@ -405,7 +418,7 @@ TEST(MfdPointers, AdfNeedleFollowsTheBearingAndParksWithoutSignal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signal << " bearing " << c.bearing);
-        test::Cockpit cp(scene({{"20", c.signal}, {"39", c.bearing}, {"19", "NDB"}},
+        test::Cockpit cp(scene({{"ADF_SIGNAL", c.signal}, {"ADF_BEARING_DEG", c.bearing}, {"ADF_IDENT", "NDB"}},
                                {{"mcp_show_vor1_needle", c.source}, {"mcp_show_vor2_needle", c.source}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         auto heads = pick(ops, [](const draw::Op& op) { return op.op == draw::OpKind::Path && op.color == kCyan; });
@@ -425,7 +438,8 @@ TEST(MfdPointers, NoPointersInMapAndPlanOrWithSelectionThree) {
     for (int mode : {0, 2, 3}) {
         for (int source : {0, 3}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " source " << source);
-            test::Cockpit cp(scene({{"49", 1}, {"58", 1}},
+            test::Cockpit cp(
+                scene({{"NAV1_SIGNAL", 1}, {"NAV2_SIGNAL", 1}},
                                    {{"mcp_screen_mode", mode}, {"mcp_show_vor1_needle", source}, {"mcp_show_vor2_needle", source}}));
             const Ops& ops = cp.frame_ops(G_MFD, 1);
             const bool drawn = mode == 0 && source == 0;
@@ -441,7 +455,12 @@ TEST(MfdPointers, NoPointersInMapAndPlanOrWithSelectionThree) {
 
 TEST(MfdAirData, FieldsPlacedByTheirTemplates) {
     // Mach 0.5, TAT -45 C, GS 250 kt, UTC 09:05, SAT -50 C.
-    test::Cockpit cp(scene({{"64", 10240}, {"350", -45.0 / 256}, {"832", 128.6}, {"6", 9}, {"7", 5}, {"341", -50}}));
+    test::Cockpit cp(scene({{"MACH_X20480", 10240},
+                            {"TAT_C_X256", -45.0 / 256},
+                            {"GROUND_SPEED_MS", 128.6},
+                            {"UTC_HOURS", 9},
+                            {"UTC_MINUTES", 5},
+                            {"SAT_C", -50}}));
     const Ops& ops = cp.frame_ops(G_MFD, 1);
     const int wU = width15("UTC00:00"), wT = width15("TAS000"), wG = width15("GS000"), wA = width15("TAT-00C");
     const int xg = 137 - wG / 2, d = xg + wG, xt = 274 - wA;
@@ -479,7 +498,7 @@ TEST(MfdAirData, FieldsPlacedByTheirTemplates) {
 }
 
 TEST(MfdAirData, TemperatureBelowAbsoluteZeroGivesNoSpeedNotNan) {
-    test::Cockpit cp(scene({{"64", 10240}, {"350", -300.0 / 256}}));
+    test::Cockpit cp(scene({{"MACH_X20480", 10240}, {"TAT_C_X256", -300.0 / 256}}));
     const Ops& ops = cp.frame_ops(G_MFD, 1);
     const draw::Op* tas = test::find_text(ops, "TAS");
     ASSERT_NE(tas, nullptr);
@@ -490,7 +509,7 @@ TEST(MfdAirData, TemperatureBelowAbsoluteZeroGivesNoSpeedNotNan) {
 }
 
 TEST(MfdAirData, AltitudeItemsRightAlignedInTheMapFormat) {
-    test::Cockpit cp(scene({{"74", 5000}}, {{"mcp_screen_mode", 2}}), 2);
+    test::Cockpit cp(scene({{"ALTITUDE_FT", 5000}}, {{"mcp_screen_mode", 2}}), 2);
     const Ops& ops = cp.frame_ops(G_MFD, 1);
     const draw::Op* caption = test::find_text(ops, "ABV / BLW");
     const draw::Op* alt = test::find_text(ops, "ALT 050");
@@ -510,7 +529,8 @@ TEST(MfdWind, TextAndArrowRelativeToTheHeading) {
     } cases[] = {{1, 270, 360, 93, 118}, {3, 270, 360, 73, 98}, {0, 0, 0, 93, 118}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " wind from " << c.from << " heading " << c.heading);
-        test::Cockpit cp(scene({{"344", c.from}, {"343", 30}, {"81", c.heading}}, {{"mcp_screen_mode", c.mode}}));
+        test::Cockpit cp(scene({{"WIND_FROM_DEG", c.from}, {"WIND_SPEED_KT", 30}, {"HEADING_DEG", c.heading}},
+                               {{"mcp_screen_mode", c.mode}}));
         const Ops& ops = cp.frame_ops(G_MFD, 1);
         const std::string s = c.from == 0 ? "000 / 30" : "270 / 30";
         const draw::Op* t = test::find_text(ops, s);
@@ -569,7 +589,10 @@ TEST(MfdRangeToAltitude, ArcWhereTheSelectedAltitudeIsReached) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " range " << c.range << " vs " << c.vs_fps);
-        test::Cockpit cp(scene({{"109", c.vs_fps < 0 ? 0 : 10000}, {"74", 5000}, {"556", c.vs_fps}, {"832", 128.6}},
+        test::Cockpit cp(scene({{"AP_ALTITUDE_FT", c.vs_fps < 0 ? 0 : 10000},
+                                {"ALTITUDE_FT", 5000},
+                                {"VERTICAL_SPEED_FPS", c.vs_fps},
+                                {"GROUND_SPEED_MS", 128.6}},
                                {{"mcp_screen_mode", c.mode}, {"mcp_map_escala", c.range}}));
         cp.frames(1);
         auto arcs = pick(cp.ops(G_MFD, 1), [](const draw::Op& op) { return op.op == draw::OpKind::Arc && op.color == kGreen; });

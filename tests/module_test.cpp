@@ -9,7 +9,13 @@
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "eicas/eicas.h"
+#include "mfd/mfd.h"
 #include "module/display.h"
+#include "module/elements.h"
+#include "panels/radio_controls.h"
+#include "pfd/pfd.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -107,6 +113,34 @@ TEST(ModuleRecords, ChainsHaveTheirLengthsAndCanvasFlags) {
     EXPECT_EQ(module::element_at(module::chain_root(G_AP), 38)->image_flags, IMAGE_FLAGS_WHEEL_FRAME);
 }
 
+// A chain links only when every element sits at its named index and none is
+// missing; otherwise the host sees its root alone.
+TEST(ChainLinks, LinkOnlyWhenNamesAndOrderAgree) {
+    struct Case {
+        const char* what;
+        int indexes[2];
+        int added;
+        bool linked;
+    } cases[] = {{"in order", {0, 1}, 2, true}, {"an index skipped", {0, 2}, 2, false},
+                 {"ends short", {0, 1}, 1, false}};
+    for (const Case& c : cases) {
+        StaticImage a = module::stat(1, 0, 0), b = module::stat(2, 0, 0);
+        StaticImage* elements[] = {&a, &b};
+        module::Links<2> links;
+        for (int i = 0; i < c.added; ++i) links.add(c.indexes[i], *elements[i]);
+        const GaugeHeader h = links.header(G_EIC, nullptr, nullptr);
+        EXPECT_EQ(h.elements[0], &a.header) << c.what;
+        EXPECT_EQ(h.elements[1], nullptr) << c.what;
+        EXPECT_EQ(a.header.next != nullptr, c.linked) << c.what;
+        if (c.linked) {
+            EXPECT_EQ(a.header.next[0], &b.header);
+            EXPECT_EQ(a.header.next[1], nullptr);
+            EXPECT_EQ(b.header.next, nullptr);
+            EXPECT_EQ(b.header.gauge, module::header(G_EIC));
+        }
+    }
+}
+
 TEST(Elements, ShowAndHideByChainIndexIgnoreIndexesPastTheEnd) {
     Element* root = module::chain_root(G_MFD);
     const uint32_t before[3] = {root->image_flags, root->next[0]->image_flags, root->next[0]->next[0]->image_flags};
@@ -139,7 +173,7 @@ TEST(Appearance, LitOnlyWhenNightLightsOnAndPowered) {
     };
     for (const auto& c : cases) {
         test::Cockpit cp(R"({"named": {"hora_del_dia": )" + std::to_string(c.hora) +
-                         R"(}, "simvars": {"10": )" + std::to_string(c.lights) + R"(, "279": )" +
+                         R"(}, "simvars": {"PANEL_LIGHTS": )" + std::to_string(c.lights) + R"(, "PANEL_POWER_OFF": )" +
                          std::to_string(c.power_off) + "}}");
         // EIC_SEL updates before the panels that refresh the time-of-day
         // cache, so it follows one frame later.
@@ -216,17 +250,35 @@ TEST(ViewGating, GatedPlacementDoesNotDraw) {
     EXPECT_TRUE(ps[dp + 1].drawn);
 }
 
-TEST(ScaleFactors, ReciprocalsGiveTheStatedProducts) {
-    EXPECT_EQ(197 * module::INV_197, 0.9999999999999999);
-    EXPECT_EQ(274 * module::INV_274, 1.0);
-    EXPECT_EQ(127 * module::INV_127, 1.0);
-    EXPECT_EQ(318 * module::INV_318, 1.0);
-    EXPECT_EQ(379 * module::INV_379, 1.0);
-    EXPECT_EQ(324 * module::INV_324, 1.0);
-    EXPECT_EQ(119 * module::INV_119, 1.0);
-    EXPECT_EQ(146 * module::INV_146, 1.0);
-    EXPECT_EQ(module::px(110 * (197 * module::INV_197)), 109);
-    EXPECT_EQ(module::px(110 * (394 * module::INV_197)), 219);
+// Every canvas row: its element in the chain, the bitmap the host sizes it
+// by at the row's design size, and the reciprocals' stated products.
+TEST(CanvasRows, MatchTheirElementsBitmapsAndProducts) {
+    struct Case {
+        module::GaugeId g;
+        const module::CanvasRow& row;
+        double product_w, product_h;
+    } cases[] = {{G_PFD, pfd::kUpperCanvas, 1.0, 0.9999999999999999},
+                 {G_PFD, pfd::kLowerCanvas, 1.0, 1.0},
+                 {G_MFD, mfd::kCanvas, 1.0, 1.0},
+                 {G_EIC, eicas::kCanvas, 1.0, 1.0},
+                 {G_RADIO, radio::kDisplayCanvas, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << module::kGaugeInfo[c.g].name << " canvas " << c.row.index);
+        const Element* e = module::element_at(module::chain_root(c.g), c.row.index);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->image_flags, IMAGE_FLAGS_CANVAS);
+        EXPECT_EQ(e->resource_id, c.row.resource);
+        EXPECT_EQ(e->position.x, c.row.x);
+        EXPECT_EQ(e->position.y, c.row.y);
+        const resources::Bitmap* bm = resources::find(c.row.resource);
+        ASSERT_NE(bm, nullptr);
+        EXPECT_EQ(bm->width, c.row.width);
+        EXPECT_EQ(bm->height, c.row.height);
+        EXPECT_EQ(c.row.width * c.row.inv_width, c.product_w);
+        EXPECT_EQ(c.row.height * c.row.inv_height, c.product_h);
+    }
+    EXPECT_EQ(module::px(110 * (197 * pfd::kUpperCanvas.inv_height)), 109);
+    EXPECT_EQ(module::px(110 * (394 * pfd::kUpperCanvas.inv_height)), 219);
 }
 
 TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
@@ -235,12 +287,12 @@ TEST(CanvasCycle, CanvasSizesFollowThePlacementScale) {
         cp.frames(1);
         Element* root = cp.root(G_PFD);
         module::CanvasFrame up, low;
-        ASSERT_TRUE(module::canvas_begin(root, 1, module::INV_274, module::INV_197, up));
-        ASSERT_TRUE(module::canvas_begin(root, 2, module::INV_274, module::INV_127, low));
+        ASSERT_TRUE(module::canvas_begin(root, pfd::kUpperCanvas, up));
+        ASSERT_TRUE(module::canvas_begin(root, pfd::kLowerCanvas, low));
         EXPECT_EQ(up.W, 274 * scale);
         EXPECT_EQ(up.H, 197 * scale);
         EXPECT_EQ(up.sx, scale);
-        EXPECT_EQ(up.sy, (197 * scale) * module::INV_197);
+        EXPECT_EQ(up.sy, (197 * scale) * pfd::kUpperCanvas.inv_height);
         EXPECT_LT(up.sy, scale);
         EXPECT_EQ(low.sy, scale);
         // The first operation of every display canvas is its clear.
@@ -259,8 +311,11 @@ TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
     cp.frames(1);
     Element* root = cp.root(G_EIC);
     module::CanvasFrame f;
-    EXPECT_FALSE(module::canvas_begin(root, 7, module::INV_318, module::INV_379, f));
-    EXPECT_FALSE(module::canvas_begin(root, 2, module::INV_318, module::INV_379, f));  // an icon
+    module::CanvasRow past_end = eicas::kCanvas, icon = eicas::kCanvas;
+    past_end.index = 7;
+    icon.index = eicas::COVER;
+    EXPECT_FALSE(module::canvas_begin(root, past_end, f));
+    EXPECT_FALSE(module::canvas_begin(root, icon, f));
     auto* canvas = reinterpret_cast<StaticImage*>(module::element_at(root, 1));
     const StaticImage attached = *canvas;
     PictureRecord empty = *attached.pictures.final_picture;
@@ -277,7 +332,7 @@ TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
         canvas->dc = c.dc;
         canvas->pictures.final_picture = c.final_picture;
         canvas->pictures.source_picture = c.source_picture;
-        EXPECT_FALSE(module::canvas_begin(root, 1, module::INV_318, module::INV_379, f)) << c.what;
+        EXPECT_FALSE(module::canvas_begin(root, eicas::kCanvas, f)) << c.what;
         canvas->header.image_flags |= IMAGE_ON_SCREEN;
         cp.draw_once(G_EIC, 1);
         EXPECT_TRUE(canvas->header.image_flags & IMAGE_ON_SCREEN) << c.what << ": no new picture";
@@ -285,7 +340,7 @@ TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
     // The size may come from the source picture alone.
     *canvas = attached;
     canvas->pictures.final_picture = nullptr;
-    ASSERT_TRUE(module::canvas_begin(root, 1, module::INV_318, module::INV_379, f));
+    ASSERT_TRUE(module::canvas_begin(root, eicas::kCanvas, f));
     EXPECT_EQ(f.W, 318);
     EXPECT_EQ(f.H, 379);
     // The host attaches its device context again every frame, so drawing resumes.
@@ -330,7 +385,7 @@ TEST(NamedVariables, RegisterCheckGetSet) {
 }
 
 TEST(SimVariables, FormsAsTheHostDeliversThem) {
-    test::Cockpit cp(R"({"simvars": {"23": 9029, "47": "ABC", "74": 1234.5}})");
+    test::Cockpit cp(R"({"simvars": {"COM1_ACTIVE": 9029, "NAV1_IDENT": "ABC", "ALTITUDE_FT": 1234.5}})");
     test::ModuleCode code(cp.host);
     EXPECT_EQ(host::sv_geti(host::COM1_ACTIVE), 0x2345);
     EXPECT_STREQ(host::sv_text(host::NAV1_IDENT), "ABC");

@@ -23,6 +23,7 @@
 #include "host/services.h"
 #include "host/simvars.h"
 #include "module/common.h"
+#include "panels/radio_controls.h"
 #include "resources/resources.h"
 
 namespace {
@@ -92,6 +93,8 @@ void expect_area(test::Cockpit& cp, module::GaugeId g, const MouseRect* table, i
     EXPECT_EQ(cp.host.hit(cp.host.first_placement(g), a.x + a.w / 2, a.y + a.h / 2).child, i + 1);
 }
 
+const MouseRect* mouse_table(module::GaugeId g) { return module::header(g)->mouse_rect; }
+
 void expect_table_ends(const MouseRect* table, int children) {
     EXPECT_EQ(table[0].kind, MOUSE_PARENT);
     EXPECT_EQ(table[children + 1].kind, MOUSE_PARENT_END);
@@ -102,8 +105,9 @@ constexpr Cursor HAND = CURSOR_HAND, UP = CURSOR_UPARROW, DOWN = CURSOR_DOWNARRO
 
 // ============================================================ AP
 
-const char* const kApState = R"({"time": 100, "simvars": {"45": 100, "107": 200, "81": 90, "550": 0,
-    "116": 250, "109": 10000, "117": 0, "120": 0}})";
+const char* const kApState = R"({"time": 100, "simvars": {
+    "NAV1_COURSE_DEG": 100, "AP_HEADING_DEG": 200, "HEADING_DEG": 90, "NAV1_BEARING_DEG": 0,
+    "AP_SPEED_KT": 250, "AP_ALTITUDE_FT": 10000, "AP_MACH_HOLD": 0, "AP_VS_FPM": 0}})";
 
 TEST(ApAreas, EachSendsItsKeysAfterItsSoundAndLightsItsButton) {
     struct Case {
@@ -155,12 +159,12 @@ TEST(ApAreas, EachSendsItsKeysAfterItsSoundAndLightsItsButton) {
         {{381, 57, 23, 16, HAND, false}, 23, 35, {"firm"}},                            // VNAV
     };
     const int n = static_cast<int>(std::size(cases));
-    expect_table_ends(ap_mouse, n);
+    expect_table_ends(mouse_table(G_AP), n);
     for (int i = 0; i < n; ++i) {
         const Case& c = cases[i];
         test::Cockpit cp(kApState);
         cp.frames(1);
-        expect_area(cp, G_AP, ap_mouse, i, c.area);
+        expect_area(cp, G_AP, mouse_table(G_AP), i, c.area);
         EXPECT_EQ(click(cp, G_AP, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
         if (c.day < 0) continue;
         cp.frames(1, 0.15);
@@ -179,19 +183,19 @@ TEST(ApKnobs, StepsWrapAndClamp) {
         int x, y;
         std::string sent;
     } cases[] = {
-        {"course 0 left", R"("45": 0)", 43, 29, key(host::KEY_COURSE_SET, 359)},
-        {"course 359.6 right", R"("45": 359.6)", 63, 29, key(host::KEY_COURSE_SET, 0)},
-        {"course 200.9 left", R"("45": 200.9)", 43, 29, key(host::KEY_COURSE_SET, 199)},
-        {"course huge right", R"("45": 1e300)", 63, 29, key(host::KEY_COURSE_SET, 0)},
-        {"heading 0 left", R"("107": 0)", 332, 67, key(host::KEY_HDG_SELECT, 359)},
-        {"heading 359.6 right", R"("107": 359.6)", 352, 67, key(host::KEY_HDG_SELECT, 0)},
-        {"speed 0 left", R"("116": 0)", 231, 67, key(host::KEY_SPEED_SELECT, 0)},
-        {"speed 900 right", R"("116": 900)", 248, 67, key(host::KEY_SPEED_SELECT, 900)},
-        {"speed huge right", R"("116": 1e300)", 248, 67, key(host::KEY_SPEED_SELECT, 900)},
-        {"speed very negative left", R"("116": -1e300)", 231, 67, key(host::KEY_SPEED_SELECT, 0)},
-        {"altitude -1000 left", R"("109": -1000)", 435, 67, key(host::KEY_ALT_SELECT, -1000)},
-        {"altitude 90000 right", R"("109": 90000)", 453, 67, key(host::KEY_ALT_SELECT, 90000)},
-        {"altitude 35000 left", R"("109": 35000)", 435, 67, key(host::KEY_ALT_SELECT, 34900)},
+        {"course 0 left", R"("NAV1_COURSE_DEG": 0)", 43, 29, key(host::KEY_COURSE_SET, 359)},
+        {"course 359.6 right", R"("NAV1_COURSE_DEG": 359.6)", 63, 29, key(host::KEY_COURSE_SET, 0)},
+        {"course 200.9 left", R"("NAV1_COURSE_DEG": 200.9)", 43, 29, key(host::KEY_COURSE_SET, 199)},
+        {"course huge right", R"("NAV1_COURSE_DEG": 1e300)", 63, 29, key(host::KEY_COURSE_SET, 0)},
+        {"heading 0 left", R"("AP_HEADING_DEG": 0)", 332, 67, key(host::KEY_HDG_SELECT, 359)},
+        {"heading 359.6 right", R"("AP_HEADING_DEG": 359.6)", 352, 67, key(host::KEY_HDG_SELECT, 0)},
+        {"speed 0 left", R"("AP_SPEED_KT": 0)", 231, 67, key(host::KEY_SPEED_SELECT, 0)},
+        {"speed 900 right", R"("AP_SPEED_KT": 900)", 248, 67, key(host::KEY_SPEED_SELECT, 900)},
+        {"speed huge right", R"("AP_SPEED_KT": 1e300)", 248, 67, key(host::KEY_SPEED_SELECT, 900)},
+        {"speed very negative left", R"("AP_SPEED_KT": -1e300)", 231, 67, key(host::KEY_SPEED_SELECT, 0)},
+        {"altitude -1000 left", R"("AP_ALTITUDE_FT": -1000)", 435, 67, key(host::KEY_ALT_SELECT, -1000)},
+        {"altitude 90000 right", R"("AP_ALTITUDE_FT": 90000)", 453, 67, key(host::KEY_ALT_SELECT, 90000)},
+        {"altitude 35000 left", R"("AP_ALTITUDE_FT": 35000)", 435, 67, key(host::KEY_ALT_SELECT, 34900)},
     };
     for (const auto& c : cases) {
         test::Cockpit cp(std::string(R"({"simvars": {)") + c.simvars + "}}");
@@ -201,7 +205,7 @@ TEST(ApKnobs, StepsWrapAndClamp) {
 }
 
 TEST(ApKnobs, MachHoldLeavesTheSpeedStepAlone) {
-    test::Cockpit cp(R"({"simvars": {"116": 250, "117": 1}})");
+    test::Cockpit cp(R"({"simvars": {"AP_SPEED_KT": 250, "AP_MACH_HOLD": 1}})");
     cp.frames(1);
     EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(host::KEY_MACH_DEC)});
     EXPECT_EQ(click(cp, G_AP, 231, 67), std::vector<std::string>{key(host::KEY_MACH_DEC)});
@@ -212,7 +216,7 @@ TEST(ApKnobs, MachHoldLeavesTheSpeedStepAlone) {
 }
 
 TEST(ApKnobs, HeldKnobRepeatsEveryTenthOfASecond) {
-    test::Cockpit cp(R"({"simvars": {"107": 90}})");
+    test::Cockpit cp(R"({"simvars": {"AP_HEADING_DEG": 90}})");
     cp.frames(1);
     EXPECT_EQ(
         click(cp, G_AP, 352, 67, 0.3),
@@ -233,7 +237,7 @@ TEST(ApWheel, StopsAtItsEndsAndTheStripFollowsWithin4000) {
         {4000.5, true, false, 0},  {4500, true, false, 0},    {1200, true, true, -1200},
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(R"({"simvars": {"120": )" + std::to_string(c.vs) + "}}");
+        test::Cockpit cp(R"({"simvars": {"AP_VS_FPM": )" + std::to_string(c.vs) + "}}");
         cp.frames(1);
         EXPECT_EQ(cp.icon_value(G_AP, 37), c.strip) << c.vs;
         EXPECT_EQ(click(cp, G_AP, 484, 30).size(), c.down_sends ? 1u : 0u) << c.vs;
@@ -373,12 +377,12 @@ TEST(McpAreas, EachSendsItsKeysAfterItsSound) {
         {{104, 83, 7, 12, UP, true}, -1, {}},             // RANGE larger
     };
     const int n = static_cast<int>(std::size(cases));
-    expect_table_ends(mcp_mouse, n);
+    expect_table_ends(mouse_table(G_MCP), n);
     for (int i = 0; i < n; ++i) {
         const Case& c = cases[i];
         test::Cockpit cp(R"({"time": 200})");
         cp.frames(1);
-        expect_area(cp, G_MCP, mcp_mouse, i, c.area);
+        expect_area(cp, G_MCP, mouse_table(G_MCP), i, c.area);
         EXPECT_EQ(click(cp, G_MCP, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
         if (c.light < 0) continue;
         cp.frames(1, 0.15);
@@ -458,9 +462,9 @@ TEST(EicSel, ButtonsSelectPagesAndUpDownWrap) {
                           {30, 53, 25, 18, HAND, false},  {71, 53, 25, 18, HAND, false},
                           {112, 53, 25, 18, HAND, false}, {152, 96, 25, 18, UP, false},
                           {193, 96, 25, 18, DOWN, false}};
-    expect_table_ends(eic_sel_mouse, 11);
+    expect_table_ends(mouse_table(G_EIC_SEL), 11);
     test::Cockpit cp(R"({"published": {"eic_modo": 4}})");
-    for (int i = 0; i < 11; ++i) expect_area(cp, G_EIC_SEL, eic_sel_mouse, i, areas[i]);
+    for (int i = 0; i < 11; ++i) expect_area(cp, G_EIC_SEL, mouse_table(G_EIC_SEL), i, areas[i]);
     auto press = [&](int i) {
         EXPECT_EQ(click(cp, G_EIC_SEL, areas[i].x + 12, areas[i].y + 9), std::vector<std::string>{"muffled"});
         return published(cp, "eic_modo");
@@ -481,7 +485,7 @@ TEST(EicSel, ButtonsSelectPagesAndUpDownWrap) {
 // ============================================================ appearance
 
 TEST(PanelAppearance, TimeOfDayCacheReachesEicSelOneUpdateLate) {
-    test::Cockpit cp(R"({"named": {"hora_del_dia": 1}, "simvars": {"10": 1, "279": 0}})");
+    test::Cockpit cp(R"({"named": {"hora_del_dia": 1}, "simvars": {"PANEL_LIGHTS": 1, "PANEL_POWER_OFF": 0}})");
     cp.frames(2);
     for (module::GaugeId g : {G_AP, G_MCP, G_RADIO, G_EIC_SEL}) EXPECT_FALSE(cp.hidden(g, 0));
     cp.host.set_named("hora_del_dia", 0);
@@ -497,7 +501,7 @@ TEST(PanelAppearance, TimeOfDayCacheReachesEicSelOneUpdateLate) {
 
 TEST(PanelLamps, PowerOffDarkensTheSideLampAndTurnsThePointerToItsFirstPicture) {
     for (int power_off : {0, 1, 2}) {
-        test::Cockpit cp(R"({"simvars": {"848": 1, "279": )" + std::to_string(power_off) + "}}");
+        test::Cockpit cp(R"({"simvars": {"GPS_DRIVES_NAV": 1, "PANEL_POWER_OFF": )" + std::to_string(power_off) + "}}");
         cp.frames(1);
         const double radio_side = cp.icon_value(G_RADIO, 11);
         if (power_off == 1) {
@@ -512,7 +516,7 @@ TEST(PanelLamps, PowerOffDarkensTheSideLampAndTurnsThePointerToItsFirstPicture) 
             EXPECT_EQ(cp.icon_value(G_RADIO, 11), 3.0 - radio_side);
         }
     }
-    test::Cockpit cp(R"({"simvars": {"848": 0}})");
+    test::Cockpit cp(R"({"simvars": {"GPS_DRIVES_NAV": 0}})");
     cp.frames(1);
     EXPECT_EQ(cp.icon_value(G_MCP, 2), 0.0);
     click(cp, G_MCP, 159, 63);  // NAV SOURCE: the stand-in turns to GPS
@@ -526,14 +530,14 @@ TEST(PanelLamps, PowerOffDarkensTheSideLampAndTurnsThePointerToItsFirstPicture) 
 // refreshes both variables it reads, also when the first alone decides.
 TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
     struct Case {
-        double (*indicator)(Element*);
+        int lamp;
         uint32_t own;
         double own_value, both_value, lit;
     } cases[] = {
-        {radio_com1_icon, 874, 0, 0, 0.0}, {radio_com1_icon, 874, 1, 0, 1.0},
-        {radio_com1_icon, 874, 0, 1, 1.0}, {radio_com1_icon, 874, 1, 1, 1.0},
-        {radio_com2_icon, 875, 0, 0, 0.0}, {radio_com2_icon, 875, 1, 0, 1.0},
-        {radio_com2_icon, 875, 0, 1, 1.0}, {radio_com2_icon, 875, 1, 1, 1.0},
+        {radio::COM1_LAMP, 874, 0, 0, 0.0}, {radio::COM1_LAMP, 874, 1, 0, 1.0},
+        {radio::COM1_LAMP, 874, 0, 1, 1.0}, {radio::COM1_LAMP, 874, 1, 1, 1.0},
+        {radio::COM2_LAMP, 875, 0, 0, 0.0}, {radio::COM2_LAMP, 875, 1, 0, 1.0},
+        {radio::COM2_LAMP, 875, 0, 1, 1.0}, {radio::COM2_LAMP, 875, 1, 1, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.own << " = " << c.own_value << ", 876 = " << c.both_value);
@@ -542,7 +546,8 @@ TEST(RadioComIndicators, LightForOwnOrBothAndRefreshBoth) {
         cp.frames(1);
         cp.host.set_real(c.own, c.own_value);
         cp.set(host::COM_BOTH_SELECTED, c.both_value);
-        EXPECT_EQ(c.indicator(nullptr), c.lit);
+        Element* lamp = module::element_at(module::chain_root(G_RADIO), c.lamp);
+        EXPECT_EQ(reinterpret_cast<IconImage*>(lamp)->callback(lamp), c.lit);
         EXPECT_EQ(host::sv_val(c.own), c.own_value);
         EXPECT_EQ(host::sv_val(host::COM_BOTH_SELECTED), c.both_value);
     }
@@ -582,17 +587,17 @@ TEST(RadioAreas, EachSendsItsKeysAfterItsSound) {
         {{72, 211, 18, 18, HAND, false},
          0,
          1,
-         R"("875": 1)",
+         R"("COM2_SELECTED": 1)",
          {"muffled", key(host::KEY_COM_OTHER)}},  // COM 1
         {{100, 211, 18, 18, HAND, false},
          0,
          1,
-         R"("874": 1)",
+         R"("COM1_SELECTED": 1)",
          {"muffled", key(host::KEY_COM_OTHER)}},  // COM 2
         {{81, 245, 27, 27, HAND, false},
          0,
          1,
-         R"("874": 1)",
+         R"("COM1_SELECTED": 1)",
          {"muffled", key(host::KEY_COM2_SELECT)}},  // COM selector
         {{20, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV1_AUDIO)}},  // NAV 1
         {{46, 250, 18, 18, HAND, false}, 0, 1, "", {"muffled", key(host::KEY_NAV2_AUDIO)}},  // NAV 2
@@ -602,12 +607,12 @@ TEST(RadioAreas, EachSendsItsKeysAfterItsSound) {
         {{34, 19, 119, 146, HAND, false}, 0, 1, "", {key(host::KEY_TOGGLE_POPUP, 50)}},  // display
     };
     const int n = static_cast<int>(std::size(cases));
-    expect_table_ends(radio_mouse, n);
+    expect_table_ends(mouse_table(G_RADIO), n);
     for (int i = 0; i < n; ++i) {
         const Case& c = cases[i];
         test::Cockpit cp(std::string(R"({"simvars": {)") + c.simvars + "}}");
         radio_select(cp, c.side, c.field);
-        expect_area(cp, G_RADIO, radio_mouse, i, c.area);
+        expect_area(cp, G_RADIO, mouse_table(G_RADIO), i, c.area);
         if (c.events.empty()) continue;
         EXPECT_EQ(click(cp, G_RADIO, c.area.x + c.area.w / 2, c.area.y + c.area.h / 2), c.events) << "area " << i;
     }
@@ -649,12 +654,12 @@ const draw::Op* radio_text(test::Cockpit& cp, const std::string& s) { return tes
 
 // Active ADF frequency as the two sim values (18, 16) hold it.
 std::string adf_simvars(int thousands, int hundreds, int tens, int units, int tenths) {
-    return R"("18": )" + std::to_string(thousands << 8 | tenths) + R"(, "16": )" +
-           std::to_string(hundreds << 8 | tens << 4 | units);
+    return R"("ADF_ACTIVE_THOUSANDS_TENTHS": )" + std::to_string(thousands << 8 | tenths) +
+           R"(, "ADF_ACTIVE_HUNDREDS_TENS_UNITS": )" + std::to_string(hundreds << 8 | tens << 4 | units);
 }
 
 TEST(RadioAdf, TransferFromZeroSendsTheOpeningKeysAndSevenHundreds) {
-    test::Cockpit cp(R"({"simvars": {"16": 0, "18": 0}})");
+    test::Cockpit cp(R"({"simvars": {"ADF_ACTIVE_HUNDREDS_TENS_UNITS": 0, "ADF_ACTIVE_THOUSANDS_TENTHS": 0}})");
     radio_select(cp, 0, 4);
     click(cp, G_RADIO, 172, 89);  // standby takes the active 0.0 as last drawn
     cp.frames(1);
@@ -725,8 +730,10 @@ TEST(RadioAdf, KnobWrapsHundredsLowerPartAndTenths) {
 TEST(RadioDisplay, TextsBoxesAndSideColours) {
     // COM 1 123.45 / 118.50, NAV 1 113.00 / 110.70, COM 2 121.00 / 127.55,
     // NAV 2 116.10 / 111.45, squawk 1200, ADF 0835.0 active and standby.
-    test::Cockpit cp(R"({"simvars": {"23": 9029, "617": 6224, "24": 4864, "872": 4208,
-        "870": 8448, "871": 10069, "27": 5648, "873": 4421, "38": 4608, "16": 2101, "18": 0}})");
+    test::Cockpit cp(
+        R"({"simvars": {"COM1_ACTIVE": 9029, "COM1_STANDBY": 6224, "NAV1_ACTIVE": 4864, "NAV1_STANDBY": 4208,
+        "COM2_ACTIVE": 8448, "COM2_STANDBY": 10069, "NAV2_ACTIVE": 5648, "NAV2_STANDBY": 4421,
+        "TRANSPONDER_CODE": 4608, "ADF_ACTIVE_HUNDREDS_TENS_UNITS": 2101, "ADF_ACTIVE_THOUSANDS_TENTHS": 0}})");
     radio_select(cp, 0, 4);
     click(cp, G_RADIO, 172, 89);
     cp.set(host::ADF_ACTIVE_HUNDREDS_TENS_UNITS, 0x835);
@@ -814,7 +821,7 @@ TEST(RadioDisplay, TextsBoxesAndSideColours) {
 
 TEST(RadioDisplay, SideTwoBoxIsOneSxWider) {
     // The same standby string on both sides: only the side's extra differs.
-    test::Cockpit cp(R"({"simvars": {"617": 6224, "871": 6224}})");
+    test::Cockpit cp(R"({"simvars": {"COM1_STANDBY": 6224, "COM2_STANDBY": 6224}})");
     int width[2] = {};
     for (int side : {0, 1}) {
         radio_select(cp, side, 1);
@@ -828,7 +835,7 @@ TEST(RadioDisplay, SideTwoBoxIsOneSxWider) {
 
 TEST(RadioDisplay, PowerOffShowsOnlyTheBackground) {
     for (int power_off : {1, 2, -1}) {
-        test::Cockpit cp(R"({"simvars": {"23": 9029, "279": )" + std::to_string(power_off) + "}}");
+        test::Cockpit cp(R"({"simvars": {"COM1_ACTIVE": 9029, "PANEL_POWER_OFF": )" + std::to_string(power_off) + "}}");
         const auto& ops = cp.frame_ops(G_RADIO, 2);
         ASSERT_EQ(ops.size(), 1u) << power_off;
         EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
@@ -842,7 +849,8 @@ TEST(RadioDisplay, PowerOffShowsOnlyTheBackground) {
 TEST(RadioDisplay, ScalesEachAxisByItsOwnFactor) {
     // Twice as tall only: sy = 2, sx = 1. The standby line sits at
     // truncate(truncate(30 sy) + sx) = 61, not 62.
-    test::Cockpit cp(R"({"simvars": {"617": 6224}, "placements": [{"gauge": "RADIO", "width": 186, "height": 550}]})");
+    test::Cockpit cp(
+        R"({"simvars": {"COM1_STANDBY": 6224}, "placements": [{"gauge": "RADIO", "width": 186, "height": 550}]})");
     radio_select(cp, 0, 1);
     cp.frames(1);
     const auto t = test::texts(cp.ops(G_RADIO, 2));
@@ -861,7 +869,7 @@ TEST(RadioTransponder, DigitsAreTheFourGroupsMostSignificantFirst) {
         std::vector<std::string> digits;
     } cases[] = {{0x1200, {"1", "2", "0", "0"}}, {0x7654, {"7", "6", "5", "4"}}, {0xF0A1, {"1", "0", "1", "1"}}};
     for (const auto& c : cases) {
-        test::Cockpit cp(R"({"simvars": {"38": )" + std::to_string(c.code) + "}}");
+        test::Cockpit cp(R"({"simvars": {"TRANSPONDER_CODE": )" + std::to_string(c.code) + "}}");
         radio_select(cp, 0, 1);
         cp.frames(1);
         const auto t = test::texts(cp.ops(G_RADIO, 2));

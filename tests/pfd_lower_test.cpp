@@ -64,7 +64,7 @@ void expect_at(draw::PointF p, draw::PointF want, const std::string& what, float
 // ---- frame ---------------------------------------------------------------------
 
 TEST(PfdLowerFrame, LayersInOrderOnTheirOwnBackgroundAndFonts) {
-    Lower l(R"("354": 2, "49": 1, "47": "SNV")");
+    Lower l(R"("MARKER_BEACON": 2, "NAV1_SIGNAL": 1, "NAV1_IDENT": "SNV")");
     const auto& ops = l.ops();
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
@@ -106,7 +106,7 @@ TEST(PfdLowerFrame, LayersInOrderOnTheirOwnBackgroundAndFonts) {
 }
 
 TEST(PfdLowerFrame, TwiceTheDesignSizeScalesPositionsAndFontsNotPens) {
-    Lower l(R"("848": 1, "837": 12964, "835": 1000)", 2.0);
+    Lower l(R"("GPS_DRIVES_NAV": 1, "GPS_CROSS_TRACK_M": 12964, "GPS_WP_DISTANCE_M": 1000)", 2.0);
     const auto& ops = l.ops();
     const auto lubber = select(ops, draw::OpKind::Polygon, WHITE, 2);
     ASSERT_FALSE(lubber.empty());
@@ -145,7 +145,7 @@ TEST(PfdLowerRose, LabelsStandInsideTheRingTurningWithTheHeading) {
          {{"E", 0}, {"N", -90}, {"12", 30}, {"6", -30}, {"S", 90}}},
     };
     for (const auto& c : cases) {
-        Lower l(R"("81": )" + std::to_string(c.heading));
+        Lower l(R"("HEADING_DEG": )" + std::to_string(c.heading));
         std::vector<const draw::Op*> labels;
         for (const auto* t : select(l.ops(), draw::OpKind::Text, WHITE))
             if (t->kind == "vector") labels.push_back(t);
@@ -167,7 +167,7 @@ TEST(PfdLowerRose, LabelsStandInsideTheRingTurningWithTheHeading) {
 
 TEST(PfdLowerRose, TicksEveryFiveDegreesLongerEveryTen) {
     // At heading 3 the ticks stand at d - 3 degrees from the top.
-    Lower l(R"("81": 3)");
+    Lower l(R"("HEADING_DEG": 3)");
     std::vector<int> directions;
     for (const auto* t : select(l.ops(), draw::OpKind::Line, WHITE, 1)) {
         const draw::PointF outer = t->p[1];
@@ -188,7 +188,7 @@ TEST(PfdLowerRose, TicksEveryFiveDegreesLongerEveryTen) {
 
 TEST(PfdLowerRose, HeadingBugAndDashedLineFollowTheSelectedHeading) {
     for (double selected : {45.0, 75.0}) {
-        Lower l(R"("81": 45, "107": )" + std::to_string(selected));
+        Lower l(R"("HEADING_DEG": 45, "AP_HEADING_DEG": )" + std::to_string(selected));
         const auto& ops = l.ops();
         const auto lines = select(ops, draw::OpKind::Line, MAGENTA, 2);
         const auto bug = select(ops, draw::OpKind::Polygon, MAGENTA, 2);
@@ -228,7 +228,9 @@ Pointer pointer(const std::vector<draw::Op>& ops, uint32_t color) {
 }
 
 TEST(PfdLowerCourse, RadioPointerTurnsWithTheCourseAndShowsTheDeviation) {
-    Lower l(R"("81": 0, "45": 90, "40": 55, "49": 1, "848": 0)");
+    Lower l(
+        R"("HEADING_DEG": 0, "NAV1_COURSE_DEG": 90, "NAV1_COURSE_DEVIATION": 55, "NAV1_SIGNAL": 1,)"
+        R"( "GPS_DRIVES_NAV": 0)");
     const auto& ops = l.ops();
     const Pointer p = pointer(ops, GREEN);
     ASSERT_NE(p.head, nullptr);
@@ -268,8 +270,10 @@ TEST(PfdLowerCourse, ToFromFollowsTheFlagWordAndSenseButNotTheSignal) {
     };
     for (const auto& c : cases) {
         // No signal: dots and pointer, no bar, the triangle still there.
-        Lower l(R"("81": 0, "45": 0, "40": 55, "49": 0, "46": )" + std::to_string(c.flags) + R"(, "853": )" +
-                std::to_string(c.to_from) + R"(, "848": )" + (c.gps ? "1" : "0"));
+        Lower l(
+            R"("HEADING_DEG": 0, "NAV1_COURSE_DEG": 0, "NAV1_COURSE_DEVIATION": 55, "NAV1_SIGNAL": 0, "NAV1_FLAGS": )" +
+            std::to_string(c.flags) + R"(, "NAV1_TO_FROM": )" + std::to_string(c.to_from) + R"(, "GPS_DRIVES_NAV": )" +
+            (c.gps ? "1" : "0"));
         const auto& ops = l.ops();
         const Pointer p = pointer(ops, c.gps ? WHITE : GREEN);
         const std::string what = "flags " + std::to_string(c.flags) + " sense " + std::to_string(c.to_from);
@@ -301,7 +305,8 @@ TEST(PfdLowerCourse, GpsCrossTrackPinnedAtFive) {
     };
     for (const auto& c : cases) {
         // The desired track of pi / 2 radians at heading 90 points the pointer up.
-        Lower l(R"("848": 1, "81": 90, "838": 1.5707963, "837": )" + std::to_string(c.metres));
+        Lower l(R"("GPS_DRIVES_NAV": 1, "HEADING_DEG": 90, "GPS_DESIRED_TRACK_RAD": 1.5707963, "GPS_CROSS_TRACK_M": )" +
+                std::to_string(c.metres));
         const Pointer p = pointer(l.ops(), WHITE);
         ASSERT_NE(p.head, nullptr) << c.metres;
         expect_at(p.head->figures[0].p[0], {XC, YC - 49}, "head up", 0.01f);
@@ -323,7 +328,7 @@ TEST(PfdLowerMarker, LetterInAWhiteBoxByTheBeacon) {
         {0, nullptr, 0},     {4, nullptr, 0},  {-1, nullptr, 0},
     };
     for (const auto& c : cases) {
-        Lower l(R"("354": )" + std::to_string(c.beacon));
+        Lower l(R"("MARKER_BEACON": )" + std::to_string(c.beacon));
         const auto& ops = l.ops();
         const auto boxes = select(ops, draw::OpKind::Rect, WHITE, 2);
         if (!c.letter) {
@@ -373,19 +378,23 @@ TEST(PfdLowerBlocks, SourceAndSecondReceiverBlocks) {
         const char* simvars;
         std::vector<Line> lines;
     } cases[] = {
-        {R"("848": 0, "49": 1, "45": 85, "31": 12.3, "47": "SNV", "58": 1, "35": 118.3, "56": "OKR")",
+        {R"("GPS_DRIVES_NAV": 0, "NAV1_SIGNAL": 1, "NAV1_COURSE_DEG": 85, "NAV1_DME_NM": 12.3, "NAV1_IDENT": "SNV",)"
+         R"( "NAV2_SIGNAL": 1, "NAV2_DME_NM": 118.3, "NAV2_IDENT": "OKR")",
          {{9, "VOR 1", G}, {22, "CRS 085", G}, {35, "12.3  NM", G}, {48, "SNV", G},
           {87, "VOR 2", C}, {100, "118.3 NM", C}, {113, "OKR", C}}},
         // Out of range distances; empty identifiers print nothing.
-        {R"("848": 0, "49": 1, "45": 5, "31": 1200, "47": "", "58": 1, "35": -1)",
+        {R"("GPS_DRIVES_NAV": 0, "NAV1_SIGNAL": 1, "NAV1_COURSE_DEG": 5, "NAV1_DME_NM": 1200, "NAV1_IDENT": "",)"
+         R"( "NAV2_SIGNAL": 1, "NAV2_DME_NM": -1)",
          {{9, "VOR 1", G}, {22, "CRS 005", G}, {35, "- - -", G}, {87, "VOR 2", C}, {100, "- - -", C}}},
-        {R"("848": 0, "49": 0, "45": 270, "31": 12.3, "47": "SNV", "58": 0, "35": 5, "56": "OKR")",
+        {R"("GPS_DRIVES_NAV": 0, "NAV1_SIGNAL": 0, "NAV1_COURSE_DEG": 270, "NAV1_DME_NM": 12.3, "NAV1_IDENT": "SNV",)"
+         R"( "NAV2_SIGNAL": 0, "NAV2_DME_NM": 5, "NAV2_IDENT": "OKR")",
          {{9, "VOR 1", G}, {22, "CRS 270", G}, {35, "- - - NM", G}, {48, "- - -", G},
           {87, "VOR 2", C}, {100, "- - - NM", C}, {113, "- - -", C}}},
-        {R"("848": 1, "835": 74000, "838": 1.5708, "839": "ROSGO", "49": 1, "47": "SNV")",
+        {R"("GPS_DRIVES_NAV": 1, "GPS_WP_DISTANCE_M": 74000, "GPS_DESIRED_TRACK_RAD": 1.5708, "GPS_WP_IDENT": "ROSGO",)"
+         R"( "NAV1_SIGNAL": 1, "NAV1_IDENT": "SNV")",
          {{9, "FMS1", W}, {22, "090 DTK", W}, {35, "40.0 NM", W}, {48, "ROSGO", W},
           {87, "VOR 2", C}, {100, "- - - NM", C}, {113, "- - -", C}}},
-        {R"("848": 1, "835": 0, "838": 1.5708, "839": "ROSGO")",
+        {R"("GPS_DRIVES_NAV": 1, "GPS_WP_DISTANCE_M": 0, "GPS_DESIRED_TRACK_RAD": 1.5708, "GPS_WP_IDENT": "ROSGO")",
          {{9, "FMS1", W}, {22, "DTK - - -", W}, {35, "- - - NM", W}, {48, "- - -", W},
           {87, "VOR 2", C}, {100, "- - - NM", C}, {113, "- - -", C}}},
     };
@@ -473,7 +482,7 @@ TEST(PfdLowerVerticalSpeed, SelectedSpeedBugOnTheSameScale) {
         {4000, 90},  {6000, 90}, {-1500, -67.5}, {-3000, -82.5},
     };
     for (const auto& c : cases) {
-        Lower l(R"("120": )" + std::to_string(c.fpm));
+        Lower l(R"("AP_VS_FPM": )" + std::to_string(c.fpm));
         const auto bug = select(l.ops(), draw::OpKind::Rect, CYAN_PEN, 1);
         ASSERT_EQ(bug.size(), 1u) << c.fpm;
         // The top edge turns with the bug; before the turn it starts at
@@ -493,7 +502,7 @@ TEST(PfdLowerFrame, BadValuesStillDrawAFrame) {
     const uint32_t ids[] = {81, 107, 45, 40, 838, 837, 835, 853, 49, 354, 31, 35, 58, 120, 556};
     for (double source : {0.0, 1.0})
         for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 3e9, -3e9}) {
-            test::Cockpit cp(scenario(R"("47": "SNV", "56": "OKR", "839": "ROSGO")"));
+            test::Cockpit cp(scenario(R"("NAV1_IDENT": "SNV", "NAV2_IDENT": "OKR", "GPS_WP_IDENT": "ROSGO")"));
             for (uint32_t id : ids) cp.host.set_real(id, v);
             cp.set(host::GPS_DRIVES_NAV, source);
             cp.set(host::NAV1_FLAGS, -1);

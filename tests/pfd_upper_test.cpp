@@ -46,7 +46,7 @@ int index_of(const std::vector<draw::Op>& ops, const draw::Op* op) { return stat
 // ---- frame ---------------------------------------------------------------------
 
 TEST(PfdFrame, LayersDrawInOrderOnTruncatedDesignValues) {
-    test::Cockpit cp(scenario(R"("792": 1, "103": 1)"));
+    test::Cockpit cp(scenario(R"("FD_ON": 1, "AP_ENGAGED": 1)"));
     const auto& ops = cp.frame_ops(G_PFD, 1);
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops[0].op, draw::OpKind::Clear);
@@ -126,9 +126,10 @@ TEST(PfdFrame, BadValuesStillDrawAFrame) {
     const uint32_t ids[] = {78, 80, 69, 793, 794, 40, 41, 61, 63, 64, 74, 84, 75, 76,
                             109, 116, 118, 556, 614, 907, 604};
     for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 3e9, -3e9}) {
-        test::Cockpit cp(scenario(R"("60": 1, "792": 1, "44": 1, "49": 1, "103": 1, "848": 1, "117": 0)",
-                                  R"("pfd_baro_press": 1, "ap_activ_vnav": 1)",
-                                  R"("fmcVRX640_vnav_active": 1)"));
+        test::Cockpit cp(scenario(
+            R"("ON_GROUND": 1, "FD_ON": 1, "GLIDE_SLOPE_FLAG": 1, "NAV1_SIGNAL": 1, "AP_ENGAGED": 1,)"
+            R"( "GPS_DRIVES_NAV": 1, "AP_MACH_HOLD": 0)",
+            R"("pfd_baro_press": 1, "ap_activ_vnav": 1)", R"("fmcVRX640_vnav_active": 1)"));
         for (uint32_t id : ids) cp.host.set_real(id, v);
         cp.host.set_named("serv_ac_peso_total", v);
         cp.host.set_named("serv_ac_peso_max", v);
@@ -177,7 +178,7 @@ TEST(PfdAttitude, LadderWindowMovesWithTwiceThePitch) {
          {{"10", -37}, {"10", -37}, {"10", 19}, {"10", 19}, {"20", 47}, {"20", 47}}},
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("78": )" + std::to_string(c.pitch)));
+        test::Cockpit cp(scenario(R"("PITCH_DEG": )" + std::to_string(c.pitch)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         const float horizon = 109 - static_cast<float>(2.8 * c.pitch);  // 28 pixels up at +10
         const auto marks = ladder(ops, horizon);
@@ -205,7 +206,7 @@ TEST(PfdAttitude, LadderWindowMovesWithTwiceThePitch) {
 }
 
 TEST(PfdAttitude, BankTurnsSphereAndPointerButNotTheScale) {
-    test::Cockpit cp(scenario(R"("80": 90, "69": 100)"));
+    test::Cockpit cp(scenario(R"("BANK_DEG": 90, "SLIP_SKID": 100)"));
     const auto& ops = cp.frame_ops(G_PFD, 1);
     const auto white2_lines = select(ops, draw::OpKind::Line, WHITE, 2);
     ASSERT_FALSE(white2_lines.empty());
@@ -237,8 +238,8 @@ TEST(PfdAttitude, FlightDirectorAndGlideSlopeDiamondNeedTheirFlags) {
         const char* simvars;
         bool fd, gs;
     } cases[] = {
-        {R"("792": 0, "49": 1, "44": 0)", false, false},
-        {R"("792": 1, "49": 1, "44": 1, "41": 20)", true, true},
+        {R"("FD_ON": 0, "NAV1_SIGNAL": 1, "GLIDE_SLOPE_FLAG": 0)", false, false},
+        {R"("FD_ON": 1, "NAV1_SIGNAL": 1, "GLIDE_SLOPE_FLAG": 1, "NAV1_GLIDE_SLOPE_DEVIATION": 20)", true, true},
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(c.simvars));
@@ -260,7 +261,7 @@ TEST(PfdAttitude, FlightDirectorAndGlideSlopeDiamondNeedTheirFlags) {
 
 TEST(PfdSpeedTape, ScaleCentresTheSpeedOnTheIndex) {
     for (double speed : {0.0, 260.0}) {
-        test::Cockpit cp(scenario(R"("61": )" + std::to_string(speed)));
+        test::Cockpit cp(scenario(R"("IAS_KT": )" + std::to_string(speed)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         const draw::Op* label = test::find_text(ops, std::to_string(static_cast<int>(speed)));
         ASSERT_NE(label, nullptr);
@@ -286,7 +287,8 @@ TEST(PfdSpeedTape, BarberPoleStacksUpFromTheOverspeedPosition) {
         {300, 32000, 109 + 40, 17},  // 50 knots over 250
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("61": )" + std::to_string(c.speed) + R"(, "63": )" + std::to_string(c.limit_raw)));
+        test::Cockpit cp(
+            scenario(R"("IAS_KT": )" + std::to_string(c.speed) + R"(, "VMO_KT_X128": )" + std::to_string(c.limit_raw)));
         cp.frames(1);
         const auto pole = select(cp.ops(G_PFD, 1), draw::OpKind::Line, RED, 4);
         ASSERT_EQ(pole.size(), c.count) << c.speed;
@@ -319,7 +321,7 @@ TEST(PfdSpeedTape, TrendVectorOnlyBeyondTwoKnots) {
     };
     for (const auto& c : cases) {
         // A clock that is not a number must not jam the sampler.
-        test::Cockpit cp(scenario(R"("61": )" + std::to_string(c.from)));
+        test::Cockpit cp(scenario(R"("IAS_KT": )" + std::to_string(c.from)));
         cp.set(host::SIM_CLOCK_S, std::nan(""));
         cp.frames(1);
         // The sampler's state outlives tests; a clock past any earlier
@@ -383,8 +385,8 @@ TEST(PfdSpeedTape, TakeoffSpeedsFromWeightFlapsAndAltitude) {
         {2500, 8, "199", "166", "153", "151"},  // f = 1.08: 151.2, 153.36, 166.32, 199.32
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("60": 1, "74": )" + std::to_string(c.altitude) + R"(, "907": )" +
-                                  std::to_string(c.flaps)));
+        test::Cockpit cp(scenario(R"("ON_GROUND": 1, "ALTITUDE_FT": )" + std::to_string(c.altitude) +
+                                  R"(, "FLAP_ANGLE_DEG": )" + std::to_string(c.flaps)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         const auto rows = takeoff_rows(ops);
         ASSERT_EQ(rows.size(), 4u);
@@ -399,7 +401,7 @@ TEST(PfdSpeedTape, TakeoffSpeedsFromWeightFlapsAndAltitude) {
     }
 
     // Row tops: trunc(124 sy), then 13, 26 and 39 sy added and truncated again.
-    test::Cockpit cp(scenario(R"("60": 1, "907": 8)"));
+    test::Cockpit cp(scenario(R"("ON_GROUND": 1, "FLAP_ANGLE_DEG": 8)"));
     cp.frames(1);
     const float tops[] = {123, 136, 149, 162};
     const char* labels[] = {"VT", "V2", "VR", "V1"};
@@ -427,7 +429,7 @@ TEST(PfdSpeedTape, NoTakeoffSpeedsForWeightsTheFormulaCannotTake) {
         {nan, 80000},    {60000, nan},
     };
     for (const auto& [total, maximum] : weights) {
-        test::Cockpit cp(scenario(R"("60": 1, "907": 8)"));
+        test::Cockpit cp(scenario(R"("ON_GROUND": 1, "FLAP_ANGLE_DEG": 8)"));
         cp.host.set_named("serv_ac_peso_total", total);
         cp.host.set_named("serv_ac_peso_max", maximum);
         const auto& ops = cp.frame_ops(G_PFD, 1);
@@ -469,7 +471,7 @@ TEST(PfdAltitudeTape, DrumRollsTheThousandsAndTenThousands) {
         {12345, {{"2", 0}}, {{"1", 0}}, true},
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("74": )" + std::to_string(c.altitude)));
+        test::Cockpit cp(scenario(R"("ALTITUDE_FT": )" + std::to_string(c.altitude)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         auto check = [&](float x, const std::vector<std::pair<std::string, int>>& expected) {
             auto got = drum(ops, x);
@@ -497,7 +499,7 @@ TEST(PfdAltitudeTape, HundredsLabelsAroundTheCentreLine) {
         {12345, {{"300", 13.5f}, {"400", -16.5f}}},
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("74": )" + std::to_string(c.altitude)));
+        test::Cockpit cp(scenario(R"("ALTITUDE_FT": )" + std::to_string(c.altitude)));
         cp.frames(1);
         std::vector<std::pair<std::string, float>> got;
         for (const auto* t : vector_texts(cp.ops(G_PFD, 1), 15)) {
@@ -516,7 +518,7 @@ TEST(PfdAltitudeTape, HundredsLabelsAroundTheCentreLine) {
 // the top edge to the bottom edge (or to zero feet) without a gap.
 TEST(PfdAltitudeTape, TicksCoverTheWholeTape) {
     for (double altitude : {0.0, 150.0, 12345.0, 35000.0, 49900.0}) {
-        test::Cockpit cp(scenario(R"("74": )" + std::to_string(altitude)));
+        test::Cockpit cp(scenario(R"("ALTITUDE_FT": )" + std::to_string(altitude)));
         cp.frames(1);
         std::vector<float> ys;
         for (const auto* l : select(cp.ops(G_PFD, 1), draw::OpKind::Line, WHITE, 1))
@@ -545,7 +547,8 @@ TEST(PfdAltitudeTape, GroundMarkerWithinTheLowerTape) {
     };
     for (const auto& c : cases) {
         const double metres = (c.height_ft + 12) / 3.28083;
-        test::Cockpit cp(scenario(R"("614": )" + std::to_string(metres) + R"(, "60": )" + std::to_string(c.on_ground)));
+        test::Cockpit cp(scenario(R"("HEIGHT_AGL_M": )" + std::to_string(metres) + R"(, "ON_GROUND": )" +
+                                  std::to_string(c.on_ground)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         const auto outline = select(ops, draw::OpKind::Path, TAN, 1);
         const auto hatch = select(ops, draw::OpKind::Line, TAN, 1);
@@ -567,7 +570,7 @@ TEST(PfdAltitudeTape, GroundMarkerWithinTheLowerTape) {
 }
 
 TEST(PfdAltitudeTape, SelectedAltitudeBugFollowsTheDifference) {
-    test::Cockpit cp(scenario(R"("74": 5000, "109": 5100)"));
+    test::Cockpit cp(scenario(R"("ALTITUDE_FT": 5000, "AP_ALTITUDE_FT": 5100)"));
     cp.frames(1);
     const auto bug = select(cp.ops(G_PFD, 1), draw::OpKind::Line, MAGENTA, 1);
     ASSERT_EQ(bug.size(), 4u);
@@ -595,7 +598,8 @@ TEST(PfdReadouts, MachFromPoint45AndSelectedSpeedOrMach) {
         {0.45 * 20480, 1, "M0.450", "0.74"},
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("64": )" + std::to_string(c.mach_raw) + R"(, "116": 250, "118": 0.74, "117": )" +
+        test::Cockpit cp(scenario(R"("MACH_X20480": )" + std::to_string(c.mach_raw) +
+                                  R"(, "AP_SPEED_KT": 250, "AP_MACH": 0.74, "AP_MACH_HOLD": )" +
                                   std::to_string(c.mach_hold)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         bool any_mach = false;
@@ -628,7 +632,8 @@ TEST(PfdReadouts, BarometricSettingInItsUnitsCutAtEightCharacters) {
         {1, 12345, 29.92, "12345 HP"},
     };
     for (const auto& c : cases) {
-        test::Cockpit cp(scenario(R"("75": )" + std::to_string(c.hpa) + R"(, "76": )" + std::to_string(c.inches),
+        test::Cockpit cp(
+            scenario(R"("BARO_HPA": )" + std::to_string(c.hpa) + R"(, "BARO_INHG": )" + std::to_string(c.inches),
                                   R"("pfd_baro_press": )" + std::to_string(c.units)));
         cp.frames(1);
         const draw::Op* t = gdi_text(cp.ops(G_PFD, 1), c.text);
@@ -640,7 +645,7 @@ TEST(PfdReadouts, BarometricSettingInItsUnitsCutAtEightCharacters) {
 }
 
 TEST(PfdReadouts, DecisionHeightSelectedAltitudeAndHeading) {
-    test::Cockpit cp(scenario(R"("109": 5000, "84": 5.4)"));
+    test::Cockpit cp(scenario(R"("AP_ALTITUDE_FT": 5000, "HEADING_READOUT_DEG": 5.4)"));
     cp.frames(1);  // the display panel's first draw sets its decision height once
     cp.host.set_published("pfd_dh", 250);
     const auto& ops = cp.frame_ops(G_PFD, 1);
@@ -665,7 +670,8 @@ TEST(PfdReadouts, RadioHeightInStepsOfTenBelow2500Feet) {
     } cases[] = {{100, "100 FT"}, {100.4, "110 FT"}, {2499, "2500 FT"}, {2500, nullptr}};
     for (const auto& c : cases) {
         // On the ground the marker moves to the centre line; the readout does not.
-        test::Cockpit cp(scenario(R"("60": 1, "84": 90, "614": )" + std::to_string(c.feet / 3.28083)));
+        test::Cockpit cp(scenario(R"("ON_GROUND": 1, "HEADING_READOUT_DEG": 90, "HEIGHT_AGL_M": )" +
+                                  std::to_string(c.feet / 3.28083)));
         const auto& ops = cp.frame_ops(G_PFD, 1);
         bool any = false;
         for (const auto* t : test::texts(ops)) any |= t->text.size() > 3 && t->text.substr(t->text.size() - 3) == " FT";
@@ -688,7 +694,10 @@ TEST(PfdAnnunciations, ModeRowColumnsAreFixedAtEachScale) {
     for (double scale : {1.0, 2.0}) {
         const double sy = 197 * scale * 0.005076142131979695, sx = scale;
         // Every column's widest text is on show, so the row measures itself.
-        test::Cockpit cp(scenario(R"("117": 1, "115": 1, "106": 1, "105": 1, "848": 1, "114": 1, "108": 1, "112": 1)"),
+        test::Cockpit cp(
+            scenario(
+                R"("AP_MACH_HOLD": 1, "AP_SPEED_HOLD": 1, "AP_HDG_HOLD": 1, "AP_NAV_HOLD": 1, "GPS_DRIVES_NAV": 1,)"
+                R"( "YAW_DAMPER": 1, "AP_ALT_HOLD": 1, "AP_APPR_HOLD": 1)"),
                          scale);
         const auto& ops = cp.frame_ops(G_PFD, 1);
         const draw::Op* spd = gdi_text(ops, "SPD");
@@ -725,9 +734,9 @@ TEST(PfdAnnunciations, ModeTextsByTheirVariables) {
         std::vector<std::string> shown;
         std::vector<std::string> absent;
     } cases[] = {
-        {R"("112": 1, "113": 1)", {"BC"}, {"G/S"}},
-        {R"("105": 1, "848": 0)", {"LOC"}, {"LNAV"}},
-        {R"("106": 1, "108": 1)", {"HDG", "ALT"}, {"LOC", "LNAV", "SPD", "MACH", "YD", "BC", "G/S"}},
+        {R"("AP_APPR_HOLD": 1, "AP_BC_HOLD": 1)", {"BC"}, {"G/S"}},
+        {R"("AP_NAV_HOLD": 1, "GPS_DRIVES_NAV": 0)", {"LOC"}, {"LNAV"}},
+        {R"("AP_HDG_HOLD": 1, "AP_ALT_HOLD": 1)", {"HDG", "ALT"}, {"LOC", "LNAV", "SPD", "MACH", "YD", "BC", "G/S"}},
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(c.simvars));
@@ -744,11 +753,11 @@ TEST(PfdAnnunciations, VnavBlockAndAutopilotLabels) {
         int arrow;       // 1 up, -1 down, 0 none
         bool ap, fd;
     } cases[] = {
-        {R"("103": 1, "848": 1, "556": -30)", "VS 1.8", -1, true, false},
-        {R"("103": 1, "848": 1, "556": -1)", "VS 0.1", 0, true, false},
-        {R"("103": 1, "848": 1, "556": 30, "792": 1)", "VS 1.8", 1, true, true},
-        {R"("103": 0, "848": 1, "556": -30, "792": 1)", nullptr, 0, false, true},
-        {R"("103": 1, "848": 0, "556": -30)", nullptr, 0, true, false},
+        {R"("AP_ENGAGED": 1, "GPS_DRIVES_NAV": 1, "VERTICAL_SPEED_FPS": -30)", "VS 1.8", -1, true, false},
+        {R"("AP_ENGAGED": 1, "GPS_DRIVES_NAV": 1, "VERTICAL_SPEED_FPS": -1)", "VS 0.1", 0, true, false},
+        {R"("AP_ENGAGED": 1, "GPS_DRIVES_NAV": 1, "VERTICAL_SPEED_FPS": 30, "FD_ON": 1)", "VS 1.8", 1, true, true},
+        {R"("AP_ENGAGED": 0, "GPS_DRIVES_NAV": 1, "VERTICAL_SPEED_FPS": -30, "FD_ON": 1)", nullptr, 0, false, true},
+        {R"("AP_ENGAGED": 1, "GPS_DRIVES_NAV": 0, "VERTICAL_SPEED_FPS": -30)", nullptr, 0, true, false},
     };
     for (const auto& c : cases) {
         test::Cockpit cp(scenario(c.simvars, R"("ap_activ_vnav": 1)", R"("fmcVRX640_vnav_active": 1)"));

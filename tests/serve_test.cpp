@@ -336,7 +336,7 @@ TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
     web::PngWorker worker(2);
     Decoded page;  // what a page shows of slot 1
     size_t most_parts = 0;
-    auto next = [&](bool want_full) {
+    auto next = [&](bool want_full, bool want_again = false) {
         std::vector<web::PngWorker::Done> got;
         for (int tries = 0; tries < 500 && got.empty(); ++tries) {
             got = worker.take();
@@ -347,6 +347,7 @@ TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
         const web::PngWorker::Done& d = got.back();
         EXPECT_EQ(d.slot, 1u);
         EXPECT_EQ(d.full, want_full);
+        EXPECT_EQ(d.again, want_again);
         if (d.full) {
             ASSERT_EQ(d.parts.size(), 1u);
             const Decoded whole = decode_png(d.parts[0].png);
@@ -394,7 +395,7 @@ TEST(Encoders, WorkerSendsChangesThatRebuildEachPicture) {
     std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(worker.take().empty());
     worker.want_full(1);  // a page joined: the last picture, whole
-    next(true);
+    next(true, true);
     shows(pic, w, h);
     w = 25;
     pic = test_picture(w, h, 3);
@@ -1117,10 +1118,10 @@ long rss_kb(pid_t pid) {
 TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("cockpit_serve_" + std::to_string(getpid()) + ".json");
-    std::ofstream(file) << R"({"simvars": {"773": 1},
+    std::ofstream(file) << R"({"simvars": {"DISPLAY_POWER": 1},
         "timeline": {"loop": true, "keys": [
-        {"t": 0, "simvars": {"74": 1000, "81": 0, "624": 20, "78": -5}},
-        {"t": 2, "simvars": {"74": 9000, "81": 359, "624": 99, "78": 5}}]}})";
+        {"t": 0, "simvars": {"ALTITUDE_FT": 1000, "HEADING_DEG": 0, "ENG1_N1": 20, "PITCH_DEG": -5}},
+        {"t": 2, "simvars": {"ALTITUDE_FT": 9000, "HEADING_DEG": 359, "ENG1_N1": 99, "PITCH_DEG": 5}}]}})";
     start({file.string(), "--rate", "30"});
     const int stuck = open_page("", 4096);
     const int live = open_page();
@@ -1171,7 +1172,9 @@ TEST_F(Served, APageThatStopsReadingHoldsNothingUp) {
 }
 
 // What a page composes of the pictures it receives, laid in order, is the
-// server's own picture once the displays stop moving.
+// server's own picture once the displays stop moving, for a page there
+// from the start and one that joins while they move; the first page gets
+// no whole picture again when the second joins.
 TEST_F(Served, APagesComposedPicturesAreTheServersOwn) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("cockpit_compose_" + std::to_string(getpid()) + ".json");
@@ -1180,55 +1183,80 @@ TEST_F(Served, APagesComposedPicturesAreTheServersOwn) {
         {"t": 0, "simvars": {"74": 1000, "81": 0, "80": 0, "61": 180, "624": 20, "78": -5}},
         {"t": 2, "simvars": {"74": 3000, "81": 70, "80": 20, "61": 230, "624": 99, "78": 5}}]}})";
     setenv("COCKPIT_TEST_PICTURES", "1", 1);
-    start({file.string(), "--rate", "30"});
+    start({file.string(), "--rate", "15"});
     unsetenv("COCKPIT_TEST_PICTURES");
-    const int page = open_page();
-    const auto hello = next_text(page, "hello");
-    ASSERT_TRUE(hello);
+    struct Page {
+        int fd = -1;
+        std::map<int, Decoded> composed;
+        std::map<int, int> laid, whole;
+    };
     std::vector<int> shown;
-    for (const auto& p : (*hello)["placements"])
-        if (p["gauge"] == "PFD" || p["gauge"] == "MFD" || p["gauge"] == "EIC") {
-            shown.push_back(p["index"].get<int>());
-            say(page, {{"type", "size"}, {"p", p["index"]}, {"w", p["design"][0]}, {"h", p["design"][1]}});
+    auto join = [&](Page& pg) {
+        pg.fd = open_page();
+        const auto hello = next_text(pg.fd, "hello");
+        ASSERT_TRUE(hello);
+        shown.clear();
+        for (const auto& p : (*hello)["placements"])
+            if (p["gauge"] == "PFD" || p["gauge"] == "MFD" || p["gauge"] == "EIC") {
+                shown.push_back(p["index"].get<int>());
+                say(pg.fd, {{"type", "size"}, {"p", p["index"]}, {"w", p["design"][0]}, {"h", p["design"][1]}});
+            }
+    };
+    auto lay = [&](Page& pg, const Msg& m) {
+        ASSERT_GE(m.data.size(), 14u + 26);
+        auto u16 = [&](size_t at) { return uint8_t(m.data[at]) | (uint8_t(m.data[at + 1]) << 8); };
+        const int i = uint8_t(m.data[1]), x = u16(6), y = u16(8), w = u16(10), h = u16(12);
+        const Decoded part = decode_png(m.data.substr(14));
+        ASSERT_GT(part.width, 0);
+        Decoded& pic = pg.composed[i];
+        if (m.data[14 + 25] == 2) {  // RGB: a whole picture
+            ASSERT_EQ(std::make_tuple(x, y, part.width, part.height), std::make_tuple(0, 0, w, h));
+            pic = part;
+            ++pg.whole[i];
         }
-    std::map<int, Decoded> composed;
-    std::map<int, int> laid;
+        ASSERT_EQ(std::tie(pic.width, pic.height), std::tie(w, h)) << "a change to a picture the page has not";
+        ++pg.laid[i];
+        for (int py = 0; py < part.height; ++py)
+            for (int px = 0; px < part.width; ++px)
+                if (const uint32_t v = part.rgb[py * part.width + px]; v >> 24 == 0xFF)
+                    pic.rgb[(y + py) * w + x + px] = v;
+    };
+    Page first, second;
+    join(first);
     const auto t0 = Clock::now();
-    while (Clock::now() - t0 < 4s)
-        if (auto m = next(page, 100); m && m->opcode == web::WS_BINARY) {
-            ASSERT_GE(m->data.size(), 14u);
-            auto u16 = [&](size_t at) { return uint8_t(m->data[at]) | (uint8_t(m->data[at + 1]) << 8); };
-            const int i = uint8_t(m->data[1]), x = u16(6), y = u16(8), w = u16(10), h = u16(12);
-            const Decoded part = decode_png(m->data.substr(14));
-            ASSERT_GT(part.width, 0);
-            Decoded& pic = composed[i];
-            if (x == 0 && y == 0 && part.width == w && part.height == h && part.rgb[0] >> 24 == 0xFF &&
-                (pic.width != w || pic.height != h))
-                pic = part;
-            ASSERT_EQ(std::tie(pic.width, pic.height), std::tie(w, h)) << "a change to a picture the page has not";
-            ++laid[i];
-            for (int py = 0; py < part.height; ++py)
-                for (int px = 0; px < part.width; ++px)
-                    if (const uint32_t v = part.rgb[py * part.width + px]; v >> 24 == 0xFF)
-                        pic.rgb[(y + py) * w + x + px] = v;
+    while (Clock::now() - t0 < 4s) {
+        if (second.fd < 0 && Clock::now() - t0 > 1s) {
+            join(second);
+            first.whole.clear();
         }
-    for (int i : shown) {
-        const Reply r = get("/test/picture/" + std::to_string(i));
-        ASSERT_EQ(r.status, 200);
-        const Decoded& pic = composed[i];
-        ASSERT_EQ(r.body.size(), pic.rgb.size() * 4) << "placement " << i;
-        int differ = 0;
-        for (size_t k = 0; k < pic.rgb.size(); ++k) {
-            const uint32_t v = pic.rgb[k];
-            const uint8_t* want = reinterpret_cast<const uint8_t*>(r.body.data()) + 4 * k;
-            const bool d = uint8_t(v >> 16) != want[0] || uint8_t(v >> 8) != want[1] || uint8_t(v) != want[2];
-            differ += d;
+        for (Page* pg : {&first, &second})
+            if (pg->fd >= 0)
+                if (auto m = next(pg->fd, 10); m && m->opcode == web::WS_BINARY) lay(*pg, *m);
+    }
+    for (Page* pg : {&first, &second}) {
+        const char* which = pg == &first ? "first page" : "second page";
+        for (int i : shown) {
+            const Reply r = get("/test/picture/" + std::to_string(i));
+            ASSERT_EQ(r.status, 200);
+            const Decoded& pic = pg->composed[i];
+            ASSERT_EQ(r.body.size(), pic.rgb.size() * 4) << which << ", placement " << i;
+            int differ = 0;
+            for (size_t k = 0; k < pic.rgb.size(); ++k) {
+                const uint32_t v = pic.rgb[k];
+                const uint8_t* want = reinterpret_cast<const uint8_t*>(r.body.data()) + 4 * k;
+                differ += uint8_t(v >> 16) != want[0] || uint8_t(v >> 8) != want[1] || uint8_t(v) != want[2];
+            }
+            EXPECT_EQ(differ, 0) << which << ", placement " << i << " after " << pg->laid[i] << " pictures";
+            EXPECT_GT(pg->laid[i], 10) << which << ", placement " << i << " moved";
         }
-        EXPECT_EQ(differ, 0) << "placement " << i << " after " << laid[i] << " pictures";
-        EXPECT_GT(laid[i], 10) << "placement " << i << " moved";
+    }
+    // A sanitized reader can fall far enough behind to need one of its own.
+    if (!kSanitized) {
+        EXPECT_TRUE(first.whole.empty()) << "the first page got a whole picture again when the second joined";
     }
     EXPECT_EQ(get("/test/picture/99").status, 404);
-    close(page);
+    close(first.fd);
+    close(second.fd);
     fs::remove(file);
 }
 

@@ -22,14 +22,14 @@ using nlohmann::json;
 
 sim::Timeline parse(const std::string& text) { return sim::parse_timeline(json::parse(text), "t.json"); }
 
-// 74 altitude (real), 23 COM 1 (integer, BCD), 44 glide-slope flag (flag);
-// 61 airspeed is keyed only at 5 and 15.
+// ALTITUDE_FT (74) a real, COM1_ACTIVE (23) an integer (BCD), GLIDE_SLOPE_FLAG
+// (44) a flag; IAS_KT (61) is keyed only at 5 and 15.
 const char* const kTimeline = R"({"keys": [
-    {"t": 0,  "simvars": {"74": 1000, "23": 6224, "44": 0}},
-    {"t": 5,  "simvars": {"61": 200}},
-    {"t": 10, "simvars": {"74": 2000, "23": 6226, "44": 1}},
-    {"t": 15, "simvars": {"61": 100}},
-    {"t": 20, "simvars": {"74": 1500}}
+    {"t": 0,  "simvars": {"ALTITUDE_FT": 1000, "COM1_ACTIVE": 6224, "GLIDE_SLOPE_FLAG": 0}},
+    {"t": 5,  "simvars": {"IAS_KT": 200}},
+    {"t": 10, "simvars": {"ALTITUDE_FT": 2000, "COM1_ACTIVE": 6226, "GLIDE_SLOPE_FLAG": 1}},
+    {"t": 15, "simvars": {"IAS_KT": 100}},
+    {"t": 20, "simvars": {"ALTITUDE_FT": 1500}}
 ]})";
 
 TEST(Timeline, RealsInterpolateIntegersAndFlagsStepEachVariableOnItsOwnKeys) {
@@ -59,7 +59,7 @@ TEST(Timeline, RealsInterpolateIntegersAndFlagsStepEachVariableOnItsOwnKeys) {
 
 TEST(Timeline, LoopingStartsAgainAtTheLastKeysTime) {
     sim::Timeline tl = parse(R"({"loop": true, "keys": [
-        {"t": 0, "simvars": {"74": 0}}, {"t": 10, "simvars": {"74": 100}}]})");
+        {"t": 0, "simvars": {"ALTITUDE_FT": 0}}, {"t": 10, "simvars": {"ALTITUDE_FT": 100}}]})");
     EXPECT_EQ(tl.period, 10);
     EXPECT_NEAR(tl.values_at(2.5).at(74), 25, 1e-9);
     EXPECT_NEAR(tl.values_at(12.5).at(74), 25, 1e-9);
@@ -88,13 +88,20 @@ TEST(Timeline, BadKeysNameTheFieldAndTheValue) {
         {R"({"keys": [{"t": 0}, {"t": 0}]})", "timeline.keys[1].t: expected key times in increasing order"},
         {R"({"keys": [{"t": 0, "when": 1}]})", "t.json: timeline.keys[0].when: unknown field"},
         {R"({"keys": [{"t": 0, "simvars": [1]}]})", "timeline.keys[0].simvars: expected an object"},
-        {R"({"keys": [{"t": 0, "simvars": {"x1": 1}}]})", "timeline.keys[0].simvars.\"x1\": \"x1\" is not a number"},
+        {R"({"keys": [{"t": 0, "simvars": {"x1": 1}}]})",
+         "timeline.keys[0].simvars.\"x1\": unknown sim variable \"x1\""},
         {R"({"keys": [{"t": 0, "simvars": {"2": 1}}]})", "timeline.keys[0].simvars.\"2\": unknown sim variable id 2"},
-        {R"({"keys": [{"t": 0, "simvars": {"47": 1}}]})", "sim variable 47 (NAV 1 station identifier) is text and cannot be keyed"},
-        {R"({"keys": [{"t": 0, "simvars": {"604": 1}}]})", "simvars.\"604\": the simulation clock"},
-        {R"({"keys": [{"t": 0, "simvars": {"74": "high"}}]})", "sim variable 74 (indicated altitude) takes a number, got \"high\""},
-        {R"({"keys": [{"t": 0, "simvars": {"23": 6224.5}}]})", "sim variable 23 takes a 32-bit integer, got 6224.5"},
-        {R"({"loop": true, "keys": [{"t": 0}]})", "t.json: timeline.loop: a looping timeline needs a last key after t = 0"},
+        {R"({"keys": [{"t": 0, "simvars": {"74": 1, "ALTITUDE_FT": 2}}]})",
+         "simvars.\"ALTITUDE_FT\": sim variable 74 is already keyed here as \"74\""},
+        {R"({"keys": [{"t": 0, "simvars": {"NAV1_IDENT": 1}}]})",
+         "sim variable NAV1_IDENT (NAV 1 station identifier) is text and cannot be keyed"},
+        {R"({"keys": [{"t": 0, "simvars": {"SIM_CLOCK_S": 1}}]})", "simvars.\"SIM_CLOCK_S\": the simulation clock"},
+        {R"({"keys": [{"t": 0, "simvars": {"ALTITUDE_FT": "high"}}]})",
+         "sim variable ALTITUDE_FT (indicated altitude) takes a number, got \"high\""},
+        {R"({"keys": [{"t": 0, "simvars": {"COM1_ACTIVE": 6224.5}}]})",
+         "sim variable COM1_ACTIVE takes a 32-bit integer, got 6224.5"},
+        {R"({"loop": true, "keys": [{"t": 0}]})",
+         "t.json: timeline.loop: a looping timeline needs a last key after t = 0"},
     };
     for (const Case& c : cases) {
         try {
@@ -119,9 +126,9 @@ TEST(Timeline, ScenarioErrorsComeFromTheScenarioFile) {
 // Played by the frame loop: values follow the run time, held clicks run
 // frames that advance it too, and integers keep their bit pattern.
 TEST(Timeline, PlaysWithTheFramesOfTheHost) {
-    test::Cockpit c(R"({"time": 500, "simvars": {"74": 7},
-        "timeline": {"keys": [{"t": 0, "simvars": {"74": 1000, "23": 4294967295}},
-                              {"t": 1, "simvars": {"74": 1018}}]}})");
+    test::Cockpit c(R"({"time": 500, "simvars": {"ALTITUDE_FT": 7},
+        "timeline": {"keys": [{"t": 0, "simvars": {"ALTITUDE_FT": 1000, "COM1_ACTIVE": 4294967295}},
+                              {"t": 1, "simvars": {"ALTITUDE_FT": 1018}}]}})");
     // The start is the first key's, before any frame.
     EXPECT_EQ(c.host.real(74), 1000);
     EXPECT_EQ(c.host.integer(23), -1);
@@ -138,8 +145,9 @@ TEST(Timeline, RunScriptsHonourIt) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("cockpit_timeline_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "s.json") << R"({"simvars": {"773": 1},
-        "timeline": {"loop": true, "keys": [{"t": 0, "simvars": {"81": 10}}, {"t": 2, "simvars": {"81": 30}}]},
+    std::ofstream(dir / "s.json") << R"({"simvars": {"DISPLAY_POWER": 1},
+        "timeline": {"loop": true, "keys": [{"t": 0, "simvars": {"HEADING_DEG": 10}},
+                                            {"t": 2, "simvars": {"HEADING_DEG": 30}}]},
         "steps": [{"frames": 54, "dt": 0.05}]})";
     const std::string cmd = std::string(COCKPIT_BINARY) + " run " + (dir / "s.json").string() + " --out " +
                             (dir / "out").string() + " > /dev/null 2>&1";

@@ -663,6 +663,17 @@
     v.ctx.drawImage(bmp, 0, 0, v.canvas.width, v.canvas.height);
   }
 
+  // A picture comes in several parts: its views are painted once, at the
+  // next display frame, not once a part.
+  function paintSoon(entry) {
+    if (entry.paintDue) return;
+    entry.paintDue = true;
+    requestAnimationFrame(() => {
+      entry.paintDue = false;
+      for (const v of entry.views) if (v.visible) paint(v);
+    });
+  }
+
   // A picture message: where its PNG goes in a picture of the size given.
   // A PNG of the whole size replaces the picture; a smaller one is laid over
   // it, so they are laid in the order they came, whenever each decodes.
@@ -686,7 +697,7 @@
       if (pic.width !== w || pic.height !== h) { pic.width = w; pic.height = h; }
       pic.getContext('2d').drawImage(bmp, x, y);
       bmp.close();
-      for (const v of entry.views) if (v.visible) paint(v);
+      paintSoon(entry);
       const i = entry.info.index;
       stats.pictures[i] = (stats.pictures[i] || 0) + 1;
       stats.lastPicture[i] = {t: performance.now(), frame, width: w, height: h};
