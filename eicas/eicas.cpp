@@ -108,8 +108,7 @@ void pre_draw(GaugeHeader* gauge) {
 }  // namespace
 
 const host::InputDecl& eicas::input_decl() {
-    static const host::InputDecl decl = {"EIC", kSimInputs, std::size(kSimInputs), kBindings,
-                                         std::size(kBindings), nullptr, 0};
+    static const host::InputDecl decl = host::declare_inputs("EIC", kSimInputs, kBindings);
     return decl;
 }
 

@@ -148,8 +148,7 @@ double Inputs::serv(const char* name) const {
 }
 
 const host::InputDecl& input_decl() {
-    static const host::InputDecl decl = {"MFD",     kSimInputs, std::size(kSimInputs), kBindings,
-                                         std::size(kBindings), kNamedInputs, NAMED_COUNT};
+    static const host::InputDecl decl = host::declare_inputs("MFD", kSimInputs, kBindings, kNamedInputs);
     return decl;
 }
 
