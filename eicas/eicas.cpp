@@ -71,19 +71,8 @@ const Page* page(int32_t mode) {
     return mode < 0 || mode >= static_cast<int32_t>(std::size(kPages)) ? nullptr : &kPages[mode];
 }
 
-struct Chain {
-    StaticImage background, canvas;
-    IconImage cover;
-} chain = {
-    module::stat(eicas::BACKGROUND_PICTURE, 0, 0),
-    module::canvas_image(eicas::kCanvas),
-    module::icon_var(5397, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
-};
-
-constinit module::Links<eicas::CHAIN_LENGTH> links = module::Links<eicas::CHAIN_LENGTH>()
-    .add(eicas::BACKGROUND_IMAGE, chain.background)
-    .add(eicas::CANVAS, chain.canvas)
-    .add(eicas::COVER, chain.cover);
+module::CoveredCanvas chain = module::covered_canvas(eicas::kCanvas, 5397);
+constinit module::Links<module::COVERED_LENGTH> links = module::covered_links(chain);
 
 Element* root() { return &chain.background.header; }
 
@@ -108,8 +97,7 @@ void pre_draw(GaugeHeader* gauge) {
 }  // namespace
 
 const host::InputDecl& eicas::input_decl() {
-    static const host::InputDecl decl = {"EIC", kSimInputs, std::size(kSimInputs), kBindings,
-                                         std::size(kBindings), nullptr, 0};
+    static const host::InputDecl decl = host::declare_inputs("EIC", kSimInputs, kBindings);
     return decl;
 }
 

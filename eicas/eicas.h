@@ -17,12 +17,11 @@ namespace eicas {
 
 // ---- the gauge's elements --------------------------------------------------------
 
-// The element chain, by index.
-enum ChainIndex { BACKGROUND_IMAGE, CANVAS, COVER, CHAIN_LENGTH };
-
+// The element chain is a covered canvas's (module::CoveredCanvas).
 // The near-black background is also the canvas's picture.
 inline constexpr uint32_t BACKGROUND_PICTURE = 5392;
-inline constexpr module::CanvasRow kCanvas = module::canvas_row(CANVAS, 0, 0, 318, 379, BACKGROUND_PICTURE);
+inline constexpr module::CanvasRow kCanvas =
+    module::canvas_row(module::COVERED_CANVAS, 0, 0, 318, 379, BACKGROUND_PICTURE);
 
 // ---- inputs ----------------------------------------------------------------------
 

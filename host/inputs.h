@@ -88,4 +88,20 @@ struct InputDecl {
     size_t named_count;
 };
 
+// A declaration from a display's own tables, each count taken from its array
+// so that a row added to a table cannot be left out of the count.
+template <size_t S, size_t P, size_t N>
+constexpr InputDecl declare_inputs(const char* display, const SimInput (&sim)[S], Binding* const (&published)[P],
+                                   const char* const (&named)[N]) {
+    return {display, sim, S, published, P, named, N};
+}
+template <size_t S, size_t P>
+constexpr InputDecl declare_inputs(const char* display, const SimInput (&sim)[S], Binding* const (&published)[P]) {
+    return {display, sim, S, published, P, nullptr, 0};
+}
+template <size_t S, size_t N>
+constexpr InputDecl declare_inputs(const char* display, const SimInput (&sim)[S], const char* const (&named)[N]) {
+    return {display, sim, S, nullptr, 0, named, N};
+}
+
 }  // namespace host

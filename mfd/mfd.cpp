@@ -47,19 +47,8 @@ constexpr Geometry kGeometry[] = {
     {105, 137, 180},  // plan
 };
 
-struct Chain {
-    StaticImage background, canvas;
-    IconImage cover;
-} chain = {
-    module::stat(mfd::BACKGROUND_PICTURE, 0, 0),
-    module::canvas_image(mfd::kCanvas),
-    module::icon_var(mfd::BACKGROUND_PICTURE, 2, 0, 0, host::DISPLAY_POWER),  // blanking cover
-};
-
-constinit module::Links<mfd::CHAIN_LENGTH> links = module::Links<mfd::CHAIN_LENGTH>()
-    .add(mfd::BACKGROUND_IMAGE, chain.background)
-    .add(mfd::CANVAS, chain.canvas)
-    .add(mfd::COVER, chain.cover);
+module::CoveredCanvas chain = module::covered_canvas(mfd::kCanvas, mfd::BACKGROUND_PICTURE);
+constinit module::Links<module::COVERED_LENGTH> links = module::covered_links(chain);
 
 Element* root() { return &chain.background.header; }
 
@@ -148,8 +137,7 @@ double Inputs::serv(const char* name) const {
 }
 
 const host::InputDecl& input_decl() {
-    static const host::InputDecl decl = {"MFD",     kSimInputs, std::size(kSimInputs), kBindings,
-                                         std::size(kBindings), kNamedInputs, NAMED_COUNT};
+    static const host::InputDecl decl = host::declare_inputs("MFD", kSimInputs, kBindings, kNamedInputs);
     return decl;
 }
 

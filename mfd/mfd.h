@@ -18,13 +18,12 @@ namespace mfd {
 
 // ---- the gauge's elements --------------------------------------------------------
 
-// The element chain, by index.
-enum ChainIndex { BACKGROUND_IMAGE, CANVAS, COVER, CHAIN_LENGTH };
-
+// The element chain is a covered canvas's (module::CoveredCanvas).
 // The near-black background is also the canvas's picture and the blanking
 // cover's first image.
 inline constexpr uint32_t BACKGROUND_PICTURE = 80;
-inline constexpr module::CanvasRow kCanvas = module::canvas_row(CANVAS, 0, 0, 274, 324, BACKGROUND_PICTURE);
+inline constexpr module::CanvasRow kCanvas =
+    module::canvas_row(module::COVERED_CANVAS, 0, 0, 274, 324, BACKGROUND_PICTURE);
 
 enum Format : int32_t { ROSE = 0, ARC = 1, MAP = 2, PLAN = 3 };
 

@@ -45,6 +45,14 @@ void panel_service(int32_t service, const host::Published (&published)[N]) {
     panel_service(service);
 }
 
+// True on the first call for `done` only: a panel's first draw sets its
+// start-up values once.
+inline bool first_time(int32_t& done) {
+    if (done) return false;
+    done = 1;
+    return true;
+}
+
 // Every panel's chain starts with its day picture, then its lit picture.
 inline constexpr int DAY_PANEL = 0;
 inline constexpr int LIT_PANEL = 1;

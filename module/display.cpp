@@ -41,12 +41,14 @@ void graphics_stop(GraphicsLib& lib) {
     lib.token = 0;
 }
 
+void initialize_inputs(const host::InputDecl& inputs) {
+    host::find_draw_recorder();
+    for (size_t i = 0; i < inputs.published_count; ++i) inputs.published[i]->bind();
+    for (size_t i = 0; i < inputs.named_count; ++i) host::named_register(inputs.named[i]);
+}
+
 void display_service(int32_t service, GraphicsLib& lib, const host::InputDecl& inputs) {
-    if (service == PANEL_SERVICE_PRE_INITIALIZE) {
-        host::find_draw_recorder();
-        for (size_t i = 0; i < inputs.published_count; ++i) inputs.published[i]->bind();
-        for (size_t i = 0; i < inputs.named_count; ++i) host::named_register(inputs.named[i]);
-    }
+    if (service == PANEL_SERVICE_PRE_INITIALIZE) initialize_inputs(inputs);
     if (service == PANEL_SERVICE_CONNECT_TO_WINDOW) graphics_start(lib);
     if (service == PANEL_SERVICE_DISCONNECT) graphics_stop(lib);
 }

@@ -55,10 +55,13 @@ struct GraphicsLib {
 void graphics_start(GraphicsLib& lib);
 void graphics_stop(GraphicsLib& lib);
 
+// Initialize: finds the draw recorder and binds what a gauge declares it
+// reads (its published variables, then its named ones).
+void initialize_inputs(const host::InputDecl& inputs);
+
 // The services every display handles alike, for its callback's default
-// case: initialize finds the draw recorder and binds what the display
-// declares it reads (its published variables, then its named ones), window
-// connect starts the graphics library, disconnect stops it.
+// case: initialize as above, window connect starts the graphics library,
+// disconnect stops it.
 void display_service(int32_t service, GraphicsLib& lib, const host::InputDecl& inputs);
 
 // Truncates a scaled design value toward zero to whole pixels.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/panel.h"
+#include "host/simvars.h"
 #include "module/gauges.h"
 
 namespace module {
@@ -143,5 +144,22 @@ private:
         }
     }
 };
+
+// A display drawn on one canvas: its background (the canvas's own picture),
+// the canvas, then the cover that blanks it while the display is unpowered.
+enum CoveredIndex { COVERED_BACKGROUND, COVERED_CANVAS, COVERED_COVER, COVERED_LENGTH };
+struct CoveredCanvas {
+    StaticImage background, canvas;
+    IconImage cover;
+};
+constexpr CoveredCanvas covered_canvas(const CanvasRow& row, uint32_t cover_picture) {
+    return {stat(row.resource, 0, 0), canvas_image(row), icon_var(cover_picture, 2, 0, 0, host::DISPLAY_POWER)};
+}
+constexpr Links<COVERED_LENGTH> covered_links(CoveredCanvas& c) {
+    return Links<COVERED_LENGTH>()
+        .add(COVERED_BACKGROUND, c.background)
+        .add(COVERED_CANVAS, c.canvas)
+        .add(COVERED_COVER, c.cover);
+}
 
 }  // namespace module

@@ -254,10 +254,7 @@ void HOST_CALL ap_callback(GaugeHeader*, int32_t service, uint32_t) {
             pre_update();
             break;
         case PANEL_SERVICE_PRE_DRAW:
-            if (!first_draw) {
-                ap_speed_mach = 0;
-                first_draw = 1;
-            }
+            if (module::first_time(first_draw)) ap_speed_mach = 0;
             break;
         default:
             module::panel_service(service, kPublished);

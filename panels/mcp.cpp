@@ -179,10 +179,7 @@ void HOST_CALL mcp_callback(GaugeHeader*, int32_t service, uint32_t) {
             pre_update();
             break;
         case PANEL_SERVICE_PRE_DRAW:
-            if (!first_draw) {
-                pfd_dh = 200;
-                first_draw = 1;
-            }
+            if (module::first_time(first_draw)) pfd_dh = 200;
             break;
         default:
             module::panel_service(service, kPublished);

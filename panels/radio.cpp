@@ -57,37 +57,30 @@ constexpr IconImage audio_lamp(const AudioRow& row) {
 
 struct Chain {
     StaticImage day, lit, display;
-    IconImage com1, com2, selector_day, selector_lit, dme, nav1, nav2, adf, side, mkr;
+    IconImage icons[CHAIN_LENGTH - COM1_LAMP];  // COM1_LAMP on, in chain order
 } chain = {
     module::stat(8288, 0, 0),
     module::stat(8293, 0, 0, IMAGE_FLAGS_BITMAP, F),
     module::canvas_image(kDisplayCanvas),
-    module::icon_cb(8309, 2, 76, 214, com1_icon, RI, F),
-    module::icon_cb(8309, 2, 104, 214, com2_icon, RI, F),
-    module::icon_var(8320, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, day
-    module::icon_var(8325, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, lit
-    audio_lamp(kAudio[radio::DME]),
-    audio_lamp(kAudio[radio::NAV1]),
-    audio_lamp(kAudio[radio::NAV2]),
-    audio_lamp(kAudio[radio::ADF]),
-    module::icon_cb(8453, 3, 153, 244, side_lamp_icon, RI, F),
-    audio_lamp(kAudio[radio::MKR]),
+    {
+        module::icon_cb(8309, 2, 76, 214, com1_icon, RI, F),
+        module::icon_cb(8309, 2, 104, 214, com2_icon, RI, F),
+        module::icon_var(8320, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, day
+        module::icon_var(8325, 2, 81, 243, host::COM2_SELECTED, RI, F),  // COM selector knob, lit
+        audio_lamp(kAudio[radio::DME]),
+        audio_lamp(kAudio[radio::NAV1]),
+        audio_lamp(kAudio[radio::NAV2]),
+        audio_lamp(kAudio[radio::ADF]),
+        module::icon_cb(8453, 3, 153, 244, side_lamp_icon, RI, F),
+        audio_lamp(kAudio[radio::MKR]),
+    },
 };
 
 constinit module::Links<CHAIN_LENGTH> links = module::Links<CHAIN_LENGTH>()
     .add(DAY, chain.day)
     .add(LIT, chain.lit)
     .add(DISPLAY, chain.display)
-    .add(COM1_LAMP, chain.com1)
-    .add(COM2_LAMP, chain.com2)
-    .add(COM_SELECTOR_DAY, chain.selector_day)
-    .add(COM_SELECTOR_LIT, chain.selector_lit)
-    .add(DME_LAMP, chain.dme)
-    .add(NAV1_LAMP, chain.nav1)
-    .add(NAV2_LAMP, chain.nav2)
-    .add(ADF_LAMP, chain.adf)
-    .add(SIDE_LAMP, chain.side)
-    .add(MKR_LAMP, chain.mkr);
+    .add(COM1_LAMP, chain.icons);
 
 Element* root() { return &chain.day.header; }
 
@@ -270,13 +263,12 @@ void draw_display() {
 }
 
 void pre_draw(GaugeHeader* gauge) {
-    if (!first_draw) {
+    if (module::first_time(first_draw)) {
         side = 0;
         field = FIELD_COM;
         radio::read_active_adf(shown);
         decode_active_adf(active_adf());
         take_active_adf_digits();
-        first_draw = 1;
     }
     if (module::view_gated(gauge, module::GATE_RADIO)) return;
     draw_display();
@@ -405,8 +397,7 @@ double com_indicator(uint32_t own) {
 void HOST_CALL radio_callback(GaugeHeader* gauge, int32_t service, uint32_t) {
     switch (service) {
         case PANEL_SERVICE_PRE_INITIALIZE:
-            host::find_draw_recorder();
-            for (const char* name : radio::kNamedInputs) host::named_register(name);
+            module::initialize_inputs(radio::input_decl());
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             pre_update(gauge);

@@ -25,8 +25,7 @@ void read_display_inputs(host::SimValues& in, int32_t side) {
 }
 
 const host::InputDecl& input_decl() {
-    static const host::InputDecl decl = {"RADIO", kSimInputs, std::size(kSimInputs), nullptr, 0,
-                                         kNamedInputs, std::size(kNamedInputs)};
+    static const host::InputDecl decl = host::declare_inputs("RADIO", kSimInputs, kNamedInputs);
     return decl;
 }
 

@@ -105,9 +105,7 @@ void pre_draw(GaugeHeader* gauge) {
 }  // namespace
 
 const host::InputDecl& input_decl() {
-    static const host::InputDecl decl = {"PFD",         kSimInputs,   std::size(kSimInputs),
-                                         kBindings,     std::size(kBindings), kNamedInputs,
-                                         std::size(kNamedInputs)};
+    static const host::InputDecl decl = host::declare_inputs("PFD", kSimInputs, kBindings, kNamedInputs);
     return decl;
 }
 

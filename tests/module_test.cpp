@@ -313,7 +313,7 @@ TEST(CanvasCycle, MissingCanvasDeviceContextOrSizeSkipsTheFrame) {
     module::CanvasFrame f;
     module::CanvasRow past_end = eicas::kCanvas, icon = eicas::kCanvas;
     past_end.index = 7;
-    icon.index = eicas::COVER;
+    icon.index = module::COVERED_COVER;
     EXPECT_FALSE(module::canvas_begin(root, past_end, f));
     EXPECT_FALSE(module::canvas_begin(root, icon, f));
     auto* canvas = reinterpret_cast<StaticImage*>(module::element_at(root, 1));
