@@ -77,7 +77,7 @@ private:
     void accept_all();
     bool make_room();
     void answer(Conn& c, const Request& q);
-    bool answer_test_picture(Conn& c, const Request& q);
+    bool test_picture(size_t n, std::string& body, std::string& headers);
     void on_message(Conn& c, const std::string& text);
     void fill(Conn& c);
     void press(Conn* c, int placement, int x, int y);
@@ -497,22 +497,14 @@ void Server::accept_all() {
     }
 }
 
-// GET /test/picture/N: placement N's picture of the current frame as
-// R, G, B, A bytes, its frame and size in the headers, so that a browser
-// test can check what its page composed against it.
-bool Server::answer_test_picture(Conn& c, const Request& q) {
-    constexpr std::string_view prefix = "/test/picture/";
-    if (!test_pictures_ || q.method != "GET" || q.path.rfind(prefix, 0) != 0) return false;
-    const std::string n = q.path.substr(prefix.size());
+// Placement N's picture of the current frame for the browser tests'
+// picture route: R, G, B, A bytes, its frame and size in the headers.
+bool Server::test_picture(size_t n, std::string& body, std::string& headers) {
     const auto& ps = host_.placements();
-    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoul(n) >= ps.size()) {
-        c.out += response(404, "text/plain; charset=utf-8", "no such placement\n", false, q.keep_alive);
-        return true;
-    }
-    const int i = std::stoi(n);
+    if (n >= ps.size()) return false;
+    const int i = static_cast<int>(n);
     const std::vector<uint8_t>& argb = host_.picture(i);
-    std::string body(argb.size(), '\0');
+    body.assign(argb.size(), '\0');
     for (size_t k = 0; k + 3 < argb.size(); k += 4) {
         uint32_t px;
         std::memcpy(&px, &argb[k], sizeof px);
@@ -521,21 +513,22 @@ bool Server::answer_test_picture(Conn& c, const Request& q) {
         body[k + 2] = static_cast<char>(px);
         body[k + 3] = static_cast<char>(0xFF);
     }
-    c.out += response(200, "application/octet-stream", body, false, q.keep_alive,
-                      "Cache-Control: no-store\r\nX-Frame: " + std::to_string(frames_) +
-                          "\r\nX-Width: " + std::to_string(ps[i].width) + "\r\nX-Height: " +
-                          std::to_string(ps[i].height) + "\r\n");
+    headers = "X-Frame: " + std::to_string(frames_) + "\r\nX-Width: " + std::to_string(ps[i].width) +
+              "\r\nX-Height: " + std::to_string(ps[i].height) + "\r\n";
     return true;
 }
 
 void Server::answer(Conn& c, const Request& q) {
-    if (answer_test_picture(c, q)) return;
-    const RouteContext ctx{loopback_, pages(),
-                           [this]() -> const std::string& {
-                               if (state_body_.empty()) state_body_ = state().dump() + "\n";
-                               return state_body_;
-                           },
-                           &options_.pages};
+    RouteContext ctx{loopback_, pages(),
+                     [this]() -> const std::string& {
+                         if (state_body_.empty()) state_body_ = state().dump() + "\n";
+                         return state_body_;
+                     },
+                     &options_.pages};
+    if (test_pictures_)
+        ctx.test_picture = [this](size_t n, std::string& body, std::string& headers) {
+            return test_picture(n, body, headers);
+        };
     Routed r = route(q, ctx);
     c.out += r.response;
     if (!r.upgrade) return;

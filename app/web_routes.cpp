@@ -52,6 +52,16 @@ Routed route(const Request& q, const RouteContext& ctx) {
         r.upgrade = true;
         return r;
     }
+    if (constexpr std::string_view prefix = "/test/picture/"; ctx.test_picture && q.path.rfind(prefix, 0) == 0) {
+        const std::string n = q.path.substr(prefix.size());
+        std::string body, headers;
+        if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
+            !ctx.test_picture(std::stoul(n), body, headers))
+            return plain(404, "no such placement");
+        r.response = response(200, "application/octet-stream", body, head, q.keep_alive,
+                              "Cache-Control: no-store\r\n" + headers);
+        return r;
+    }
     if (q.path == "/state") {
         r.response = response(200, "application/json", ctx.state(), head, q.keep_alive, "Cache-Control: no-store\r\n");
         return r;

@@ -19,6 +19,10 @@ struct RouteContext {
     size_t pages = 0;      // live pages open now
     std::function<const std::string&()> state;  // the /state body of the current frame
     const std::map<std::string, nlohmann::json>* named_pages = nullptr;  // the layout file's, served at /p/NAME
+    // For the browser tests only, empty otherwise: placement N's picture of
+    // the current frame as R, G, B, A bytes into `body`, its frame and size
+    // as header lines into `headers`; false when there is no placement N.
+    std::function<bool(size_t n, std::string& body, std::string& headers)> test_picture = nullptr;
 };
 
 struct Routed {
