@@ -83,7 +83,7 @@ bool all_opaque(const draw::Canvas& c) {
     return true;
 }
 
-const draw::Canvas* canvas_at(const CanvasList& canvases, size_t i) {
+draw::Canvas* canvas_at(const CanvasList& canvases, size_t i) {
     return i < canvases.size() ? canvases[i].get() : nullptr;
 }
 
@@ -148,7 +148,7 @@ bool needs_compose(const Layers& state, const CanvasList& canvases) {
     if (state.stale()) return true;
     for (size_t i = 0; i < state.lent.size(); ++i)
         if (state.lent[i]) {
-            draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
+            draw::Canvas* c = canvas_at(canvases, i);
             if (!c || !canvas_lent(*c)) return true;
         }
     return false;
@@ -207,7 +207,7 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
     std::vector<bool> in_place(n, false);
     std::vector<std::vector<PixelRect>> lend(n);
     for (size_t i = 0; i < n; ++i) {
-        draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
+        draw::Canvas* c = canvas_at(canvases, i);
         if (!c) continue;
         in_place[i] = i >= k && painted[i] && opaque[i] &&
                       placeable(out, layers, canvases, box, painted, opaque, in_place, k, i, lend[i]);
@@ -225,7 +225,7 @@ void compose_lean(const Picture& out, Layers& state, const CanvasList& canvases)
     std::unique_ptr<Composer> s;
     for (size_t i = k; i < n; ++i) {
         if (!painted[i]) continue;
-        draw::Canvas* c = i < canvases.size() ? canvases[i].get() : nullptr;
+        draw::Canvas* c = canvas_at(canvases, i);
         if (opaque[i]) {
             s.reset();  // what the library drew is in memory before the canvas lands
             const int x = static_cast<int>(std::floor(layers[i].x)), y = static_cast<int>(std::floor(layers[i].y));
