@@ -62,14 +62,6 @@ const char* nearest_name(const std::string& key) {
     return nearest_distance <= std::max<size_t>(2, upper.size() / 3) ? nearest : nullptr;
 }
 
-// A variable may be set once in one object, whether by name or by id.
-void once(std::map<uint32_t, std::string>& seen, uint32_t id, const std::string& key, const std::string& file,
-          const std::string& field) {
-    const auto [it, added] = seen.emplace(id, key);
-    if (!added)
-        fail(file, field, "sim variable " + std::to_string(id) + " is already set here as \"" + it->second + "\"");
-}
-
 uint32_t parse_id(const std::string& key, const std::string& file, const std::string& field) {
     if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
         fail(file, field, "\"" + key + "\" is not a number");
@@ -82,8 +74,7 @@ void parse_simvars(const json& j, const std::string& file, const std::string& wh
     std::map<uint32_t, std::string> seen;
     for (const auto& [key, v] : j.items()) {
         const std::string field = where + ".\"" + key + "\"";
-        const host::SimVarInfo& info = sim_variable(key, file, field);
-        once(seen, info.id, key, file, field);
+        const host::SimVarInfo& info = sim_variable_once(key, file, field, seen, "set");
         SimvarSetting s;
         if (info.form == host::Form::Text) {
             if (!v.is_string())
@@ -494,6 +485,15 @@ const host::SimVarInfo& sim_variable(const std::string& key, const std::string& 
     const std::string hint = near ? std::string("; did you mean ") + near + "?"
                                   : " (expected a name such as PANEL_LIGHTS, or an id)";
     fail(file, field, "unknown sim variable " + show(json(key)) + hint);
+}
+
+const host::SimVarInfo& sim_variable_once(const std::string& key, const std::string& file, const std::string& field,
+                                          std::map<uint32_t, std::string>& seen, const char* done) {
+    const host::SimVarInfo& info = sim_variable(key, file, field);
+    if (const auto [it, added] = seen.emplace(info.id, key); !added)
+        fail(file, field,
+             "sim variable " + std::to_string(info.id) + " is already " + done + " here as \"" + it->second + "\"");
+    return info;
 }
 
 nlohmann::json parse_strict_json(const std::string& text, const std::string& file) { return parse_json(text, file); }

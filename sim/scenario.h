@@ -98,6 +98,12 @@ int gauge_by_name(const std::string& name);
 // name ("PANEL_LIGHTS") or its id ("10"). Any other key raises
 // ScenarioError naming `file` and `field`, with the nearest name.
 const host::SimVarInfo& sim_variable(const std::string& key, const std::string& file, const std::string& field);
+// The same, for a key of one object in which each variable may appear once,
+// by name or by id: `seen` holds the keys of that object so far, and a
+// second key of one variable raises ScenarioError saying it is already
+// `done` ("set", "keyed") there.
+const host::SimVarInfo& sim_variable_once(const std::string& key, const std::string& file, const std::string& field,
+                                          std::map<uint32_t, std::string>& seen, const char* done);
 
 // Starts a run: fonts, the scenario's placements and state, the module
 // loaded, then its published (and again named) values. Recording, when

@@ -116,11 +116,8 @@ Timeline parse_timeline(const json& j, const std::string& file) {
         std::map<uint32_t, std::string> seen;
         for (const auto& [key, v] : vars.items()) {
             const std::string field = where + ".simvars.\"" + key + "\"";
-            const host::SimVarInfo& info = sim_variable(key, file, field);
+            const host::SimVarInfo& info = sim_variable_once(key, file, field, seen, "keyed");
             const uint32_t id = info.id;
-            if (const auto [at, added] = seen.emplace(id, key); !added)
-                fail(file, field,
-                     "sim variable " + std::to_string(id) + " is already keyed here as \"" + at->second + "\"");
             if (id == host::SIM_CLOCK_S)
                 fail(file, field, "the simulation clock runs with the frames and cannot be keyed");
             if (info.form == host::Form::Text)
