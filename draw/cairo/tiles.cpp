@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "draw/cairo/fonts.h"
+#include "draw/geometry.h"
 
 namespace draw::tiles {
 namespace {
@@ -60,18 +61,16 @@ bool Drawn::shape(Kind kind, const Op& op) {
     const double w = op.width > 0 ? op.width : 1.0;
     const double pad = kSpread + (kind_strokes(kind) ? 0.5 * w * kMiterReach : 0);
     if (!(pad < kFar)) return false;
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    geom::Bounds b;
     auto add = [&](const std::vector<PointF>& p) {
-        for (const PointF& q : p) {
-            x0 = std::min(x0, q.X + 0.5), x1 = std::max(x1, q.X + 0.5);
-            y0 = std::min(y0, q.Y + 0.5), y1 = std::max(y1, q.Y + 0.5);
-        }
+        for (const PointF& q : p) b.add(q.X + 0.5, q.Y + 0.5);
     };
     if (kind == Kind::Path || kind == Kind::FillPath)
         for (const Op::Figure& f : op.figures) add(f.p);
     else
         add(op.p);
-    return x0 > x1 || box(x0, y0, x1, y1, pad);  // no points: nothing is drawn
+    if (b.bad) return false;
+    return b.x0 > b.x1 || box(b.x0, b.y0, b.x1, b.y1, pad);  // no points: nothing is drawn
 }
 
 // Each glyph lies within the face's box from its origin, scaled by the
@@ -86,21 +85,15 @@ bool Drawn::glyphs(const TextRun& run) {
     // The face's box in the run's space (y down), then its corners turned.
     const double u[2] = {face.x_min * run.em_x, face.x_max * run.em_x};
     const double v[2] = {-face.y_max * run.em_y, -face.y_min * run.em_y};
-    double dx0 = 1e300, dy0 = 1e300, dx1 = -1e300, dy1 = -1e300;
+    geom::Bounds d, g;
     for (double a : u)
-        for (double b : v) {
-            const double x = m[0] * a + m[2] * b, y = m[1] * a + m[3] * b;
-            dx0 = std::min(dx0, x), dx1 = std::max(dx1, x);
-            dy0 = std::min(dy0, y), dy1 = std::max(dy1, y);
-        }
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (double b : v) d.add(m[0] * a + m[2] * b, m[1] * a + m[3] * b);
     for (int i = 0; i < run.count; ++i) {
         const double gx = run.glyphs[i].x, gy = run.glyphs[i].y;
-        const double x = m[0] * gx + m[2] * gy + m[4], y = m[1] * gx + m[3] * gy + m[5];
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
+        g.add(m[0] * gx + m[2] * gy + m[4], m[1] * gx + m[3] * gy + m[5]);
     }
-    return box(x0 + dx0, y0 + dy0, x1 + dx1, y1 + dy1, kSpread);
+    if (d.bad || g.bad) return false;
+    return box(g.x0 + d.x0, g.y0 + d.y0, g.x1 + d.x1, g.y1 + d.y1, kSpread);
 }
 
 bool Drawn::text_box(const TextRun& run) {
